@@ -1,0 +1,138 @@
+#include "platform/win32/format_message.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "platform/win32/error_codes.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/local_memory.h"
+
+namespace win32 {
+namespace {
+
+struct MessageEntry {
+  DWORD code;
+  const WCHAR* text;
+};
+
+// Sorted by code. Every code the layer produces has its text here.
+constexpr MessageEntry kMessages[] = {
+    {0, u"The operation completed successfully."},
+    {1, u"Incorrect function."},
+    {2, u"The system cannot find the file specified."},
+    {3, u"The system cannot find the path specified."},
+    {4, u"The system cannot open the file."},
+    {5, u"Access is denied."},
+    {6, u"The handle is invalid."},
+    {8, u"Not enough memory resources are available to process this command."},
+    {13, u"The data is invalid."},
+    {14, u"Not enough memory resources are available to complete this operation."},
+    {15, u"The system cannot find the drive specified."},
+    {17, u"The system cannot move the file to a different disk drive."},
+    {18, u"There are no more files."},
+    {19, u"The media is write protected."},
+    {21, u"The device is not ready."},
+    {25, u"The drive cannot locate a specific area or track on the disk."},
+    {29, u"The system cannot write to the specified device."},
+    {30, u"The system cannot read from the specified device."},
+    {31, u"A device attached to the system is not functioning."},
+    {32, u"The process cannot access the file because it is being used by another process."},
+    {33, u"The process cannot access the file because another process has locked a portion of "
+         u"the file."},
+    {38, u"Reached the end of the file."},
+    {39, u"The disk is full."},
+    {50, u"The request is not supported."},
+    {53, u"The network path was not found."},
+    {80, u"The file exists."},
+    {82, u"The directory or file cannot be created."},
+    {87, u"The parameter is incorrect."},
+    {109, u"The pipe has been ended."},
+    {110, u"The system cannot open the device or file specified."},
+    {111, u"The file name is too long."},
+    {112, u"There is not enough space on the disk."},
+    {120, u"This function is not supported on this system."},
+    {122, u"The data area passed to a system call is too small."},
+    {123, u"The filename, directory name, or volume label syntax is incorrect."},
+    {126, u"The specified module could not be found."},
+    {131, u"An attempt was made to move the file pointer before the beginning of the file."},
+    {145, u"The directory is not empty."},
+    {170, u"The requested resource is in use."},
+    {183, u"Cannot create a file when that file already exists."},
+    {203, u"The system could not find the environment option that was entered."},
+    {206, u"The filename or extension is too long."},
+    {234, u"More data is available."},
+    {258, u"The wait operation timed out."},
+    {259, u"No more data is available."},
+    {267, u"The directory name is invalid."},
+    {317, u"The system cannot find message text for message number 0x%1 in the message file "
+          u"for %2."},
+    {998, u"Invalid access to memory location."},
+    {1004, u"Invalid flags."},
+    {1009, u"The configuration registry database is corrupt."},
+    {1010, u"The configuration registry key is invalid."},
+    {1011, u"The configuration registry key could not be opened."},
+    {1012, u"The configuration registry key could not be read."},
+    {1013, u"The configuration registry key could not be written."},
+    {1018, u"Illegal operation attempted on a registry key that has been marked for deletion."},
+    {1113, u"No mapping for the Unicode character exists in the target multi-byte code page."},
+    {1168, u"Element not found."},
+    {1223, u"The operation was canceled by the user."},
+    {1295, u"The requested file operation failed because the storage quota was exceeded."},
+    {1314, u"A required privilege is not held by the client."},
+    {1338, u"The security descriptor structure is invalid."},
+    {1460, u"This operation returned because the timeout period expired."},
+    {4390, u"The file or directory is not a reparse point."},
+};
+
+constexpr DWORD kEFail = 0x80004005u;
+
+std::size_t Length(const WCHAR* text) {
+  std::size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+const WCHAR* SystemMessageText(DWORD code) noexcept {
+  if (code == kEFail) return u"Unspecified error";
+  // An HRESULT made from a Win32 code (facility 7) has that code's text.
+  if ((code & 0xFFFF0000u) == 0x80070000u) code &= 0xFFFFu;
+  const auto* found = std::lower_bound(
+      std::begin(kMessages), std::end(kMessages), code,
+      [](const MessageEntry& entry, DWORD value) { return entry.code < value; });
+  if (found == std::end(kMessages) || found->code != code) return nullptr;
+  return found->text;
+}
+
+DWORD FormatMessageW(DWORD flags, const void* /*source*/, DWORD messageId, DWORD /*languageId*/,
+                     LPWSTR buffer, DWORD size, void* /*arguments*/) noexcept {
+  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const WCHAR* text = SystemMessageText(messageId);
+  if (text == nullptr) {
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
+  }
+  const std::size_t length = Length(text) + 2;  // with CR LF
+  WCHAR* out = buffer;
+  if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+    const std::size_t units = std::max<std::size_t>(length + 1, size);
+    out = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, units * sizeof(WCHAR)));
+    if (out == nullptr) return 0;
+    *reinterpret_cast<WCHAR**>(buffer) = out;
+  } else if (size < length + 1) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(out, text, (length - 2) * sizeof(WCHAR));
+  out[length - 2] = u'\r';
+  out[length - 1] = u'\n';
+  out[length] = 0;
+  return static_cast<DWORD>(length);
+}
+
+}  // namespace win32

@@ -1,0 +1,28 @@
+// Basic Win32 types of the substitute layer. WCHAR is char16_t: Windows wide
+// text is UTF-16 whatever the size of wchar_t.
+#pragma once
+
+#include <cstdint>
+
+namespace win32 {
+
+using DWORD = std::uint32_t;
+using WORD = std::uint16_t;
+using BYTE = std::uint8_t;
+using BOOL = int;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using HRESULT = std::int32_t;
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using HANDLE = void*;
+using HMODULE = void*;
+using HLOCAL = void*;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+}  // namespace win32
