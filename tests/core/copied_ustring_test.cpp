@@ -19,7 +19,7 @@ U8 Units(std::size_t count, char unit = 'a') {
   return U8(text.data(), text.data() + text.size());
 }
 
-UTextRange<UTF8> R(const std::string& text) { return {text.data(), text.data() + text.size()}; }
+UTextRange<UTF8> R(const std::string& text) { return UTextRange<UTF8>(text); }
 
 // Runs `operation`, expects std::out_of_range with exactly `text`.
 template <class Operation>

@@ -52,6 +52,9 @@ TEST(UTextRange, Construction) {
     EXPECT_EQ(row.range.IsEmpty(), row.length == 0);
     EXPECT_EQ(static_cast<std::size_t>(row.range.end() - row.range.begin()), row.length);
   }
+  std::string standard("std\0string", 10);
+  EXPECT_EQ(UTextRange<UTF8>(standard).Length(), 10u);
+  EXPECT_EQ(UTextRange<UTF8>(standard).begin(), standard.data());
   UTextRange<UTF8> empty("");
   EXPECT_EQ(empty.begin(), empty.end());
   EXPECT_EQ(UTextRange<UTF16>(static_cast<const char16_t*>(u"wide")).Length(), 4u);
