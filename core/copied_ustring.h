@@ -190,7 +190,11 @@ class CopiedUString : public UTextRange<Encoding> {
     std::size_t size = this->Length();
     std::size_t needed = AddUStringLengths(size, extra);
     if (needed <= capacity_) {
-      Traits::move(Data() + size, source.begin(), extra);
+      if (extra == 1) {
+        Data()[size] = *source.begin();
+      } else {
+        Traits::move(Data() + size, source.begin(), extra);
+      }
       this->end_ = this->begin_ + needed;
       return;
     }
