@@ -70,14 +70,13 @@ bool ICUResult::Succeeded() const noexcept { return Code() <= 0; }
 std::int64_t ICUResult::Code() const noexcept { return code_; }
 
 std::string ICUResult::ErrorName() const {
-  // ICU names the codes of its enumeration; anything outside it is not a
-  // UErrorCode at all, and ICU's answer for an unlisted code (asked with the
-  // enumeration's limit, which it does not list) is the right one for it.
+  // A code outside ICU's enumeration is not a UErrorCode at all; ICU is asked
+  // about one past its last code instead, which it does not list either, so
+  // it answers as for any unlisted code.
+  constexpr std::int64_t kPastLast = static_cast<std::int64_t>(U_PLUGIN_DIDNT_SET_LEVEL) + 1;
   std::int64_t code = Code();
-  UErrorCode listed = code >= U_ERROR_WARNING_START && code < U_ERROR_LIMIT
-                          ? static_cast<UErrorCode>(code)
-                          : U_ERROR_LIMIT;
-  return u_errorName(listed);
+  if (code < U_ERROR_WARNING_START || code > kPastLast) code = kPastLast;
+  return u_errorName(static_cast<UErrorCode>(code));
 }
 
 std::string ICUResult::Description() const {

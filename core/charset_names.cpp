@@ -7,7 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/byte_cursor.h"
-#include "core/text_search.h"
+#include "core/text_comparison.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ const char* FindAlias(const UTextRange<UTF8>& folded) {
 
 ConstData<48> NormalizeCharsetName(const ConstData<48>& name) {
   std::uint8_t buffer[48];
-  ConstByteCursor in(name.begin(), name.end());
-  ByteCursor out(buffer, buffer + sizeof buffer);
+  ConstByteCursor in{name.begin(), name.end()};
+  ByteCursor out{buffer, buffer + sizeof buffer};
   Ascii::LowerCase(in, out);
   ConstData<48> folded(buffer, out.position);
   if (const char* known = FindAlias(folded.Text())) return ConstData<48>(UTextRange<UTF8>(known));

@@ -1,5 +1,7 @@
 #include "core/numerals.h"
 
+#include <iterator>
+
 #include "core/ascii.h"
 #include "core/join_ranges.h"
 
@@ -54,7 +56,7 @@ ConstData<21> DecimalNumeral64(std::int64_t value, unsigned minDigits) {
   const UTextRange<UTF8> pieces[] = {UTextRange<UTF8>("-"), digits.Text()};
   if (TotalLength(std::begin(pieces), std::end(pieces)) > 21) throw ConstDataCapacityExceeded();
   std::uint8_t buffer[21];
-  ByteCursor rest = JoinRanges(ByteCursor(buffer, buffer + sizeof buffer), std::begin(pieces),
+  ByteCursor rest = JoinRanges(ByteCursor{buffer, buffer + sizeof buffer}, std::begin(pieces),
                                std::end(pieces));
   return ConstData<21>(buffer, rest.position);
 }

@@ -96,7 +96,9 @@ TEST(NumeralParsing, UnsignedTable) {
   for (const ParseCase& c : cases) {
     std::uint64_t value = 99;
     EXPECT_EQ(ParseUnsignedNumeral64(UTextRange<UTF8>(c.text), value), c.status) << c.text;
-    if (c.status == kNumeralParsed) EXPECT_EQ(value, c.value) << c.text;
+    if (c.status == kNumeralParsed) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 
@@ -203,14 +205,14 @@ TEST(JoinRanges, CopiesAsFarAsItFitsAndReturnsTheRest) {
   EXPECT_EQ(TotalLength(std::begin(pieces), std::end(pieces)), 9u);
 
   std::uint8_t buffer[12] = {};
-  ByteCursor rest = JoinRanges(ByteCursor(buffer, buffer + 12), std::begin(pieces), std::end(pieces));
+  ByteCursor rest = JoinRanges(ByteCursor{buffer, buffer + 12}, std::begin(pieces), std::end(pieces));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 9), "abcdefghi");
   EXPECT_EQ(rest.position, buffer + 9);
   EXPECT_EQ(rest.end, buffer + 12);
 
   // A full output cuts the piece that does not fit and drops the later ones.
   std::uint8_t small[5] = {};
-  rest = JoinRanges(ByteCursor(small, small + 5), std::begin(pieces), std::end(pieces));
+  rest = JoinRanges(ByteCursor{small, small + 5}, std::begin(pieces), std::end(pieces));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(small), 5), "abcde");
   EXPECT_EQ(rest.position, small + 5);
 }
@@ -272,17 +274,21 @@ TEST(NumeralProperty, ParsingMatchesFromCharsAtEveryBoundary) {
   }
   for (const std::string& text : texts) {
     std::uint64_t value64 = 0;
-    ExpectParseAgrees(text, ParseUnsignedNumeral64(Range(text), value64), value64);
+    int status = ParseUnsignedNumeral64(Range(text), value64);
+    ExpectParseAgrees(text, status, value64);
     std::uint32_t value32 = 0;
-    ExpectParseAgrees(text, ParseUnsignedNumeral(Range(text), value32), value32);
+    status = ParseUnsignedNumeral(Range(text), value32);
+    ExpectParseAgrees(text, status, value32);
     for (const std::string& signedText : {text, "-" + text}) {
       std::int64_t value = 0;
-      ExpectParseAgrees(signedText, ParseNumeral64(Range(signedText), value), value);
+      status = ParseNumeral64(Range(signedText), value);
+      ExpectParseAgrees(signedText, status, value);
     }
   }
   std::int64_t value = 0;
-  std::string lowest = StdText(kMinSigned64);
-  ExpectParseAgrees(lowest, ParseNumeral64(Range(lowest), value), value);
+  const std::string lowest = StdText(kMinSigned64);
+  int status = ParseNumeral64(Range(lowest), value);
+  ExpectParseAgrees(lowest, status, value);
 }
 
 }  // namespace
