@@ -21,8 +21,9 @@ namespace win32 {
 namespace {
 
 // An open file: its descriptor, what the handle may do, and its share record.
-class FileObject final : public HandleObject {
+class FileObject final : public KernelObject {
  public:
+  FileObject() noexcept : KernelObject(Kind::File) {}
   ~FileObject() override {
     if (fd >= 0) ::close(fd);
   }
@@ -33,6 +34,14 @@ class FileObject final : public HandleObject {
   bool canWrite = false;
   ShareRecord share;
 };
+
+// The open file behind a handle; null with ERROR_INVALID_HANDLE for a handle
+// that is not open or names no file.
+std::shared_ptr<FileObject> FileOf(HANDLE handle) {
+  std::shared_ptr<FileObject> object = std::dynamic_pointer_cast<FileObject>(ObjectFromHandle(handle));
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
 
 HANDLE FailOpen(DWORD code) {
   SetLastError(code);
@@ -145,7 +154,7 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
   const int statusFlags = ::fcntl(fd, F_GETFL);
   if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
 
-  HANDLE handle = InsertHandle(std::move(object));
+  HANDLE handle = NewHandle(std::move(object));
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
   const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -177,7 +186,7 @@ HANDLE CreatePrivateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
 BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
               OVERLAPPED* overlapped) noexcept {
   if (bytesRead != nullptr) *bytesRead = 0;
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FALSE;
   if (overlapped != nullptr) return Fail(ERROR_INVALID_PARAMETER);
   if (!object->canRead) return Fail(ERROR_ACCESS_DENIED);
@@ -204,7 +213,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* bytesWritten,
                OVERLAPPED* overlapped) noexcept {
   if (bytesWritten != nullptr) *bytesWritten = 0;
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FALSE;
   if (overlapped != nullptr) return Fail(ERROR_INVALID_PARAMETER);
   if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED);
@@ -217,7 +226,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* bytesWritten,
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) noexcept {
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return INVALID_SET_FILE_POINTER;
   std::int64_t move = distance;
   if (distanceHigh != nullptr) {
@@ -254,7 +263,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
 }
 
 BOOL SetEndOfFile(HANDLE file) noexcept {
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FALSE;
   if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED);
   const off_t position = ::lseek(object->fd, 0, SEEK_CUR);
@@ -264,7 +273,7 @@ BOOL SetEndOfFile(HANDLE file) noexcept {
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) noexcept {
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return INVALID_FILE_SIZE;
   struct stat info;
   if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, INVALID_FILE_SIZE);
@@ -275,7 +284,7 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) noexcept {
 }
 
 DWORD GetFileType(HANDLE file) noexcept {
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FILE_TYPE_UNKNOWN;
   struct stat info;
   if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, FILE_TYPE_UNKNOWN);
@@ -286,7 +295,7 @@ DWORD GetFileType(HANDLE file) noexcept {
 }
 
 BOOL FlushFileBuffers(HANDLE file) noexcept {
-  const std::shared_ptr<FileObject> object = LookupHandle<FileObject>(file);
+  const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FALSE;
   if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED);
   if (::fsync(object->fd) != 0) {

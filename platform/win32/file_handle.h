@@ -1,6 +1,6 @@
 // Open files: CreateFileW and the functions on the handle it returns, with
-// Win32 semantics over POSIX descriptors. Handles live in the handle table
-// (handle_table.h), whose CloseHandle closes them.
+// Win32 semantics over POSIX descriptors. The handles are kernel objects
+// (kernel_object.h): CloseHandle closes them.
 //
 // What the substitute keeps of Windows:
 // - share modes between the handles of this process (ERROR_SHARING_VIOLATION,
@@ -22,7 +22,7 @@
 // but FILE_ATTRIBUTE_READONLY (a file created with it has no write bits).
 #pragma once
 
-#include "platform/win32/handle_table.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/win32/win32_types.h"
 
 namespace win32 {

@@ -1,6 +1,7 @@
 // Directories and deleting files.
 #pragma once
 
+#include "platform/win32/kernel_object.h"
 #include "platform/win32/win32_types.h"
 
 namespace win32 {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -18,15 +20,14 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/path_match_spec.h"
 #include "platform/win32/system_path.h"
+#include "platform/win32/utf_codec.h"
 
 namespace win32 {
 namespace {
 
 // A search in progress: the entries still to report, by their paths and names.
-class SearchObject final : public HandleObject {
+class SearchObject {
  public:
-  bool ClosedByCloseHandle() const noexcept override { return false; }
-
   struct Entry {
     std::string path;
     std::u16string name;
@@ -34,6 +35,46 @@ class SearchObject final : public HandleObject {
   std::vector<Entry> entries;
   std::size_t next = 0;
 };
+
+// Search handles are no kernel objects: they live in a table of their own,
+// with values of the form 4n + 2 that no kernel handle takes and that are
+// never reused, so CloseHandle refuses a search handle and FindClose a kernel
+// handle, and a stale handle reaches nothing.
+class SearchTable {
+ public:
+  HANDLE Insert(std::shared_ptr<SearchObject> search) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const std::uintptr_t value = next_;
+    searches_.emplace(value, std::move(search));
+    next_ += 4;
+    return reinterpret_cast<HANDLE>(value);
+  }
+
+  std::shared_ptr<SearchObject> Find(HANDLE handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = searches_.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == searches_.end() ? nullptr : found->second;
+  }
+
+  std::shared_ptr<SearchObject> Remove(HANDLE handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = searches_.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == searches_.end()) return nullptr;
+    std::shared_ptr<SearchObject> search = std::move(found->second);
+    searches_.erase(found);
+    return search;
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<SearchObject>> searches_;
+  std::uintptr_t next_ = 2;
+};
+
+SearchTable& Searches() {
+  static SearchTable* const table = new SearchTable;  // outlives every static destructor
+  return *table;
+}
 
 HANDLE FailSearch(DWORD code) {
   SetLastError(code);
@@ -129,7 +170,7 @@ int ListMatches(const std::string& directory, std::u16string_view pattern,
     if (name.find('\\') != name.npos) continue;
     if (root && (name == "." || name == "..")) continue;
     std::u16string wide;
-    if (!Utf8ToWide(name, wide) || wide.size() >= MAX_PATH) continue;
+    if (!Utf8ToUtf16(name.data(), name.size(), wide) || wide.size() >= MAX_PATH) continue;
     if (!MatchesWildcard(wide, pattern)) continue;
     entries.push_back({prefix + std::string(name), std::move(wide)});
   }
@@ -150,7 +191,7 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     return FailSearch(ERROR_INVALID_NAME);
   }
   std::u16string componentWide;
-  if (!Utf8ToWide(component, componentWide)) return FailSearch(ERROR_INVALID_NAME);
+  if (!Utf8ToUtf16(component.data(), component.size(), componentWide)) return FailSearch(ERROR_INVALID_NAME);
 
   auto search = std::make_shared<SearchObject>();
   if (!HasWildcard(component)) {
@@ -165,8 +206,7 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     }
     if (!ReportNext(*search, *findData)) return FailSearch(ERROR_FILE_NOT_FOUND);
   }
-  HANDLE handle = InsertHandle(std::move(search));
-  return handle != nullptr ? handle : INVALID_HANDLE_VALUE;
+  return Searches().Insert(std::move(search));
 }
 
 }  // namespace
@@ -180,8 +220,11 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) noexcept {
 }
 
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* findData) noexcept {
-  const std::shared_ptr<SearchObject> object = LookupHandle<SearchObject>(search);
-  if (!object) return FALSE;
+  const std::shared_ptr<SearchObject> object = Searches().Find(search);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   if (findData == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -196,7 +239,7 @@ BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* findData) noexcept {
 }
 
 BOOL FindClose(HANDLE search) noexcept {
-  if (!RemoveHandle(search, false)) {
+  if (!Searches().Remove(search)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

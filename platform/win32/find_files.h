@@ -16,7 +16,6 @@
 // ERROR_PATH_NOT_FOUND (3); a path ending in a separator 2.
 #pragma once
 
-#include "platform/win32/handle_table.h"
 #include "platform/win32/win32_types.h"
 
 namespace win32 {

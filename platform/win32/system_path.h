@@ -1,9 +1,8 @@
 // The wide paths the layer receives, turned into the UTF-8 paths of the system
-// calls, and the name conversions the file functions share.
+// calls.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/win32/win32_types.h"
 
@@ -20,11 +19,6 @@ namespace win32 {
 //   ordinary absolute path on this platform and are accepted;
 // - text that is not valid UTF-16 (an unpaired surrogate): ERROR_INVALID_NAME (123).
 bool ToSystemPath(LPCWSTR path, std::string& out) noexcept;
-
-// Strict conversions between UTF-16 and UTF-8: false for an unpaired surrogate,
-// an invalid sequence, or when memory runs out.
-bool WideToUtf8(std::u16string_view text, std::string& out) noexcept;
-bool Utf8ToWide(std::string_view text, std::u16string& out) noexcept;
 
 // The directory part of a system path: "." for a bare name, "/" for a name
 // directly under the root. Trailing slashes of the path are ignored.

@@ -34,13 +34,4 @@ struct FILETIME {
   DWORD dwHighDateTime;
 };
 
-// Security settings of a new object. The substitute reads none of them: a null
-// pointer and a record alike give the default protection.
-struct SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  void* lpSecurityDescriptor;
-  BOOL bInheritHandle;
-};
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-
 }  // namespace win32

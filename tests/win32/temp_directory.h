@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/system_path.h"
+#include "platform/win32/utf_codec.h"
 
 class TempDirectory {
  public:
@@ -38,7 +38,7 @@ class TempDirectory {
 
   static std::u16string Widen(const std::string& text) {
     std::u16string wide;
-    if (!win32::Utf8ToWide(text, wide)) throw std::runtime_error("not UTF-8");
+    if (!win32::Utf8ToUtf16(text.data(), text.size(), wide)) throw std::runtime_error("not UTF-8");
     return wide;
   }
 
