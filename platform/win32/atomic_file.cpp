@@ -55,8 +55,8 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
     }
     const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
                                 static_cast<std::uint64_t>(info.st_ino)};
-    const DWORD verdict = CheckShare(identity, ShareRightsOfAccess(GENERIC_READ | GENERIC_WRITE),
-                                     FILE_SHARE_READ);
+    const DWORD verdict =
+        CheckShare(identity, ShareRightsOfAccess(GENERIC_READ | GENERIC_WRITE), FILE_SHARE_READ);
     if (verdict != ERROR_SUCCESS) return Fail(verdict);
   } else if (errno != ENOENT) {
     return FailErrno(errno, target);
@@ -85,8 +85,8 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
     ::unlink(temporary.c_str());
     return FailErrno(error, target);
   }
-  const int directory = ::open(ParentOfSystemPath(target).c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory =
+      ::open(ParentOfSystemPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
     ::close(directory);

@@ -38,7 +38,8 @@ class FileObject final : public KernelObject {
 // The open file behind a handle; null with ERROR_INVALID_HANDLE for a handle
 // that is not open or names no file.
 std::shared_ptr<FileObject> FileOf(HANDLE handle) {
-  std::shared_ptr<FileObject> object = std::dynamic_pointer_cast<FileObject>(ObjectFromHandle(handle));
+  std::shared_ptr<FileObject> object =
+      std::dynamic_pointer_cast<FileObject>(ObjectFromHandle(handle));
   if (!object) SetLastError(ERROR_INVALID_HANDLE);
   return object;
 }
@@ -230,9 +231,9 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
   if (!object) return INVALID_SET_FILE_POINTER;
   std::int64_t move = distance;
   if (distanceHigh != nullptr) {
-    move = static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh))
-                                      << 32) |
-                                     static_cast<DWORD>(distance));
+    move = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+        static_cast<DWORD>(distance));
   }
   std::int64_t base = 0;
   if (method == FILE_CURRENT) {

@@ -183,15 +183,18 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
   std::string path;
   if (!ToSystemPath(pattern, path)) return INVALID_HANDLE_VALUE;
   const std::size_t slash = path.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
   const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
   if (component.empty()) return FailSearch(ERROR_FILE_NOT_FOUND);
   if (slash != std::string::npos && HasWildcard(path.substr(0, slash))) {
     return FailSearch(ERROR_INVALID_NAME);
   }
   std::u16string componentWide;
-  if (!Utf8ToUtf16(component.data(), component.size(), componentWide)) return FailSearch(ERROR_INVALID_NAME);
+  if (!Utf8ToUtf16(component.data(), component.size(), componentWide)) {
+    return FailSearch(ERROR_INVALID_NAME);
+  }
 
   auto search = std::make_shared<SearchObject>();
   if (!HasWildcard(component)) {

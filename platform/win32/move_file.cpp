@@ -118,8 +118,7 @@ BOOL Move(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
   struct stat target;
   if (replace && ::lstat(to.c_str(), &target) == 0 &&
       !(target.st_dev == source.st_dev && target.st_ino == source.st_ino)) {
-    if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) ||
-        IsReadOnlyFileMode(target.st_mode)) {
+    if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || IsReadOnlyFileMode(target.st_mode)) {
       return Fail(ERROR_ACCESS_DENIED);
     }
     if (S_ISREG(target.st_mode)) {

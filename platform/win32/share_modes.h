@@ -49,13 +49,13 @@ DWORD CheckShare(const FileIdentity& file, DWORD rights, DWORD share) noexcept;
 
 // CheckShare, and on success puts the handle on record, in one step.
 // ERROR_NOT_ENOUGH_MEMORY when the record cannot be made.
-DWORD RecordOpen(const FileIdentity& file, DWORD rights, DWORD share,
-                 ShareRecord& record) noexcept;
+DWORD RecordOpen(const FileIdentity& file, DWORD rights, DWORD share, ShareRecord& record) noexcept;
 
 // CheckShare for deleting or renaming the file: every open handle must share
 // deletion.
 inline DWORD CheckDeleteShare(const FileIdentity& file) noexcept {
-  return CheckShare(file, kShareRightDelete, kShareRightRead | kShareRightWrite | kShareRightDelete);
+  return CheckShare(file, kShareRightDelete,
+                    kShareRightRead | kShareRightWrite | kShareRightDelete);
 }
 
 }  // namespace win32

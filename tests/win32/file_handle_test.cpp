@@ -283,8 +283,9 @@ TEST_F(FileHandle, AccessLimitsWhatAHandleDoes) {
   WriteText(dir.Path("f"), "abc");
   char buffer[4];
   DWORD count = 9;
-  HANDLE reader = Open(dir.Wide("f"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  HANDLE writer = Open(dir.Wide("f"), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE reader = Open(dir.Wide("f"), GENERIC_READ, kShareAll, OPEN_EXISTING);
+  HANDLE writer = Open(dir.Wide("f"), GENERIC_WRITE, kShareAll, OPEN_EXISTING);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteFile(reader, "x", 1, &count, nullptr));
@@ -340,7 +341,11 @@ TEST_F(FileHandle, InjectedWriteFaults) {
   struct Row {
     int error;
     DWORD code;
-  } rows[] = {{ENOSPC, ERROR_DISK_FULL}, {EDQUOT, ERROR_DISK_QUOTA_EXCEEDED}, {EIO, ERROR_GEN_FAILURE}};
+  } rows[] = {
+      {ENOSPC, ERROR_DISK_FULL},
+      {EDQUOT, ERROR_DISK_QUOTA_EXCEEDED},
+      {EIO, ERROR_GEN_FAILURE},
+  };
   for (const Row& row : rows) {
     InjectFault(FaultPoint::Write, row.error, 1);
     Write(file, "a");  // the skipped one
@@ -387,7 +392,9 @@ TEST_F(FileHandle, ClosedAndForeignHandlesAreInvalid) {
   EXPECT_TRUE(CloseHandle(file));
   char buffer[1];
   DWORD count = 0;
-  const auto invalid = [](BOOL result) { return result == FALSE && GetLastError() == ERROR_INVALID_HANDLE; };
+  const auto invalid = [](BOOL result) {
+    return result == FALSE && GetLastError() == ERROR_INVALID_HANDLE;
+  };
   EXPECT_TRUE(invalid(CloseHandle(file)));
   EXPECT_TRUE(invalid(CloseHandle(INVALID_HANDLE_VALUE)));
   EXPECT_TRUE(invalid(CloseHandle(nullptr)));

@@ -14,6 +14,7 @@
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/file_handle.h"
 #include "platform/win32/file_system.h"
+#include "platform/win32/format_message.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/move_file.h"
 #include "platform/win32/sleep.h"
@@ -220,7 +221,8 @@ TEST_F(FileSystem, MoveAcrossDevicesCopiesOnlyWhenAllowed) {
   // A directory is never copied.
   ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
   InjectFault(FaultPoint::Rename, EXDEV);
-  EXPECT_FALSE(MoveFileExW(dir.Wide("sub").c_str(), dir.Wide("sub2").c_str(), MOVEFILE_COPY_ALLOWED));
+  EXPECT_FALSE(
+      MoveFileExW(dir.Wide("sub").c_str(), dir.Wide("sub2").c_str(), MOVEFILE_COPY_ALLOWED));
   EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
 }
 
@@ -289,4 +291,15 @@ TEST(Sleep, HookSeesTheWaitsInsteadOfWaiting) {
   EXPECT_TRUE(SetSleepHook(nullptr));
   Sleep(1);  // waits for real again
   EXPECT_EQ(waits.size(), 8u);
+}
+
+TEST(FileErrorTexts, EveryCodeTheFileFunctionsSetHasAText) {
+  for (const DWORD code :
+       {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE,
+        ERROR_NOT_ENOUGH_MEMORY, ERROR_NOT_SAME_DEVICE, ERROR_NO_MORE_FILES,
+        ERROR_SHARING_VIOLATION, ERROR_BAD_NETPATH, ERROR_FILE_EXISTS, ERROR_INVALID_PARAMETER,
+        ERROR_BUFFER_OVERFLOW, ERROR_DISK_FULL, ERROR_INVALID_NAME, ERROR_NEGATIVE_SEEK,
+        ERROR_ALREADY_EXISTS, ERROR_DIRECTORY, ERROR_NOACCESS, ERROR_DISK_QUOTA_EXCEEDED}) {
+    EXPECT_NE(SystemMessageText(code), nullptr) << code;
+  }
 }

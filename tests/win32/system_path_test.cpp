@@ -37,7 +37,7 @@ TEST(SystemPath, ConversionsAndRefusals) {
       {std::u16string(1, char16_t(0xDC00)), nullptr, 123},             // lone low surrogate
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "row with expected " << (row.system ? row.system : "refusal"));
+    SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
     std::string out;
     SetLastError(0);
     const bool converted = ToSystemPath(row.wide.c_str(), out);
