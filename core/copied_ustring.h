@@ -79,6 +79,7 @@ class CopiedUString : public UTextRange<Encoding> {
   CopiedUString& operator=(CopiedUString&& other) noexcept {
     if (this == &other) return *this;
     Release();
+    MakeInline();
     if (other.IsInline()) {
       std::memcpy(inline_, other.inline_, sizeof inline_);
       this->end_ = inline_ + other.Length();
@@ -220,24 +221,11 @@ class CopiedUString : public UTextRange<Encoding> {
   // string. Throws std::out_of_range "erase start pointer error" when first is
   // outside [begin, end], "erase end pointer error" when last is, and "erase
   // pointer overlap error" when last is before first.
-  template <class U>
-    requires std::same_as<std::remove_const_t<U>, Unit>
-  Unit* Erase(U* first, U* last) {
-    if (this->IsEmpty()) return Data();
-    std::less<const Unit*> less;
-    const Unit* b = this->begin_;
-    const Unit* e = this->end_;
-    if (less(first, b) || less(e, first)) ThrowUStringOutOfRange("erase start pointer error");
-    if (less(last, b) || less(e, last)) ThrowUStringOutOfRange("erase end pointer error");
-    if (less(last, first)) ThrowUStringOutOfRange("erase pointer overlap error");
-    Unit* target = Data() + (first - b);
-    if (first == e || last == e) {
-      this->end_ = first;
-    } else if (first != last) {
-      Traits::move(target, last, static_cast<std::size_t>(e - last));
-      this->end_ = e - (last - first);
-    }
-    return target;
+  template <class First, class Last>
+    requires(std::same_as<std::remove_const_t<First>, Unit> &&
+             std::same_as<std::remove_const_t<Last>, Unit>)
+  Unit* Erase(First* first, Last* last) {
+    return ErasePointers(first, last);
   }
 
   // Erases `count` units from `offset` (npos, or a count past the end, erases
@@ -250,7 +238,7 @@ class CopiedUString : public UTextRange<Encoding> {
     if (offset > size) ThrowUStringOutOfRange("erase first range error");
     const Unit* first = this->begin_ + offset;
     const Unit* last = count < size - offset ? first + count : this->end_;
-    return Erase(first, last);
+    return ErasePointers(first, last);
   }
 
   // --- NUL-terminated copies (the terminator is never counted) ----------------
@@ -288,6 +276,24 @@ class CopiedUString : public UTextRange<Encoding> {
       this->begin_ = this->end_ = std::allocator<Unit>().allocate(capacity);
       capacity_ = static_cast<std::uint32_t>(capacity);
     }
+  }
+
+  Unit* ErasePointers(const Unit* first, const Unit* last) {
+    if (this->IsEmpty()) return Data();
+    std::less<const Unit*> less;
+    const Unit* b = this->begin_;
+    const Unit* e = this->end_;
+    if (less(first, b) || less(e, first)) ThrowUStringOutOfRange("erase start pointer error");
+    if (less(last, b) || less(e, last)) ThrowUStringOutOfRange("erase end pointer error");
+    if (less(last, first)) ThrowUStringOutOfRange("erase pointer overlap error");
+    Unit* target = Data() + (first - b);
+    if (first == e || last == e) {
+      this->end_ = first;
+    } else if (first != last) {
+      Traits::move(target, last, static_cast<std::size_t>(e - last));
+      this->end_ = e - (last - first);
+    }
+    return target;
   }
 
   // Frees a heap buffer; leaves the fields as they are.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "core/text_encodings.h"
@@ -46,6 +47,10 @@ class UTextRange {
   constexpr UTextRange(Unit (&buffer)[N]) noexcept : begin_(buffer), end_(buffer) {
     while (end_ != buffer + N && *end_ != Unit()) ++end_;
   }
+
+  // The units of a standard string or string view.
+  constexpr explicit UTextRange(std::basic_string_view<Unit> text) noexcept
+      : begin_(text.data()), end_(text.data() + text.size()) {}
 
   constexpr const Unit* begin() const noexcept { return begin_; }
   constexpr const Unit* end() const noexcept { return end_; }
