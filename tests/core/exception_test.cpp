@@ -10,7 +10,6 @@
 #include "core/charset_conversion_result.h"
 #include "core/current_exception_text.h"
 #include "core/debuggable_exception.h"
-#include "core/windows_error.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ TEST(Exceptions, TextOfAClassWithoutDataIsItsTypeName) {
       {std::make_shared<StopRequest>(), "class StopRequest"},
       {std::make_shared<NonDumpableDebuggableException>(), "class NonDumpableDebuggableException"},
       {std::make_shared<InvalidTextEncoding>(), "class InvalidTextEncoding"},
-      {std::make_shared<Windows::Error>(5), "class Windows::Error"},
   };
   for (const Case& c : cases) {
     const std::exception& standard = *c.exception;
