@@ -19,7 +19,6 @@ inline constexpr int CSIDL_FLAG_DONT_VERIFY = 0x4000;
 inline constexpr int CSIDL_FLAG_CREATE = 0x8000;
 inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 inline constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
-inline constexpr DWORD MAX_PATH = 260;
 
 // Writes the folder's path, NUL-terminated, into path (MAX_PATH units).
 // S_OK; S_FALSE when the folder does not exist (the path is written all the
