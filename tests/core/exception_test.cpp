@@ -117,8 +117,10 @@ TEST(Exceptions, CurrentExceptionTextForEachKind) {
        "caf\xC3\xA9 \xFF"},
       {"empty message", [] { throw Sample::UsageError(UTextRange<UTF8>()); },
        "class Sample::UsageError"},
+      // A class with its own text gives that text.
       {"charset result", [] { throw WindowsCharacterSetResult(1113, "TranscodeU8ToU16"); },
-       "class WindowsCharacterSetResult"},
+       "WindowsCharacterSetResult: Error 1113 (No mapping for the Unicode character exists in "
+       "the target multi-byte code page.) in TranscodeU8ToU16"},
       // A standard exception's bytes, unchanged.
       {"string out of range",
        [] {
