@@ -10,6 +10,16 @@
 
 namespace win32 {
 
+// Accepted by the functions that create objects; only null, or a structure
+// without a security descriptor, is meaningful here (handles are never
+// inherited by other processes).
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  void* lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 class KernelObject {
  public:
   enum class Kind : unsigned char { File, Event, Thread };

@@ -61,7 +61,33 @@ UtfResult DecodeUtf8(const unsigned char* in, std::size_t length, char16_t* out,
 #endif
     }
 
-    // One multi-byte sequence. The well-formed ones: C2..DF 80..BF;
+    // The common well-formed two- and three-byte sequences first.
+    if (b >= 0xC2 && b <= 0xDF) {
+      if (length - i >= 2 && (in[i + 1] & 0xC0) == 0x80) {
+        if (!kCounting && w == capacity) return {UtfStatus::Overflow, w};
+        if constexpr (!kCounting) {
+          out[w] = static_cast<char16_t>(((b & 0x1F) << 6) | (in[i + 1] & 0x3Fu));
+        }
+        ++w;
+        i += 2;
+        continue;
+      }
+    } else if ((b & 0xF0) == 0xE0 && length - i >= 3) {
+      const unsigned c1 = in[i + 1];
+      const unsigned c2 = in[i + 2];
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80) {
+        const unsigned code = ((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+        if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+          if (!kCounting && w == capacity) return {UtfStatus::Overflow, w};
+          if constexpr (!kCounting) out[w] = static_cast<char16_t>(code);
+          ++w;
+          i += 3;
+          continue;
+        }
+      }
+    }
+
+    // Any other multi-byte sequence. The well-formed ones: C2..DF 80..BF;
     // E0 A0..BF 80..BF; E1..EC,EE..EF 80..BF 80..BF; ED 80..9F 80..BF;
     // F0 90..BF 80..BF 80..BF; F1..F3 80..BF x3; F4 80..8F 80..BF 80..BF.
     // An ill-formed one is replaced per maximal subpart: the longest prefix
