@@ -8,7 +8,9 @@
 // inline one. The capacity is a 32-bit count (see ustring_capacity.h).
 //
 // A string is a UTextRange of its own units, so it can be passed wherever a
-// range is taken; the range is valid until the string changes.
+// range is taken (by value or const reference); the range is valid until the
+// string changes. Never hand a string to a function that assigns to a
+// non-const UTextRange&: that would overwrite the string's own pointers.
 #pragma once
 
 #include <concepts>
@@ -190,7 +192,11 @@ class CopiedUString : public UTextRange<Encoding> {
     std::size_t size = this->Length();
     std::size_t needed = AddUStringLengths(size, extra);
     if (needed <= capacity_) {
-      Traits::move(Data() + size, source.begin(), extra);
+      if (extra == 1) {
+        Data()[size] = *source.begin();
+      } else {
+        Traits::move(Data() + size, source.begin(), extra);
+      }
       this->end_ = this->begin_ + needed;
       return;
     }
