@@ -1,6 +1,8 @@
 #include "core/base64_decoder.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "core/data_overflow.h"
 
@@ -20,27 +22,53 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
 
+// Whole groups of four alphabet characters while there is room for their
+// three bytes: the same bytes as the byte-by-byte steps, in fewer steps. It
+// stops before a group with a byte outside the alphabet. Pending is the
+// number of older bits still pending (0, 2, 4 or 6), a constant so that the
+// shifts are too; the cursors are locals, which the byte stores cannot
+// alias. Returns the new bit accumulator.
+template <unsigned Pending>
+std::uint32_t DecodeGroups(std::uint32_t bits, ConstByteCursor& in, ByteCursor& out) {
+  const std::uint8_t* from = in.position;
+  std::uint8_t* to = out.position;
+  std::size_t groups = std::min(in.Remaining() / 4, out.Room() / 3);
+  for (std::size_t i = 0; i != groups; ++i) {
+    std::uint32_t a = kDecode[from[0]], b = kDecode[from[1]], c = kDecode[from[2]],
+                  d = kDecode[from[3]];
+    if ((a | b | c | d) & 0x80u) break;
+    bits = (bits << 24) | (a << 18) | (b << 12) | (c << 6) | d;
+    to[0] = static_cast<std::uint8_t>(bits >> (Pending + 16));
+    to[1] = static_cast<std::uint8_t>(bits >> (Pending + 8));
+    to[2] = static_cast<std::uint8_t>(bits >> Pending);
+    from += 4;
+    to += 3;
+  }
+  in.position = from;
+  out.position = to;
+  return bits;
+}
+
 }  // namespace
 
 void Base64Decoder::Filter(ConstByteCursor& in, ByteCursor& out) {
   while (!in.IsExhausted()) {
-    // Whole groups of four alphabet characters while there is room for their
-    // three bytes: the same bytes as the steps below, fewer steps.
-    while (in.Remaining() >= 4 && out.Room() >= 3) {
-      std::uint32_t a = kDecode[in.position[0]], b = kDecode[in.position[1]],
-                    c = kDecode[in.position[2]], d = kDecode[in.position[3]];
-      if ((a | b | c | d) & 0x80u) break;
-      in.position += 4;
-      // At most 6 older bits are pending here, so the 30 bits fit.
-      std::uint32_t all = (bits_ << 24) | (a << 18) | (b << 12) | (c << 6) | d;
-      out.position[0] = static_cast<std::uint8_t>(all >> (pending_ + 16));
-      out.position[1] = static_cast<std::uint8_t>(all >> (pending_ + 8));
-      out.position[2] = static_cast<std::uint8_t>(all >> pending_);
-      out.position += 3;
-      bits_ = all;
-      if (out.IsFull()) return;
+    const std::uint8_t* before = out.position;
+    switch (pending_) {
+      case 0:
+        bits_ = DecodeGroups<0>(bits_, in, out);
+        break;
+      case 2:
+        bits_ = DecodeGroups<2>(bits_, in, out);
+        break;
+      case 4:
+        bits_ = DecodeGroups<4>(bits_, in, out);
+        break;
+      default:
+        bits_ = DecodeGroups<6>(bits_, in, out);
+        break;
     }
-    if (in.IsExhausted()) return;
+    if (in.IsExhausted() || (out.position != before && out.IsFull())) return;
     std::uint8_t value = kDecode[*in.position];
     if (value & 0x80u) {
       ++in.position;

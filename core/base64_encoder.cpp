@@ -1,5 +1,10 @@
 #include "core/base64_encoder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "core/put_byte.h"
 
 namespace {
@@ -8,6 +13,39 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 
 inline std::uint8_t Character(std::uint32_t sixBits) {
   return static_cast<std::uint8_t>(kAlphabet[sixBits & 0x3Fu]);
+}
+
+// The two characters of each 12-bit value, first character first.
+constexpr std::array<std::array<char, 2>, 4096> MakePairTable() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (unsigned value = 0; value != 4096; ++value) {
+    table[value] = {kAlphabet[value >> 6], kAlphabet[value & 0x3Fu]};
+  }
+  return table;
+}
+
+constexpr std::array<std::array<char, 2>, 4096> kPairs = MakePairTable();
+
+// Whole groups of three bytes while the input has one and the output room
+// for its four characters: the same characters as the byte-by-byte steps, in
+// fewer steps. Pending is the number of older bits still pending (0, 2 or 4),
+// a constant so that the shifts are too; the cursors are locals, which the
+// byte stores cannot alias. Returns the new bit accumulator.
+template <unsigned Pending>
+std::uint32_t EncodeGroups(std::uint32_t bits, ConstByteCursor& in, ByteCursor& out) {
+  const std::uint8_t* from = in.position;
+  std::uint8_t* to = out.position;
+  std::size_t groups = std::min(in.Remaining() / 3, out.Room() / 4);
+  for (std::size_t i = 0; i != groups; ++i) {
+    bits = (bits << 24) | (std::uint32_t{from[0]} << 16) | (std::uint32_t{from[1]} << 8) | from[2];
+    std::memcpy(to, kPairs[(bits >> (Pending + 12)) & 0xFFFu].data(), 2);
+    std::memcpy(to + 2, kPairs[(bits >> Pending) & 0xFFFu].data(), 2);
+    from += 3;
+    to += 4;
+  }
+  in.position = from;
+  out.position = to;
+  return bits;
 }
 
 }  // namespace
@@ -19,20 +57,16 @@ void Base64Encoder::Filter(ConstByteCursor& in, ByteCursor& out) {
       pending_ -= 6;
       *out.position++ = Character(bits_ >> pending_);
     }
-    // Whole groups of three bytes while both sides have room for one: the
-    // same characters as the byte-by-byte steps, fewer steps.
-    while (in.Remaining() >= 3 && out.Room() >= 4) {
-      std::uint32_t group = (std::uint32_t{in.position[0]} << 16) |
-                            (std::uint32_t{in.position[1]} << 8) | in.position[2];
-      in.position += 3;
-      // At most 4 older bits are pending here, so the 28 bits fit.
-      std::uint32_t all = (bits_ << 24) | group;
-      out.position[0] = Character(all >> (pending_ + 18));
-      out.position[1] = Character(all >> (pending_ + 12));
-      out.position[2] = Character(all >> (pending_ + 6));
-      out.position[3] = Character(all >> pending_);
-      out.position += 4;
-      bits_ = all;
+    switch (pending_) {
+      case 0:
+        bits_ = EncodeGroups<0>(bits_, in, out);
+        break;
+      case 2:
+        bits_ = EncodeGroups<2>(bits_, in, out);
+        break;
+      default:
+        bits_ = EncodeGroups<4>(bits_, in, out);
+        break;
     }
     if (in.IsExhausted() || out.IsFull()) return;
     bits_ = (bits_ << 8) | *in.position++;
