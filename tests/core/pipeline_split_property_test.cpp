@@ -160,24 +160,36 @@ std::function<std::unique_ptr<DataFilter>()> MakeURLEncoder(const ByteSet& allow
 // into pieces depends on the chunks by design).
 class LineEventText : public LineReceiver {
  public:
-  void Begin(std::uint64_t offset) override { text += "Begin " + std::to_string(offset) + ";"; }
+  void Begin(std::uint64_t offset) override {
+    text += "Begin ";
+    text += std::to_string(offset);
+    text += ';';
+  }
   void Receive(const char* begin, const char* end) override {
     if (!inLine_) text += "Line ";
     inLine_ = true;
     text.append(begin, end);
   }
   void EndLine(std::uint64_t from, std::uint64_t to) override {
-    text += (inLine_ ? ";" : "") + std::string("EndLine ") + std::to_string(from) + " " +
-            std::to_string(to) + ";";
-    inLine_ = false;
+    CloseLine();
+    text += "EndLine ";
+    text += std::to_string(from);
+    text += ' ';
+    text += std::to_string(to);
+    text += ';';
   }
   void End(std::uint64_t total) override {
-    text += (inLine_ ? ";" : "") + std::string("End ") + std::to_string(total);
-    inLine_ = false;
+    CloseLine();
+    text += "End ";
+    text += std::to_string(total);
   }
   std::string text;
 
  private:
+  void CloseLine() {
+    if (inLine_) text += ';';
+    inLine_ = false;
+  }
   bool inLine_ = false;
 };
 
@@ -254,6 +266,22 @@ TEST(PipelineSplitProperty, Filters) {
       {"Ascii::CaseLoweringFilter", MakeFilter<Ascii::CaseLoweringFilter>()},
       {"Ascii::CaseRaisingFilter", MakeFilter<Ascii::CaseRaisingFilter>()},
       {"PairSwapFilter", MakeFilter<PairSwapFilter>()},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& input : Inputs()) {
+      SCOPED_TRACE(testing::Message() << row.name << ", input of " << input.size() << " bytes");
+      ExpectFilterSplitInvariant(row.make, input);
+    }
+  }
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<PairSwapFilter>(), "abcde"), "badce");
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Ascii::CaseLoweringFilter>(), "MiXeD"), "mixed");
+}
+
+TEST(PipelineSplitProperty, Codecs) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<DataFilter>()> make;
+  } rows[] = {
       {"Base64Encoder", MakeFilter<Base64Encoder>()},
       {"Base64Decoder", MakeFilter<Base64Decoder>()},
       {"HexEncoder", MakeFilter<HexEncoder>()},
@@ -268,8 +296,6 @@ TEST(PipelineSplitProperty, Filters) {
       ExpectFilterSplitInvariant(row.make, input);
     }
   }
-  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<PairSwapFilter>(), "abcde"), "badce");
-  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Ascii::CaseLoweringFilter>(), "MiXeD"), "mixed");
   EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Base64Encoder>(), "abcd"), "YWJjZA==");
   EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Base64Decoder>(), "YW\r\nJjZA=="), "abcd");
   EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<HexEncoder>(), "\x0a\xff"), "0aff");
@@ -290,6 +316,20 @@ TEST(PipelineSplitProperty, Stages) {
        [] { return std::make_unique<BufferFillerSubject>(Ascii::CaseLoweringFilter::Instance()); }},
       {"TextEncodingDataLabeller<UTF8>", Make<LabellerSubject>()},
       {"IgnoreDataReceiver", Make<IgnoreSubject>()},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& input : Inputs()) {
+      SCOPED_TRACE(testing::Message() << row.name << ", input of " << input.size() << " bytes");
+      ExpectSplitInvariant(row.make, input);
+    }
+  }
+}
+
+TEST(PipelineSplitProperty, LineAndProgressStages) {
+  struct Row {
+    const char* name;
+    SplitSubjectFactory make;
+  } rows[] = {
       {"LineMaker", Make<LineMakerSubject>()},
       {"LineMaker, HeaderLineWriter, LineFlattener", Make<HeaderFoldingSubject>()},
       {"LineMaker, Base64DecodingDataMaker", Make<Base64LinesSubject>()},
