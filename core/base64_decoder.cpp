@@ -22,6 +22,25 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
 
+// The value of each character already moved to its place in a group of
+// four (Position 0 is the first character, bits 18-23); a byte outside the
+// alphabet sets bit 24 instead, so one test covers the whole group.
+constexpr std::uint32_t kNotInGroup = 0x01000000u;
+
+constexpr std::array<std::uint32_t, 256> MakeGroupTable(unsigned position) {
+  std::array<std::uint32_t, 256> table{};
+  for (unsigned byte = 0; byte != 256; ++byte) {
+    table[byte] = kDecode[byte] & 0x80u ? kNotInGroup
+                                        : std::uint32_t{kDecode[byte]} << (18 - 6 * position);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kGroup0 = MakeGroupTable(0);
+constexpr std::array<std::uint32_t, 256> kGroup1 = MakeGroupTable(1);
+constexpr std::array<std::uint32_t, 256> kGroup2 = MakeGroupTable(2);
+constexpr std::array<std::uint32_t, 256> kGroup3 = MakeGroupTable(3);
+
 // Whole groups of four alphabet characters while there is room for their
 // three bytes: the same bytes as the byte-by-byte steps, in fewer steps. It
 // stops before a group with a byte outside the alphabet. Pending is the
@@ -34,10 +53,9 @@ std::uint32_t DecodeGroups(std::uint32_t bits, ConstByteCursor& in, ByteCursor& 
   std::uint8_t* to = out.position;
   std::size_t groups = std::min(in.Remaining() / 4, out.Room() / 3);
   for (std::size_t i = 0; i != groups; ++i) {
-    std::uint32_t a = kDecode[from[0]], b = kDecode[from[1]], c = kDecode[from[2]],
-                  d = kDecode[from[3]];
-    if ((a | b | c | d) & 0x80u) break;
-    bits = (bits << 24) | (a << 18) | (b << 12) | (c << 6) | d;
+    std::uint32_t group = kGroup0[from[0]] | kGroup1[from[1]] | kGroup2[from[2]] | kGroup3[from[3]];
+    if (group & kNotInGroup) break;
+    bits = (bits << 24) | group;
     to[0] = static_cast<std::uint8_t>(bits >> (Pending + 16));
     to[1] = static_cast<std::uint8_t>(bits >> (Pending + 8));
     to[2] = static_cast<std::uint8_t>(bits >> Pending);
