@@ -73,7 +73,11 @@ TEST(Base64, DecodingIsLenient) {
 TEST(Base64, FiltersWorkThroughTinyOutputs) {
   const std::string bytes = AllBytes() + "tail";
   const std::string text = Encode(bytes);
-  const std::string wrapped = text.substr(0, 100) + "\r\n" + text.substr(100);
+  // Breaks after 101, 202 and 303 characters leave 6, 4 and 2 bits pending
+  // where whole groups start again.
+  const std::string wrapped = text.substr(0, 101) + "\r\n" + text.substr(101, 101) + " " +
+                              text.substr(202, 101) + "\n" + text.substr(303);
+  EXPECT_EQ(Decode(wrapped), bytes);
   for (std::size_t room = 1; room != 8; ++room) {
     SCOPED_TRACE(room);
     Base64Encoder encoder;
