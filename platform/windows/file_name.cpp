@@ -1,25 +1,20 @@
 #include "platform/windows/file_name.h"
 
+#include "core/byte_set.h"
+
+namespace {
+
+// The bytes no file name may hold: NUL, the control bytes and " * / : < > ? \ |.
+constexpr ByteSet kIllegalFileNameBytes =
+    ByteSet("\"*/:<>?\\|").AddRange(std::uint8_t{0}, std::uint8_t{31});
+
+}  // namespace
+
 namespace WindowsPlatform {
 
 bool ContainsIllegalFileNameCharacter(const UTextRange<UTF8>& text) noexcept {
   for (char unit : text) {
-    const unsigned char byte = static_cast<unsigned char>(unit);
-    if (byte < 32) return true;  // NUL and the control bytes
-    switch (byte) {
-      case '"':
-      case '*':
-      case '/':
-      case ':':
-      case '<':
-      case '>':
-      case '?':
-      case '\\':
-      case '|':
-        return true;
-      default:
-        break;
-    }
+    if (kIllegalFileNameBytes.Contains(unit)) return true;
   }
   return false;
 }
