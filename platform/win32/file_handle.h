@@ -8,8 +8,9 @@
 // - the read-only attribute (file_attributes.h): a write open or a truncation
 //   of a read-only file is ERROR_ACCESS_DENIED (5), also for root;
 // - a directory opened as a file is ERROR_ACCESS_DENIED (5);
-// - opening never blocks, also on a FIFO without a writer; reads and writes
-//   on the handle block as on a synchronous Windows handle;
+// - opening never blocks, also on a FIFO without a writer (a FIFO opened for
+//   writing alone while it has no reader fails with ERROR_NOT_READY, 21);
+//   reads and writes on the handle block as on a synchronous Windows handle;
 // - a handle only reads or writes when its access allows it (5 otherwise);
 // - ReadFile and WriteFile move all bytes asked for, short only at the end
 //   of a file or of what a pipe holds;

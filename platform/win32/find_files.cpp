@@ -204,8 +204,9 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
     }
   } else {
     if (const int error = ListMatches(directory, componentWide, search->entries)) {
-      return FailSearch(error == ENOENT || error == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                            : ErrorFromErrno(error));
+      // With the pattern as the path, a missing directory maps to 3.
+      SetLastErrorFromErrno(error, ErrnoContext::General, path.c_str());
+      return INVALID_HANDLE_VALUE;
     }
     if (!ReportNext(*search, *findData)) return FailSearch(ERROR_FILE_NOT_FOUND);
   }

@@ -7,6 +7,7 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/local_memory.h"
+#include "platform/win32/utf_codec.h"
 
 namespace win32 {
 namespace {
@@ -132,6 +133,38 @@ DWORD FormatMessageW(DWORD flags, const void* /*source*/, DWORD messageId, DWORD
   std::memcpy(out, text, (length - 2) * sizeof(WCHAR));
   out[length - 2] = u'\r';
   out[length - 1] = u'\n';
+  out[length] = 0;
+  return static_cast<DWORD>(length);
+}
+
+DWORD FormatMessageA(DWORD flags, const void* /*source*/, DWORD messageId, DWORD /*languageId*/,
+                     char* buffer, DWORD size, void* /*arguments*/) noexcept {
+  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const WCHAR* text = SystemMessageText(messageId);
+  if (text == nullptr) {
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
+  }
+  // The texts are well-formed UTF-16, so counting cannot fail.
+  const std::size_t units = Length(text);
+  const std::size_t bytes = ConvertUtf16ToUtf8(text, units, nullptr, 0, true).written;
+  const std::size_t length = bytes + 2;  // with CR LF
+  char* out = buffer;
+  if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+    const std::size_t total = std::max<std::size_t>(length + 1, size);
+    out = static_cast<char*>(LocalAlloc(LMEM_FIXED, total));
+    if (out == nullptr) return 0;
+    *reinterpret_cast<char**>(buffer) = out;
+  } else if (size < length + 1) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  ConvertUtf16ToUtf8(text, units, out, bytes, true);
+  out[length - 2] = '\r';
+  out[length - 1] = '\n';
   out[length] = 0;
   return static_cast<DWORD>(length);
 }

@@ -23,6 +23,12 @@ inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
 DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                      LPWSTR buffer, DWORD size, void* arguments) noexcept;
 
+// The same in the ANSI code page (UTF-8 here), counted in bytes; with
+// FORMAT_MESSAGE_ALLOCATE_BUFFER, buffer is really a char** that receives a
+// LocalAlloc block.
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                     char* buffer, DWORD size, void* arguments) noexcept;
+
 // The English system text of code without the trailing CR LF, or null.
 const WCHAR* SystemMessageText(DWORD code) noexcept;
 

@@ -7,8 +7,8 @@
 
 namespace win32 {
 
-// Suspends the calling thread for the given milliseconds (0xFFFFFFFF, INFINITE
-// on Windows, for ever). While a hook is set, the hook is called with the
+// Suspends the calling thread for the given milliseconds (INFINITE,
+// 0xFFFFFFFF, for ever; 0 gives up the rest of the time slice). While a hook is set, the hook is called with the
 // milliseconds instead and Sleep returns at once.
 void Sleep(DWORD milliseconds) noexcept;
 

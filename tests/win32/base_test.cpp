@@ -38,6 +38,7 @@ TEST(ErrnoMap, Table) {
       {EISDIR, ErrnoContext::General, 5},
       {EEXIST, ErrnoContext::CreateFile, 80},
       {EEXIST, ErrnoContext::CreateDirectory, 183},
+      {EEXIST, ErrnoContext::MoveFile, 183},
       {ENOSPC, ErrnoContext::General, 112},
       {ENOTEMPTY, ErrnoContext::General, 145},
       {EXDEV, ErrnoContext::General, 17},
@@ -72,6 +73,25 @@ TEST(FormatMessage, UnknownCodeAndSmallBuffer) {
   EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 2, 0, buffer, 8, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(FormatMessage, AnsiFormCountsBytesAndFailsAsTheWideOne) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                     FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                 nullptr, 5, 1033, reinterpret_cast<char*>(&text), 0, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, n), "Access is denied.\r\n");
+  EXPECT_EQ(text[n], 0);
+  LocalFree(text);
+
+  char buffer[20];
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 5, 0, buffer, 20, nullptr), 19u);
+  EXPECT_STREQ(buffer, "Access is denied.\r\n");
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 5, 0, buffer, 19, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345, 0, buffer, 20, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
 }
 
 TEST(FormatMessage, EveryCodeTheErrnoTableProducesHasText) {
