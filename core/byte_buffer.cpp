@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/requirement_failure.h"
+
 ByteBuffer::ByteBuffer(std::uint8_t* storageBegin, std::uint8_t* storageEnd) noexcept
     : write_{storageBegin, storageEnd},
       dataStart_(storageBegin),
@@ -40,7 +42,7 @@ void ByteBuffer::Reserve(std::size_t n) {
 
 void ByteBuffer::Consume(std::size_t n) {
   std::size_t size = Size();
-  if (n > size) throw ByteBufferUnderflow();
+  if (n > size) RaiseRequirementFailure(__FILE__, __LINE__, "n <= Size()");
   if (n == 0) return;
   std::memmove(dataStart_, dataStart_ + n, size - n);
   write_.position -= n;

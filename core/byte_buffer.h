@@ -10,13 +10,6 @@
 #include <cstdint>
 
 #include "core/byte_cursor.h"
-#include "core/debuggable_exception.h"
-
-// Consume was asked to remove more bytes than the buffer holds.
-class ByteBufferUnderflow : public DebuggableException {
- public:
-  OXL_EXCEPTION_TYPE_NAME("ByteBufferUnderflow")
-};
 
 class ByteBuffer {
  public:
@@ -49,7 +42,8 @@ class ByteBuffer {
   void Reserve(std::size_t n);
 
   // Removes n bytes from the front; the rest moves to the data start. More
-  // than the data holds throws ByteBufferUnderflow and removes nothing.
+  // than the data holds is a caller's fault: a RequirementFailure, and
+  // nothing is removed.
   void Consume(std::size_t n);
 
  private:

@@ -16,6 +16,7 @@
 #include "core/line_maker.h"
 #include "core/overflow_checks.h"
 #include "core/progress_making_data_receiver.h"
+#include "core/requirement_failure.h"
 #include "core/write_uint32_big_endian.h"
 #include "tests/core/pipeline_test_support.h"
 
@@ -192,7 +193,7 @@ TEST(ByteBuffer, ConsumeRemovesFromTheFront) {
   EXPECT_EQ(Contents(buffer), "cdef");
   EXPECT_EQ(buffer.Data(), storage);
   EXPECT_EQ(buffer.WriteCursor().Room(), 4u);
-  EXPECT_THROW(buffer.Consume(5), ByteBufferUnderflow);  // more than it holds
+  EXPECT_THROW(buffer.Consume(5), RequirementFailure);  // more than it holds
   EXPECT_EQ(Contents(buffer), "cdef");
   buffer.Consume(4);
   EXPECT_EQ(buffer.Size(), 0u);
