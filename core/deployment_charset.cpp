@@ -31,7 +31,9 @@ std::string CanonicalNameOrDefault(const char* name) {
   }
 }
 
-ConstData<48> ToConstData(const std::string& text) { return ConstData<48>(UTextRange<UTF8>(std::string_view(text))); }
+ConstData<48> ToConstData(const std::string& text) {
+  return ConstData<48>(UTextRange<UTF8>(std::string_view(text)));
+}
 
 }  // namespace
 

@@ -130,8 +130,7 @@ void ICUConverter::SetSubstitution(bool stopOnIllegal) {
   ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, context, nullptr, nullptr,
                         &status);
   if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setFromUCallBack");
-  ucnv_setToUCallBack(converter_.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, context, nullptr, nullptr,
-                      &status);
+  ucnv_setToUCallBack(converter_.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, context, nullptr, nullptr, &status);
   if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setToUCallBack");
 }
 
@@ -161,9 +160,11 @@ CharacterSetResult ICUConverter::ToUChars(const std::uint8_t* begin, const std::
   if (count > kMaxICULength) return InputTooLong("ucnv_toUChars");
   UConverter* converter = converter_.get();
   CopiedUString<UTF16> buffer;
-  UErrorCode status = ConvertInto(buffer, count, [&](UChar* target, std::int32_t capacity, UErrorCode* error) {
-    return ucnv_toUChars(converter, target, capacity, Chars(begin), static_cast<std::int32_t>(count), error);
-  });
+  UErrorCode status =
+      ConvertInto(buffer, count, [&](UChar* target, std::int32_t capacity, UErrorCode* error) {
+        return ucnv_toUChars(converter, target, capacity, Chars(begin), static_cast<std::int32_t>(count),
+                             error);
+      });
   if (U_FAILURE(status)) return FailedToUnicode(status, "ucnv_toUChars");
   out = std::move(buffer);
   return CharacterSetResult(status, "ucnv_toUChars");
@@ -188,10 +189,11 @@ CharacterSetResult ICUConverter::ToUTF8Algorithmic(const EncodedTextRange& in, C
   if (count > kMaxICULength) return InputTooLong("ucnv_toAlgorithmic");
   UConverter* converter = converter_.get();
   CopiedUString<UTF8> buffer;
-  UErrorCode status = ConvertInto(buffer, OutputCapacity(count, 3), [&](char* target, std::int32_t size, UErrorCode* error) {
-    return ucnv_toAlgorithmic(UCNV_UTF8, converter, target, size, Chars(in.begin),
-                              static_cast<std::int32_t>(count), error);
-  });
+  UErrorCode status =
+      ConvertInto(buffer, OutputCapacity(count, 3), [&](char* target, std::int32_t size, UErrorCode* error) {
+        return ucnv_toAlgorithmic(UCNV_UTF8, converter, target, size, Chars(in.begin),
+                                  static_cast<std::int32_t>(count), error);
+      });
   if (U_FAILURE(status)) return FailedToUnicode(status, "ucnv_toAlgorithmic");
   out = std::move(buffer);
   return CharacterSetResult(status, "ucnv_toAlgorithmic");
@@ -233,10 +235,11 @@ CharacterSetResult ICUConverter::FromUTF8(const UTextRange<UTF8>& text, CopiedUS
     UConverter* converter = converter_.get();
     std::size_t capacity = OutputCapacity(count, static_cast<std::size_t>(ucnv_getMaxCharSize(converter)));
     CopiedUString<UTF8> buffer;
-    UErrorCode status = ConvertInto(buffer, capacity, [&](char* target, std::int32_t size, UErrorCode* error) {
-      return ucnv_fromAlgorithmic(converter, UCNV_UTF8, target, size, text.begin(),
-                                  static_cast<std::int32_t>(count), error);
-    });
+    UErrorCode status =
+        ConvertInto(buffer, capacity, [&](char* target, std::int32_t size, UErrorCode* error) {
+          return ucnv_fromAlgorithmic(converter, UCNV_UTF8, target, size, text.begin(),
+                                      static_cast<std::int32_t>(count), error);
+        });
     if (U_FAILURE(status)) return FailedFromUnicode(status, "ucnv_fromAlgorithmic");
     out = std::move(buffer);
     return CharacterSetResult(status, "ucnv_fromAlgorithmic");

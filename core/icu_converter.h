@@ -62,8 +62,7 @@ class ICUConverter {
   void Open(const char* name, bool stopOnIllegal);
 
   // The bytes [begin, end), in this converter's character set, as UTF-16.
-  CharacterSetResult ToUChars(const std::uint8_t* begin, const std::uint8_t* end,
-                              CopiedUString<UTF16>& out);
+  CharacterSetResult ToUChars(const std::uint8_t* begin, const std::uint8_t* end, CopiedUString<UTF16>& out);
   // UTF-16 into this character set.
   CharacterSetResult FromUChars(const UTextRange<UTF16>& text, CopiedUString<UTF8>& out);
   // Bytes of this character set as UTF-8. Input to a UTF-8 converter is

@@ -17,11 +17,8 @@ struct ByteOrderMark {
 
 // Tested in this order: the four-byte marks before the two-byte ones.
 constexpr ByteOrderMark kMarks[] = {
-    {"\xEF\xBB\xBF", 3, "UTF-8"},
-    {"\xFF\xFE\x00\x00", 4, "UTF-32LE"},
-    {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
-    {"\xFF\xFE", 2, "UTF-16LE"},
-    {"\xFE\xFF", 2, "UTF-16BE"},
+    {"\xEF\xBB\xBF", 3, "UTF-8"}, {"\xFF\xFE\x00\x00", 4, "UTF-32LE"}, {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
+    {"\xFF\xFE", 2, "UTF-16LE"},  {"\xFE\xFF", 2, "UTF-16BE"},
 };
 
 // Bytes read from the file at a time.
