@@ -67,6 +67,7 @@ constexpr MessageEntry kMessages[] = {
     {267, u"The directory name is invalid."},
     {317, u"The system cannot find message text for message number 0x%1 in the message file "
           u"for %2."},
+    {534, u"Arithmetic result exceeded 32 bits."},
     {998, u"Invalid access to memory location."},
     {1004, u"Invalid flags."},
     {1009, u"The configuration registry database is corrupt."},
