@@ -54,7 +54,9 @@ DWORD ErrorFromErrno(int error, ErrnoContext context, const char* path) noexcept
     case ETXTBSY:
       return ERROR_ACCESS_DENIED;
     case EEXIST:
-      return context == ErrnoContext::CreateDirectory ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+      return context == ErrnoContext::CreateDirectory || context == ErrnoContext::MoveFile
+                 ? ERROR_ALREADY_EXISTS
+                 : ERROR_FILE_EXISTS;
     case ENOTEMPTY:
       return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:

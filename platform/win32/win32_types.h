@@ -25,4 +25,13 @@ inline constexpr BOOL FALSE = 0;
 
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
+// The classic path limit in units, terminator included.
+inline constexpr DWORD MAX_PATH = 260;
+
+// A time in 100-nanosecond intervals since 1601-01-01 UTC, split in two halves.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
 }  // namespace win32

@@ -38,6 +38,7 @@ TEST(ErrnoMap, Table) {
       {EISDIR, ErrnoContext::General, 5},
       {EEXIST, ErrnoContext::CreateFile, 80},
       {EEXIST, ErrnoContext::CreateDirectory, 183},
+      {EEXIST, ErrnoContext::MoveFile, 183},
       {ENOSPC, ErrnoContext::General, 112},
       {ENOTEMPTY, ErrnoContext::General, 145},
       {EXDEV, ErrnoContext::General, 17},

@@ -1,0 +1,8 @@
+#include "core/progress_receiver.h"
+
+void ProgressReceiver::Progress(double) {}
+
+ProgressReceiver& ProgressReceiver::Instance() {
+  static ProgressReceiver instance;
+  return instance;
+}

@@ -1,0 +1,17 @@
+// Whole writes and copies on open descriptors, shared by the file functions.
+// The write fault hook (fault_injection.h) applies to every write here.
+#pragma once
+
+#include <cstddef>
+
+namespace win32 {
+
+// Writes all bytes, retrying short writes and interruptions. Returns 0 or the
+// errno of the failure; written receives the bytes written either way.
+int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written) noexcept;
+
+// Copies everything from the current position of `from` to `to`. Returns 0 or
+// the errno of the failure.
+int CopyData(int from, int to) noexcept;
+
+}  // namespace win32

@@ -1,0 +1,310 @@
+#include "platform/win32/file_handle.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/win32/descriptor_io.h"
+#include "platform/win32/errno_map.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/file_attributes.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/share_modes.h"
+#include "platform/win32/system_path.h"
+
+namespace win32 {
+namespace {
+
+// An open file: its descriptor, what the handle may do, and its share record.
+class FileObject final : public KernelObject {
+ public:
+  FileObject() noexcept : KernelObject(Kind::File) {}
+  ~FileObject() override {
+    if (fd >= 0) ::close(fd);
+  }
+
+  int fd = -1;
+  bool regular = false;
+  bool canRead = false;
+  bool canWrite = false;
+  ShareRecord share;
+};
+
+// The open file behind a handle; null with ERROR_INVALID_HANDLE for a handle
+// that is not open or names no file.
+std::shared_ptr<FileObject> FileOf(HANDLE handle) {
+  std::shared_ptr<FileObject> object =
+      std::dynamic_pointer_cast<FileObject>(ObjectFromHandle(handle));
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+HANDLE FailOpen(DWORD code) {
+  SetLastError(code);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE FailOpenErrno(int error, const std::string& path) {
+  SetLastErrorFromErrno(error, ErrnoContext::CreateFile, path.c_str());
+  return INVALID_HANDLE_VALUE;
+}
+
+BOOL Fail(DWORD code) {
+  SetLastError(code);
+  return FALSE;
+}
+
+BOOL FailErrno(int error) {
+  SetLastErrorFromErrno(error);
+  return FALSE;
+}
+
+// For the functions that answer a number: sets the code, returns the number
+// that stands for failure.
+DWORD FailWith(DWORD code, DWORD result) {
+  SetLastError(code);
+  return result;
+}
+
+DWORD FailWithErrno(int error, DWORD result) {
+  SetLastErrorFromErrno(error);
+  return result;
+}
+
+// O_NONBLOCK keeps the open of a FIFO without a peer from waiting; it is
+// taken off again once the file is open.
+int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
+                DWORD flagsAndAttributes, mode_t createMode) {
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+    return FailOpen(ERROR_INVALID_PARAMETER);
+  }
+  const DWORD rights = ShareRightsOfAccess(access);
+  const bool wantRead = (rights & kShareRightRead) != 0;
+  const bool wantWrite = (rights & kShareRightWrite) != 0;
+  if (disposition == TRUNCATE_EXISTING && !wantWrite) return FailOpen(ERROR_INVALID_PARAMETER);
+  std::string systemPath;
+  if (!ToSystemPath(path, systemPath)) return INVALID_HANDLE_VALUE;
+
+  const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  int flags = O_RDONLY;
+  if (wantWrite || truncates) flags = wantRead ? O_RDWR : O_WRONLY;
+  if (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) createMode &= ~static_cast<mode_t>(0222);
+
+  bool existed = false;
+  int fd = -1;
+  switch (disposition) {
+    case CREATE_NEW:
+      fd = OpenDescriptor(systemPath, flags | O_CREAT | O_EXCL, createMode);
+      break;
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+      fd = OpenDescriptor(systemPath, flags, 0);
+      existed = fd >= 0;
+      break;
+    default:  // CREATE_ALWAYS, OPEN_ALWAYS: create, or else open what is there
+      fd = OpenDescriptor(systemPath, flags | O_CREAT | O_EXCL, createMode);
+      if (fd < 0 && errno == EEXIST) {
+        fd = OpenDescriptor(systemPath, flags, 0);
+        existed = fd >= 0;
+        // A symbolic link to a missing file, or a file removed meanwhile.
+        if (fd < 0 && errno == ENOENT) fd = OpenDescriptor(systemPath, flags | O_CREAT, createMode);
+      }
+      break;
+  }
+  if (fd < 0) return FailOpenErrno(errno, systemPath);
+
+  std::shared_ptr<FileObject> object;
+  try {
+    object = std::make_shared<FileObject>();
+  } catch (...) {
+    ::close(fd);
+    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  object->fd = fd;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return FailOpenErrno(errno, systemPath);
+  if (S_ISDIR(info.st_mode)) return FailOpen(ERROR_ACCESS_DENIED);
+  if (existed && IsReadOnlyFileMode(info.st_mode) && (wantWrite || truncates)) {
+    return FailOpen(ERROR_ACCESS_DENIED);
+  }
+  object->regular = S_ISREG(info.st_mode);
+  object->canRead = wantRead;
+  object->canWrite = wantWrite;
+  if (object->regular) {
+    const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
+                                static_cast<std::uint64_t>(info.st_ino)};
+    if (const DWORD verdict = RecordOpen(identity, rights, shareMode, object->share)) {
+      return FailOpen(verdict);
+    }
+    if (existed && truncates && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+      return FailOpenErrno(errno, systemPath);
+    }
+  }
+  const int statusFlags = ::fcntl(fd, F_GETFL);
+  if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
+
+  HANDLE handle = NewHandle(std::move(object));
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE /*templateFile*/) noexcept {
+  try {
+    return OpenFile(path, access, shareMode, disposition, flagsAndAttributes, 0666);
+  } catch (...) {
+    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+HANDLE CreatePrivateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD disposition,
+                          DWORD flagsAndAttributes, HANDLE /*templateFile*/) noexcept {
+  try {
+    return OpenFile(path, access, shareMode, disposition, flagsAndAttributes, 0600);
+  } catch (...) {
+    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
+              OVERLAPPED* overlapped) noexcept {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return FALSE;
+  if (overlapped != nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (!object->canRead) return Fail(ERROR_ACCESS_DENIED);
+  if (size != 0 && buffer == nullptr) return Fail(ERROR_NOACCESS);
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(object->fd, bytes + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(done);
+      return FailErrno(error);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+    // A pipe or device hands out what it has; only a disk file is read on.
+    if (!object->regular) break;
+  }
+  if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(done);
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* bytesWritten,
+               OVERLAPPED* overlapped) noexcept {
+  if (bytesWritten != nullptr) *bytesWritten = 0;
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return FALSE;
+  if (overlapped != nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED);
+  if (size != 0 && buffer == nullptr) return Fail(ERROR_NOACCESS);
+  std::size_t written = 0;
+  const int error = WriteFully(object->fd, buffer, size, written);
+  if (bytesWritten != nullptr) *bytesWritten = static_cast<DWORD>(written);
+  if (error != 0) return FailErrno(error);
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) noexcept {
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return INVALID_SET_FILE_POINTER;
+  std::int64_t move = distance;
+  if (distanceHigh != nullptr) {
+    move = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+        static_cast<DWORD>(distance));
+  }
+  std::int64_t base = 0;
+  if (method == FILE_CURRENT) {
+    const off_t current = ::lseek(object->fd, 0, SEEK_CUR);
+    if (current < 0) return FailWithErrno(errno, INVALID_SET_FILE_POINTER);
+    base = current;
+  } else if (method == FILE_END) {
+    struct stat info;
+    if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, INVALID_SET_FILE_POINTER);
+    base = info.st_size;
+  } else if (method != FILE_BEGIN) {
+    return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+  }
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, move, &target)) {
+    return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+  }
+  if (target < 0) return FailWith(ERROR_NEGATIVE_SEEK, INVALID_SET_FILE_POINTER);
+  if (distanceHigh == nullptr && target > 0xFFFFFFFF) {
+    return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+  }
+  if (::lseek(object->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+    return FailWithErrno(errno, INVALID_SET_FILE_POINTER);
+  }
+  if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(target >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(target);
+}
+
+BOOL SetEndOfFile(HANDLE file) noexcept {
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return FALSE;
+  if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED);
+  const off_t position = ::lseek(object->fd, 0, SEEK_CUR);
+  if (position < 0) return FailErrno(errno);
+  if (::ftruncate(object->fd, position) != 0) return FailErrno(errno);
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) noexcept {
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return INVALID_FILE_SIZE;
+  struct stat info;
+  if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, INVALID_FILE_SIZE);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size);
+}
+
+DWORD GetFileType(HANDLE file) noexcept {
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return FILE_TYPE_UNKNOWN;
+  struct stat info;
+  if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, FILE_TYPE_UNKNOWN);
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_DISK;
+}
+
+BOOL FlushFileBuffers(HANDLE file) noexcept {
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  if (!object) return FALSE;
+  if (!object->canWrite) return Fail(ERROR_ACCESS_DENIED);
+  if (::fsync(object->fd) != 0) {
+    // Pipes and devices have nothing to write through.
+    if ((errno == EINVAL || errno == EROFS) && !object->regular) return TRUE;
+    return FailErrno(errno);
+  }
+  return TRUE;
+}
+
+}  // namespace win32

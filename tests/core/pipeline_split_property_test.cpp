@@ -1,0 +1,199 @@
+// Every stage and filter of the pipeline gives the same output whatever the
+// chunking of its input. Codecs add their rows to the tables below.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include "core/ascii_case_filters.h"
+#include "core/auto_ustring.h"
+#include "core/buffer_filler.h"
+#include "core/data_filter.h"
+#include "core/data_tee.h"
+#include "core/ignore_receivers.h"
+#include "core/string_receiver.h"
+#include "core/text_encoding_data_labeller.h"
+#include "core/ustring_receiver.h"
+#include "core/vector_appender.h"
+#include "tests/core/split_property.h"
+
+namespace {
+
+// Swaps each pair of bytes; an odd byte waits for its partner across chunks
+// and is written as it is by Finish. It checks that the filterer keeps a
+// filter's state between chunks and flushes it at the end.
+class PairSwapFilter : public DataFilter {
+ public:
+  void Filter(ConstByteCursor& in, ByteCursor& out) override {
+    while (!in.IsExhausted()) {
+      if (!holding_) {
+        held_ = *in.position++;
+        holding_ = true;
+      } else if (out.Room() >= 2) {
+        *out.position++ = *in.position++;
+        *out.position++ = held_;
+        holding_ = false;
+      } else {
+        return;
+      }
+    }
+  }
+  bool IsIdle() const override { return !holding_; }
+  void Finish(ByteCursor& out) override {
+    if (holding_ && !out.IsFull()) {
+      *out.position++ = held_;
+      holding_ = false;
+    }
+  }
+
+ private:
+  std::uint8_t held_ = 0;
+  bool holding_ = false;
+};
+
+// A receiver stage collecting into an object it owns, read back as bytes.
+template <class Stage, class Target>
+class CollectingSubject : public SplitSubject {
+ public:
+  CollectingSubject() { stage_.SetReceiver(&target_); }
+  DataReceiver& Input() override { return stage_; }
+  std::string Output() override { return std::string(target_.begin(), target_.end()); }
+
+ private:
+  Target target_;
+  Stage stage_;
+};
+
+class TeeSubject : public SplitSubject {
+ public:
+  TeeSubject() : strings_(&text_), vectors_(&bytes_), tee_(strings_, vectors_) {}
+  DataReceiver& Input() override { return tee_; }
+  std::string Output() override { return text_ + "|" + std::string(bytes_.begin(), bytes_.end()); }
+
+ private:
+  std::string text_;
+  std::vector<std::uint8_t> bytes_;
+  StringReceiver strings_;
+  VectorAppender vectors_;
+  DataTee2 tee_;
+};
+
+// A buffer large enough for every input: where the filler cuts depends on the
+// chunks by design, so the property holds only without a cut.
+class BufferFillerSubject : public SplitSubject {
+ public:
+  explicit BufferFillerSubject(DataFilter& filter)
+      : storage_(4096), buffer_(storage_.data(), storage_.data() + storage_.size()) {
+    filler_.Attach(buffer_, filter);
+  }
+  DataReceiver& Input() override { return filler_; }
+  std::string Output() override { return std::string(buffer_.start, buffer_.position); }
+
+ private:
+  std::vector<std::uint8_t> storage_;
+  FillableBuffer buffer_;
+  BufferFiller filler_;
+};
+
+class LabellerSubject : public SplitSubject {
+ public:
+  LabellerSubject() : receiver_(text_), labeller_(&receiver_) {}
+  DataReceiver& Input() override { return labeller_; }
+  std::string Output() override { return std::string(text_.begin(), text_.end()); }
+
+ private:
+  AutoUString<UTF8> text_;
+  UStringReceiver<AutoUString<UTF8>> receiver_;
+  TextEncodingDataLabeller<UTF8> labeller_;
+};
+
+class IgnoreSubject : public SplitSubject {
+ public:
+  DataReceiver& Input() override { return IgnoreDataReceiver::Instance(); }
+  std::string Output() override { return ""; }
+};
+
+std::vector<std::string> Inputs() {
+  std::string allBytes, long_;
+  for (int b = 0; b != 256; ++b) allBytes += static_cast<char>(b);
+  for (int i = 0; i != 1500; ++i) long_ += static_cast<char>("Ab\r\n\x80z"[i % 6]);
+  return {"", "a", "Content-Type: Text/HTML; Charset=UTF-8\r\n", allBytes, long_};
+}
+
+template <class T>
+SplitSubjectFactory Make() {
+  return [] { return std::make_unique<T>(); };
+}
+
+template <class T>
+std::function<std::unique_ptr<DataFilter>()> MakeFilter() {
+  return [] { return std::make_unique<T>(); };
+}
+
+TEST(PipelineSplitProperty, Filters) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<DataFilter>()> make;
+  } rows[] = {
+      {"DataFilter", MakeFilter<DataFilter>()},
+      {"Ascii::CaseLoweringFilter", MakeFilter<Ascii::CaseLoweringFilter>()},
+      {"Ascii::CaseRaisingFilter", MakeFilter<Ascii::CaseRaisingFilter>()},
+      {"PairSwapFilter", MakeFilter<PairSwapFilter>()},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& input : Inputs()) {
+      SCOPED_TRACE(testing::Message() << row.name << ", input of " << input.size() << " bytes");
+      ExpectFilterSplitInvariant(row.make, input);
+    }
+  }
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<PairSwapFilter>(), "abcde"), "badce");
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Ascii::CaseLoweringFilter>(), "MiXeD"), "mixed");
+}
+
+TEST(PipelineSplitProperty, Stages) {
+  struct Row {
+    const char* name;
+    SplitSubjectFactory make;
+  } rows[] = {
+      {"StringReceiver", Make<CollectingSubject<StringReceiver, std::string>>()},
+      {"VectorAppender", Make<CollectingSubject<VectorAppender, std::vector<std::uint8_t>>>()},
+      {"DataTee2", Make<TeeSubject>()},
+      {"BufferFiller", [] { return std::make_unique<BufferFillerSubject>(DataFilter::Identity()); }},
+      {"BufferFiller lowering",
+       [] { return std::make_unique<BufferFillerSubject>(Ascii::CaseLoweringFilter::Instance()); }},
+      {"TextEncodingDataLabeller<UTF8>", Make<LabellerSubject>()},
+      {"IgnoreDataReceiver", Make<IgnoreSubject>()},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& input : Inputs()) {
+      SCOPED_TRACE(testing::Message() << row.name << ", input of " << input.size() << " bytes");
+      ExpectSplitInvariant(row.make, input);
+    }
+  }
+}
+
+// The property notices a stage whose output depends on the chunks.
+class ChunkCounter : public SplitSubject {
+ public:
+  DataReceiver& Input() override { return counter_; }
+  std::string Output() override { return std::to_string(counter_.chunks); }
+
+ private:
+  struct : DataReceiver {
+    void Begin() override { chunks = 0; }
+    void Receive(const std::uint8_t*, const std::uint8_t*) override { ++chunks; }
+    void End() override {}
+    int chunks = 0;
+  } counter_;
+};
+
+void CheckChunkCounter() { ExpectSplitInvariant(Make<ChunkCounter>(), "ab"); }
+
+TEST(PipelineSplitProperty, DetectsChunkDependentOutput) {
+  EXPECT_NONFATAL_FAILURE(CheckChunkCounter(), "one byte at a time");
+}
+
+}  // namespace
