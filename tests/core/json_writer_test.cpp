@@ -25,7 +25,9 @@ class CallRecorder : public UTextReceiver<UTF8> {
   std::string calls;
   void Begin(std::uint32_t) override { calls += "<"; }
   void Receive(const char* begin, const char* end) override {
-    calls += "(" + std::string(begin, end) + ")";
+    calls += '(';
+    calls.append(begin, end);
+    calls += ')';
   }
   void End() override { calls += ">"; }
 };
