@@ -22,7 +22,13 @@ class UStringBuilder : public UTextReceiver<Encoding> {
   explicit UStringBuilder(std::uint32_t sizeHint) noexcept : sizeHint_(sizeHint) {}
 
   // Ignores its argument: the builder's own hint sizes the fresh text.
-  void Begin(std::uint32_t) override { text_.Reset(0, sizeHint_); }
+  void Begin(std::uint32_t) override {
+    if (sizeHint_ <= kInlineUStringCapacity) {
+      text_.Clear();
+    } else {
+      text_.Reset(0, sizeHint_);
+    }
+  }
 
   void Receive(const Unit* begin, const Unit* end) override {
     text_.Append(UTextRange<Encoding>(begin, end));

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "platform/win32/error_codes.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/local_memory.h"
+#include "platform/win32/utf_codec.h"
 
 namespace win32 {
 namespace {
@@ -88,6 +90,37 @@ constexpr MessageEntry kMessages[] = {
 
 constexpr DWORD kEFail = 0x80004005u;
 
+struct Hook {
+  std::mutex lock;
+  FormatMessageHook function;
+};
+
+Hook& TheHook() {
+  static Hook hook;
+  return hook;
+}
+
+// The text for a message identifier: the hook's, when it gives one, else the
+// table's; null when there is none.
+const WCHAR* MessageText(DWORD messageId) noexcept {
+  FormatMessageHook hook;
+  {
+    Hook& current = TheHook();
+    std::lock_guard<std::mutex> guard(current.lock);
+    try {
+      hook = current.function;
+    } catch (...) {
+    }
+  }
+  if (hook) {
+    try {
+      if (const WCHAR* text = hook(messageId)) return text;
+    } catch (...) {
+    }
+  }
+  return SystemMessageText(messageId);
+}
+
 std::size_t Length(const WCHAR* text) {
   std::size_t n = 0;
   while (text[n] != 0) ++n;
@@ -95,6 +128,13 @@ std::size_t Length(const WCHAR* text) {
 }
 
 }  // namespace
+
+FormatMessageHook SetFormatMessageHook(FormatMessageHook hook) {
+  Hook& current = TheHook();
+  std::lock_guard<std::mutex> guard(current.lock);
+  std::swap(current.function, hook);
+  return hook;
+}
 
 const WCHAR* SystemMessageText(DWORD code) noexcept {
   if (code == kEFail) return u"Unspecified error";
@@ -113,7 +153,7 @@ DWORD FormatMessageW(DWORD flags, const void* /*source*/, DWORD messageId, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const WCHAR* text = SystemMessageText(messageId);
+  const WCHAR* text = MessageText(messageId);
   if (text == nullptr) {
     SetLastError(ERROR_MR_MID_NOT_FOUND);
     return 0;
@@ -132,6 +172,38 @@ DWORD FormatMessageW(DWORD flags, const void* /*source*/, DWORD messageId, DWORD
   std::memcpy(out, text, (length - 2) * sizeof(WCHAR));
   out[length - 2] = u'\r';
   out[length - 1] = u'\n';
+  out[length] = 0;
+  return static_cast<DWORD>(length);
+}
+
+DWORD FormatMessageA(DWORD flags, const void* /*source*/, DWORD messageId, DWORD /*languageId*/,
+                     char* buffer, DWORD size, void* /*arguments*/) noexcept {
+  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const WCHAR* text = MessageText(messageId);
+  if (text == nullptr) {
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
+  }
+  // The texts are well-formed UTF-16, so counting cannot fail.
+  const std::size_t units = Length(text);
+  const std::size_t bytes = ConvertUtf16ToUtf8(text, units, nullptr, 0, true).written;
+  const std::size_t length = bytes + 2;  // with CR LF
+  char* out = buffer;
+  if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+    const std::size_t total = std::max<std::size_t>(length + 1, size);
+    out = static_cast<char*>(LocalAlloc(LMEM_FIXED, total));
+    if (out == nullptr) return 0;
+    *reinterpret_cast<char**>(buffer) = out;
+  } else if (size < length + 1) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  ConvertUtf16ToUtf8(text, units, out, bytes, true);
+  out[length - 2] = '\r';
+  out[length - 1] = '\n';
   out[length] = 0;
   return static_cast<DWORD>(length);
 }

@@ -1,6 +1,8 @@
 // FormatMessageW for system error codes, from an English message table.
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/win32_types.h"
 
 namespace win32 {
@@ -23,7 +25,22 @@ inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
 DWORD FormatMessageW(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
                      LPWSTR buffer, DWORD size, void* arguments) noexcept;
 
+// The same in the ANSI code page (UTF-8 here), counted in bytes; with
+// FORMAT_MESSAGE_ALLOCATE_BUFFER, buffer is really a char** that receives a
+// LocalAlloc block.
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId,
+                     char* buffer, DWORD size, void* arguments) noexcept;
+
 // The English system text of code without the trailing CR LF, or null.
 const WCHAR* SystemMessageText(DWORD code) noexcept;
+
+// Not Win32: a test seam. While a hook is set, FormatMessageW and
+// FormatMessageA call it with the message identifier before they look the
+// text up; a text it returns (NUL-terminated, without CR LF, kept alive by
+// its owner) is used instead of the table's, null means the table's. Sets
+// the process-wide hook (an empty function removes it) and returns the
+// previous one.
+using FormatMessageHook = std::function<const WCHAR*(DWORD messageId)>;
+FormatMessageHook SetFormatMessageHook(FormatMessageHook hook);
 
 }  // namespace win32

@@ -81,6 +81,8 @@ std::shared_ptr<KernelObject> ObjectFromHandle(HANDLE handle) noexcept {
 }
 
 BOOL CloseHandle(HANDLE handle) noexcept {
+  // The calling thread's pseudo handle (GetCurrentThread) needs no closing.
+  if (handle == reinterpret_cast<HANDLE>(~std::uintptr_t{1})) return TRUE;
   std::shared_ptr<KernelObject> object = Table().Remove(handle);
   if (object == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);

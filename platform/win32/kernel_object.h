@@ -55,7 +55,8 @@ std::shared_ptr<T> ObjectFromHandle(HANDLE handle, KernelObject::Kind kind) noex
 }
 
 // Closes the handle; the object is deleted once no call is using it.
-// FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
+// FALSE with ERROR_INVALID_HANDLE for a handle that is not open (also for
+// INVALID_HANDLE_VALUE). The current thread's pseudo handle gives TRUE.
 BOOL CloseHandle(HANDLE handle) noexcept;
 
 }  // namespace win32

@@ -168,7 +168,7 @@ bool LocaleItem(LCID locale, LCTYPE item, std::u16string& text, DWORD& number, b
       text.clear();
       return true;
     case LOCALE_SNEGATIVESIGN:
-      text = u"-";
+      text.assign(1, u'-');
       return true;
     case LOCALE_IDIGITS:
       number = kDigits;
@@ -275,7 +275,7 @@ bool FormatNumber(LPCWSTR value, UINT digits, UINT leadingZero, UINT grouping,
   const std::size_t firstDigit = integer.find_first_not_of('0');
   integer.erase(0, firstDigit == std::string::npos ? integer.size() : firstDigit);
   const bool zero = integer.empty() && fraction.find_first_not_of('0') == std::string::npos;
-  if (integer.empty() && (leadingZero != 0 || digits == 0)) integer = "0";
+  if (integer.empty() && (leadingZero != 0 || digits == 0)) integer.assign(1, '0');
 
   std::vector<unsigned> groups;
   bool repeatLast = false;
@@ -304,13 +304,11 @@ bool FormatNumber(LPCWSTR value, UINT digits, UINT leadingZero, UINT grouping,
     out = std::move(number);
     return true;
   }
-  switch (negativeOrder) {
-    case 0: out = u"(" + number + u")"; break;
-    case 1: out = u"-" + number; break;
-    case 2: out = u"- " + number; break;
-    case 3: out = number + u"-"; break;
-    default: out = number + u" -"; break;
-  }
+  // NegativeOrder 0 to 4: (1.1) -1.1 - 1.1 1.1- 1.1 -
+  static constexpr const char16_t* kBefore[] = {u"(", u"-", u"- ", u"", u""};
+  static constexpr const char16_t* kAfter[] = {u")", u"", u"", u"-", u" -"};
+  out.clear();
+  out.append(kBefore[negativeOrder]).append(number).append(kAfter[negativeOrder]);
   return true;
 }
 

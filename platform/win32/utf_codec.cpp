@@ -27,18 +27,21 @@ UtfResult DecodeUtf8(const unsigned char* in, std::size_t length, char16_t* out,
       while (length - i >= 16 && (kCounting || capacity - w >= 16)) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-        if constexpr (!kCounting) {
-          // Room for all sixteen is checked, so the units after the first
-          // non-ASCII byte may be written: they are overwritten next.
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_unpacklo_epi8(bytes, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + 8),
-                           _mm_unpackhi_epi8(bytes, zero));
-        }
         if (mask != 0) {
+          // Nothing is written past the ASCII bytes: the caller's buffer
+          // beyond the result stays as it was.
           const unsigned ascii = static_cast<unsigned>(__builtin_ctz(mask));
+          if constexpr (!kCounting) {
+            for (unsigned k = 0; k < ascii; ++k) out[w + k] = in[i + k];
+          }
           i += ascii;
           w += ascii;
           break;
+        }
+        if constexpr (!kCounting) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), _mm_unpacklo_epi8(bytes, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + 8),
+                           _mm_unpackhi_epi8(bytes, zero));
         }
         i += 16;
         w += 16;
@@ -166,16 +169,17 @@ UtfResult EncodeUtf8(const char16_t* in, std::size_t length, unsigned char* out,
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), zero);
         const unsigned nonAscii = ~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFF;
-        if constexpr (!kCounting) {
-          // Room for eight is checked; bytes after the first non-ASCII unit
-          // are overwritten next.
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_packus_epi16(units, units));
-        }
         if (nonAscii != 0) {
           const unsigned run = static_cast<unsigned>(__builtin_ctz(nonAscii)) / 2;
+          if constexpr (!kCounting) {
+            for (unsigned k = 0; k < run; ++k) out[w + k] = static_cast<unsigned char>(in[i + k]);
+          }
           i += run;
           w += run;
           break;
+        }
+        if constexpr (!kCounting) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out + w), _mm_packus_epi16(units, units));
         }
         i += 8;
         w += 8;

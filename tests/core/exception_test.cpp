@@ -10,16 +10,15 @@
 #include "core/charset_conversion_result.h"
 #include "core/current_exception_text.h"
 #include "core/debuggable_exception.h"
-#include "core/windows_error.h"
 
 namespace {
 
 std::string Bytes(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
 // A class without data, as most of the system's exceptions are.
-class DataOverflow : public DebuggableException {
+class ProbeOverflow : public DebuggableException {
  public:
-  OXL_EXCEPTION_TYPE_NAME("DataOverflow")
+  OXL_EXCEPTION_TYPE_NAME("ProbeOverflow")
 };
 
 namespace Sample {
@@ -39,20 +38,19 @@ TEST(Exceptions, TextOfAClassWithoutDataIsItsTypeName) {
   };
   const Case cases[] = {
       {std::make_shared<DebuggableException>(), "class DebuggableException"},
-      {std::make_shared<DataOverflow>(), "class DataOverflow"},
+      {std::make_shared<ProbeOverflow>(), "class ProbeOverflow"},
       {std::make_shared<StopRequest>(), "class StopRequest"},
       {std::make_shared<NonDumpableDebuggableException>(), "class NonDumpableDebuggableException"},
       {std::make_shared<InvalidTextEncoding>(), "class InvalidTextEncoding"},
-      {std::make_shared<Windows::Error>(5), "class Windows::Error"},
   };
   for (const Case& c : cases) {
     const std::exception& standard = *c.exception;
     EXPECT_STREQ(standard.what(), c.text);
     EXPECT_EQ(Bytes(c.exception->Message()), c.text);
   }
-  DataOverflow original;
-  DataOverflow copy(original);
-  EXPECT_STREQ(copy.what(), "class DataOverflow");
+  ProbeOverflow original;
+  ProbeOverflow copy(original);
+  EXPECT_STREQ(copy.what(), "class ProbeOverflow");
 }
 
 TEST(Exceptions, EmptyMessageGivesTheDynamicTypeName) {
@@ -112,15 +110,17 @@ TEST(Exceptions, CurrentExceptionTextForEachKind) {
     std::string text;
   };
   const Case cases[] = {
-      {"class without data", [] { throw DataOverflow(); }, "class DataOverflow"},
+      {"class without data", [] { throw ProbeOverflow(); }, "class ProbeOverflow"},
       {"stop request", [] { throw StopRequest(); }, "class StopRequest"},
       // The UTF-8 message, not the ANSI `what` text.
       {"message", [] { throw ExceptionPL(UTextRange<UTF8>("caf\xC3\xA9 \xFF")); },
        "caf\xC3\xA9 \xFF"},
       {"empty message", [] { throw Sample::UsageError(UTextRange<UTF8>()); },
        "class Sample::UsageError"},
+      // A class with its own text gives that text.
       {"charset result", [] { throw WindowsCharacterSetResult(1113, "TranscodeU8ToU16"); },
-       "class WindowsCharacterSetResult"},
+       "WindowsCharacterSetResult: Error 1113 (No mapping for the Unicode character exists in "
+       "the target multi-byte code page.) in TranscodeU8ToU16"},
       // A standard exception's bytes, unchanged.
       {"string out of range",
        [] {

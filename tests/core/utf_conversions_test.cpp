@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -164,13 +165,19 @@ TEST(UTFConversions, ResultIsInlineUpTo64UnitsThenExact) {
 }
 
 // The system calls take int lengths: a longer text is refused before any
-// call, never cut short. The range below is never read.
+// call, never cut short. The ranges below only carry a length: their units
+// are never read, so no memory stands behind them.
+template <class Unit>
+const Unit* PastEnd(const Unit* begin, std::size_t units) {
+  return reinterpret_cast<const Unit*>(reinterpret_cast<std::uintptr_t>(begin) + units * sizeof(Unit));
+}
+
 TEST(UTFConversions, TextLongerThanIntMaxIsRefused) {
   static const char byte = 'a';
   static const char16_t unit = u'a';
   const std::size_t tooLong = static_cast<std::size_t>(INT_MAX) + 1;
-  UTextRange<UTF8> text8(&byte, &byte + tooLong);
-  UTextRange<UTF16> text16(&unit, &unit + tooLong);
+  UTextRange<UTF8> text8(&byte, PastEnd(&byte, tooLong));
+  UTextRange<UTF16> text16(&unit, PastEnd(&unit, tooLong));
   try {
     UTF8ToUTF16(text8);
     ADD_FAILURE() << "no exception";
@@ -210,7 +217,6 @@ TEST(UTFConversions, WrappersThrowTheLastError) {
   } catch (const Windows::Error& e) {
     EXPECT_EQ(e.Code(), 1004u);
     EXPECT_EQ(e.Module(), nullptr);
-    EXPECT_STREQ(e.what(), "class Windows::Error");
   }
   try {
     MultiByteFromWideChars(win32::CP_UTF8, 0, u"abcdef", 6, narrow, 4, nullptr, nullptr);

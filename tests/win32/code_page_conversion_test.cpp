@@ -122,7 +122,9 @@ TEST(MultiByteToWideChar, MalformedInputIsReplacedPerMaximalSubpartOrRefused) {
     }
     std::u16string out;
     EXPECT_EQ(Utf8ToUtf16(c.utf8.data(), c.utf8.size(), out), c.valid) << where;
-    if (c.valid) EXPECT_EQ(out, c.replaced) << where;
+    if (c.valid) {
+      EXPECT_EQ(out, c.replaced) << where;
+    }
   }
 }
 
@@ -156,7 +158,9 @@ TEST(WideCharToMultiByte, LoneSurrogatesAreReplacedOrRefused) {
     }
     std::string out;
     EXPECT_EQ(Utf16ToUtf8(c.utf16.data(), c.utf16.size(), out), c.valid) << where;
-    if (c.valid) EXPECT_EQ(out, c.replaced) << where;
+    if (c.valid) {
+      EXPECT_EQ(out, c.replaced) << where;
+    }
   }
 }
 
@@ -215,6 +219,11 @@ TEST(CodePageConversion, SizesTerminatorsAndShortBuffers) {
   SetLastError(0);
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"abcdefghij", 10, narrow, 7, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+
+  // Units past the result are left as they were.
+  std::u16string roomy(32, u'#');
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcdefghijklmn\xC3\xA9", 16, roomy.data(), 32), 15);
+  EXPECT_EQ(roomy, u"abcdefghijklmn\u00e9" + std::u16string(17, u'#'));
 
   EXPECT_EQ(GetACP(), 65001u);
 }

@@ -50,6 +50,7 @@ TEST(Thread, JoinAndExitCode) {
   EXPECT_NE(id, GetCurrentThreadId());
   EXPECT_EQ(GetThreadId(thread), id);
   EXPECT_EQ(GetThreadId(GetCurrentThread()), GetCurrentThreadId());
+  EXPECT_TRUE(CloseHandle(GetCurrentThread()));  // a pseudo handle: nothing to close
 
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeThread(thread, &code));
