@@ -5,6 +5,9 @@
 #include "core/json_parser.h"
 #include "core/json_value_maker.h"
 #include "core/text_encoding_data_labeller.h"
+#include "platform/windows/file_location.h"
+#include "platform/windows/file_reader.h"
+#include "platform/windows/file_reading_path.h"
 
 SharingPtr<JSONValue> ReadJSON(DataReader& reader) {
   JSONValueMaker maker;
@@ -22,4 +25,14 @@ SharingPtr<JSONValue> ParseJSON(const std::uint8_t* begin, const std::uint8_t* e
 SharingPtr<JSONValue> ParseJSON(const UTextRange<UTF8>& text) {
   ConstDataReader reader(text);
   return ReadJSON(reader);
+}
+
+SharingPtr<JSONValue> ReadJSONFile(const FileLocation& location) {
+  WindowsPlatform::FileReadingPath file(location, false);
+  FileReader reader(file, 0);
+  SharingPtr<JSONValue> value = ReadJSON(reader);
+  // An explicit close reports its failure; on an exception the file object
+  // closes the handle as it ends.
+  file.Close();
+  return value;
 }

@@ -15,6 +15,11 @@
 #include "core/json_reading.h"
 #include "core/json_value_maker.h"
 #include "json_test_support.h"
+#include "platform/windows/file_io_error.h"
+#include "platform/windows/file_location.h"
+#include "platform/windows/file_reading_path.h"
+#include "platform/windows/whole_file_writing.h"
+#include "tests/win32/temp_directory.h"
 
 namespace {
 
@@ -266,6 +271,34 @@ TEST(JSONValues, ConstDataReader) {
   EXPECT_EQ(small.position, buffer + 1);
   EXPECT_EQ(buffer[0], 3);
   EXPECT_NO_THROW(reader.ReadFully(buffer, buffer));
+}
+
+TEST(JSONValues, ReadJSONFile) {
+  TempDirectory directory;
+  FileLocation location(UTextRange<UTF8>(directory.Path("cli.config")));
+  WindowsPlatform::WriteWholeFile(R"({"host":"h","user":"u","session":null})", location);
+  EXPECT_EQ(Canonical::Of(*ReadJSONFile(location)),
+            "{s4:686f7374:s1:68,s7:73657373696f6e:N,s4:75736572:s1:75}");
+
+  // Longer than one piece of the pump, with a string across the boundaries.
+  std::string text = "[\"" + std::string(10000, 'x') + "\",1]";
+  WindowsPlatform::WriteWholeFile(UTextRange<UTF8>(text), location);
+  SharingPtr<JSONValue> value = ReadJSONFile(location);
+  ASSERT_TRUE(value->IsArray());
+  EXPECT_EQ(AsJSONString(static_cast<JSONArray&>(*value)[0].Get()).Text().Length(), 10000u);
+
+  // The file is closed again after a failure: a writer may open it, which
+  // an open reader that does not share with writers would prevent.
+  WindowsPlatform::WriteWholeFile("{\"host\":", location);
+  {
+    WindowsPlatform::FileReadingPath reader(location, false);
+    EXPECT_THROW(WindowsPlatform::FileWritingPath writer(location), FileIOError);
+  }
+  EXPECT_THROW(ReadJSONFile(location), InvalidJSON);
+  EXPECT_NO_THROW(WindowsPlatform::FileWritingPath writer(location));
+
+  EXPECT_THROW(ReadJSONFile(FileLocation(UTextRange<UTF8>(directory.Path("missing")))),
+               FileNotFoundError);
 }
 
 // A tree 200,000 levels deep is released without a recursion per level,
