@@ -77,7 +77,7 @@ TEST(JSONWriter, WritesCompactText) {
   for (const Case& c : cases) EXPECT_EQ(Written(c.calls), c.text);
 }
 
-TEST(JSONWriter, EscapesAsSpecified) {
+TEST(JSONWriter, EscapesControlsQuotesSlashesAndDel) {
   struct Case {
     std::string text;
     const char* escaped;
