@@ -2,6 +2,7 @@
 // the module whose message table describes it (null: the system's).
 #pragma once
 
+#include "core/copied_ustring.h"
 #include "core/debuggable_exception.h"
 #include "platform/win32/win32_types.h"
 
@@ -25,3 +26,9 @@ class Error : public DebuggableException {
 win32::DWORD ThrowLastError(win32::HMODULE module = nullptr);
 
 }  // namespace Windows
+
+// "Windows Error 0x{e}%: {s}": e the code in lower-case hexadecimal without
+// leading zeros, s the system's text for the code without its surrounding
+// whitespace, or "unknown error 0x" and the code when there is none. The
+// percent sign stands in the text as written.
+CopiedUString<UTF8> WindowsErrorText(win32::DWORD code);
