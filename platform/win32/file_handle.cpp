@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -305,6 +306,52 @@ BOOL FlushFileBuffers(HANDLE file) noexcept {
     return FailErrno(errno);
   }
   return TRUE;
+}
+
+HANDLE GetStdHandle(DWORD which) noexcept {
+  int descriptor = -1;
+  switch (which) {
+    case STD_INPUT_HANDLE:
+      descriptor = 0;
+      break;
+    case STD_OUTPUT_HANDLE:
+      descriptor = 1;
+      break;
+    case STD_ERROR_HANDLE:
+      descriptor = 2;
+      break;
+    default:
+      return FailOpen(ERROR_INVALID_HANDLE);
+  }
+  static std::mutex lock;
+  static HANDLE handles[3] = {nullptr, nullptr, nullptr};
+  std::lock_guard<std::mutex> guard(lock);
+  HANDLE& handle = handles[descriptor];
+  if (handle != nullptr && ObjectFromHandle(handle) != nullptr) return handle;
+  handle = nullptr;
+  // A duplicate, so that closing the handle leaves the stream itself open.
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    if (errno == EBADF) return nullptr;
+    SetLastErrorFromErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<FileObject> object;
+  try {
+    object = std::make_shared<FileObject>();
+  } catch (...) {
+    ::close(fd);
+    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  object->fd = fd;
+  struct stat info;
+  object->regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  object->canRead = descriptor == 0;
+  object->canWrite = descriptor != 0;
+  HANDLE made = NewHandle(std::move(object));
+  if (made == nullptr) return INVALID_HANDLE_VALUE;
+  handle = made;
+  return handle;
 }
 
 }  // namespace win32
