@@ -17,21 +17,6 @@ win32::DWORD ThrowLastError(win32::HMODULE module) {
   return 0;
 }
 
-win32::DWORD ThrowIfError(win32::DWORD code, win32::HMODULE module) {
-  if (code != 0) throw Error(code, module);
-  return 0;
-}
-
-win32::HRESULT ThrowIfFailed(win32::HRESULT result, win32::HMODULE module) {
-  if (result < 0) throw Error(static_cast<win32::DWORD>(result), module);
-  return result;
-}
-
-win32::DWORD CheckResult(win32::BOOL result, win32::HMODULE module) {
-  if (result != win32::FALSE) return 0;
-  return ThrowLastError(module);
-}
-
 }  // namespace Windows
 
 namespace {

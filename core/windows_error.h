@@ -25,17 +25,6 @@ class Error : public DebuggableException {
 // error is 0, in which case it returns 0.
 win32::DWORD ThrowLastError(win32::HMODULE module = nullptr);
 
-// Throws Error(code, module) unless the code is 0, in which case it returns 0.
-win32::DWORD ThrowIfError(win32::DWORD code, win32::HMODULE module = nullptr);
-
-// Returns a result that is not negative; throws Error(result, module) for a
-// negative HRESULT.
-win32::HRESULT ThrowIfFailed(win32::HRESULT result, win32::HMODULE module = nullptr);
-
-// TRUE returns 0; FALSE is ThrowLastError(module), which returns 0 when the
-// last error is 0.
-win32::DWORD CheckResult(win32::BOOL result, win32::HMODULE module = nullptr);
-
 }  // namespace Windows
 
 // "Windows Error 0x{e}%: {s}": e the code in lower-case hexadecimal without
