@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "platform/win32/error_codes.h"
 #include "platform/win32/last_error.h"
@@ -89,6 +90,37 @@ constexpr MessageEntry kMessages[] = {
 
 constexpr DWORD kEFail = 0x80004005u;
 
+struct Hook {
+  std::mutex lock;
+  FormatMessageHook function;
+};
+
+Hook& TheHook() {
+  static Hook hook;
+  return hook;
+}
+
+// The text for a message identifier: the hook's, when it gives one, else the
+// table's; null when there is none.
+const WCHAR* MessageText(DWORD messageId) noexcept {
+  FormatMessageHook hook;
+  {
+    Hook& current = TheHook();
+    std::lock_guard<std::mutex> guard(current.lock);
+    try {
+      hook = current.function;
+    } catch (...) {
+    }
+  }
+  if (hook) {
+    try {
+      if (const WCHAR* text = hook(messageId)) return text;
+    } catch (...) {
+    }
+  }
+  return SystemMessageText(messageId);
+}
+
 std::size_t Length(const WCHAR* text) {
   std::size_t n = 0;
   while (text[n] != 0) ++n;
@@ -96,6 +128,13 @@ std::size_t Length(const WCHAR* text) {
 }
 
 }  // namespace
+
+FormatMessageHook SetFormatMessageHook(FormatMessageHook hook) {
+  Hook& current = TheHook();
+  std::lock_guard<std::mutex> guard(current.lock);
+  std::swap(current.function, hook);
+  return hook;
+}
 
 const WCHAR* SystemMessageText(DWORD code) noexcept {
   if (code == kEFail) return u"Unspecified error";
@@ -114,7 +153,7 @@ DWORD FormatMessageW(DWORD flags, const void* /*source*/, DWORD messageId, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const WCHAR* text = SystemMessageText(messageId);
+  const WCHAR* text = MessageText(messageId);
   if (text == nullptr) {
     SetLastError(ERROR_MR_MID_NOT_FOUND);
     return 0;
@@ -143,7 +182,7 @@ DWORD FormatMessageA(DWORD flags, const void* /*source*/, DWORD messageId, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const WCHAR* text = SystemMessageText(messageId);
+  const WCHAR* text = MessageText(messageId);
   if (text == nullptr) {
     SetLastError(ERROR_MR_MID_NOT_FOUND);
     return 0;

@@ -1,6 +1,8 @@
 // FormatMessageW for system error codes, from an English message table.
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/win32_types.h"
 
 namespace win32 {
@@ -31,5 +33,14 @@ DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD lan
 
 // The English system text of code without the trailing CR LF, or null.
 const WCHAR* SystemMessageText(DWORD code) noexcept;
+
+// Not Win32: a test seam. While a hook is set, FormatMessageW and
+// FormatMessageA call it with the message identifier before they look the
+// text up; a text it returns (NUL-terminated, without CR LF, kept alive by
+// its owner) is used instead of the table's, null means the table's. Sets
+// the process-wide hook (an empty function removes it) and returns the
+// previous one.
+using FormatMessageHook = std::function<const WCHAR*(DWORD messageId)>;
+FormatMessageHook SetFormatMessageHook(FormatMessageHook hook);
 
 }  // namespace win32

@@ -74,6 +74,9 @@ void FileReadingPath::Close() {
 
 std::uint64_t FileReadingPath::Size() const {
   win32::DWORD high = 0;
+  // A size whose low half is 0xFFFFFFFF is told apart from a failure by the
+  // last error alone.
+  win32::SetLastError(0);
   const win32::DWORD low = win32::GetFileSize(handle_, &high);
   if (low == win32::INVALID_FILE_SIZE) {
     const win32::DWORD code = win32::GetLastError();

@@ -6,6 +6,7 @@
 
 #include "core/copied_ustring.h"
 #include "platform/windows/file_io_error.h"
+#include "platform/windows/file_name.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ TEST(FileLocationTest, JoinWritesTheSlashOnlyWhereNeeded) {
         << c.base << " + " << c.relative;
   }
   EXPECT_THROW(FileLocation(FileLocation(), UTextRange<UTF8>("x")), EmptyFileLocationError);
+  // A validated name joins like any relative text.
+  EXPECT_EQ(TextOf(FileLocation(At("/data"), FileName(UTextRange<UTF8>("cli.config")))), "/data/cli.config");
 }
 
 TEST(FileLocationTest, RootAnalysis) {

@@ -51,6 +51,7 @@ TEST(FileReadingPathTest, OpeningForReadingRefusesWhatIsNoReadableDiskFile) {
       {dir.Path("fifo"), "class FilePermissionError", 5},  // a pipe
       {"/dev/null", "class FilePermissionError", 5},       // a character device
       {std::string("/tmp/a\0b", 8), "class InvalidFileLocation", 123},  // would be cut at the NUL
+      {"", "class DirectoryNotFoundError", 3},                           // the empty location
   };
   for (const Case& c : cases) {
     FileReadingPath path;

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,26 @@ TEST(FormatMessage, AnsiFormCountsBytesAndFailsAsTheWideOne) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345, 0, buffer, 20, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+}
+
+// The test seam: the hook sees every call of both forms and may give a code
+// a text of its own; null leaves the table's text, removing it restores all.
+TEST(FormatMessage, HookSeesCallsAndMayReplaceTheText) {
+  std::vector<DWORD> seen;
+  SetFormatMessageHook([&seen](DWORD id) -> const WCHAR* {
+    seen.push_back(id);
+    return id == 0x12345 ? u"Hooked" : nullptr;
+  });
+  WCHAR wide[32];
+  char narrow[32];
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345, 0, wide, 32, nullptr), 8u);
+  EXPECT_EQ(std::u16string(wide), u"Hooked\r\n");
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 5, 0, narrow, 32, nullptr), 19u);
+  EXPECT_STREQ(narrow, "Access is denied.\r\n");
+  EXPECT_EQ(seen, (std::vector<DWORD>{0x12345, 5}));
+  SetFormatMessageHook(nullptr);
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345, 0, wide, 32, nullptr), 0u);
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST(FormatMessage, EveryCodeTheErrnoTableProducesHasText) {
