@@ -10,14 +10,26 @@
 
 #include "core/ascii_case_filters.h"
 #include "core/auto_ustring.h"
+#include "core/base64_decoder.h"
+#include "core/base64_decoding_data_maker.h"
+#include "core/base64_encoder.h"
 #include "core/buffer_filler.h"
 #include "core/data_filter.h"
 #include "core/data_tee.h"
+#include "core/header_line_writer.h"
+#include "core/hex_encoder.h"
 #include "core/ignore_receivers.h"
+#include "core/line_flattener.h"
+#include "core/line_maker.h"
+#include "core/progress_making_data_receiver.h"
 #include "core/string_receiver.h"
 #include "core/text_encoding_data_labeller.h"
+#include "core/url_byte_sets.h"
+#include "core/url_decoder.h"
+#include "core/url_encoder.h"
 #include "core/ustring_receiver.h"
 #include "core/vector_appender.h"
+#include "tests/core/pipeline_test_support.h"
 #include "tests/core/split_property.h"
 
 namespace {
@@ -120,7 +132,14 @@ std::vector<std::string> Inputs() {
   std::string allBytes, long_;
   for (int b = 0; b != 256; ++b) allBytes += static_cast<char>(b);
   for (int i = 0; i != 1500; ++i) long_ += static_cast<char>("Ab\r\n\x80z"[i % 6]);
-  return {"", "a", "Content-Type: Text/HTML; Charset=UTF-8\r\n", allBytes, long_};
+  return {"",
+          "a",
+          "Content-Type: Text/HTML; Charset=UTF-8\r\n",
+          allBytes,
+          long_,
+          "YWJj\r\nZGVm Zw==\nAAEC/+/+\r\r\n",
+          "a%20b%4a%%41%4g%zz%\r\n%4\n\r%",
+          "%4"};
 }
 
 template <class T>
@@ -132,6 +151,111 @@ template <class T>
 std::function<std::unique_ptr<DataFilter>()> MakeFilter() {
   return [] { return std::make_unique<T>(); };
 }
+
+std::function<std::unique_ptr<DataFilter>()> MakeURLEncoder(const ByteSet& allowed) {
+  return [&allowed] { return std::make_unique<URLEncoder>(allowed); };
+}
+
+// Line events as text, with the pieces of a line joined (where a line is cut
+// into pieces depends on the chunks by design).
+class LineEventText : public LineReceiver {
+ public:
+  void Begin(std::uint64_t offset) override {
+    text += "Begin ";
+    text += std::to_string(offset);
+    text += ';';
+  }
+  void Receive(const char* begin, const char* end) override {
+    if (!inLine_) text += "Line ";
+    inLine_ = true;
+    text.append(begin, end);
+  }
+  void EndLine(std::uint64_t from, std::uint64_t to) override {
+    CloseLine();
+    text += "EndLine ";
+    text += std::to_string(from);
+    text += ' ';
+    text += std::to_string(to);
+    text += ';';
+  }
+  void End(std::uint64_t total) override {
+    CloseLine();
+    text += "End ";
+    text += std::to_string(total);
+  }
+  std::string text;
+
+ private:
+  void CloseLine() {
+    if (inLine_) text += ';';
+    inLine_ = false;
+  }
+  bool inLine_ = false;
+};
+
+class LineMakerSubject : public SplitSubject {
+ public:
+  LineMakerSubject() { maker_.SetReceiver(&events_); }
+  DataReceiver& Input() override { return maker_; }
+  std::string Output() override { return events_.text; }
+
+ private:
+  LineEventText events_;
+  LineMaker maker_;
+};
+
+// A header value folded as the HTTP client does it: line maker, header line
+// writer, flattener with CR LF.
+class HeaderFoldingSubject : public SplitSubject {
+ public:
+  HeaderFoldingSubject() : collector_(&output_), writer_(&flattener_) {
+    flattener_.Attach(BytesOf(separator_), EndOf(separator_), &collector_);
+    maker_.SetReceiver(&writer_);
+  }
+  DataReceiver& Input() override { return maker_; }
+  std::string Output() override { return output_; }
+
+ private:
+  static constexpr std::string_view separator_ = "\r\n";
+  std::string output_;
+  StringReceiver collector_;
+  LineFlattener flattener_;
+  HeaderLineWriter writer_;
+  LineMaker maker_;
+};
+
+class Base64LinesSubject : public SplitSubject {
+ public:
+  Base64LinesSubject() : collector_(&output_) {
+    decoding_.SetReceiver(&collector_);
+    maker_.SetReceiver(&decoding_);
+  }
+  DataReceiver& Input() override { return maker_; }
+  std::string Output() override { return output_; }
+
+ private:
+  std::string output_;
+  StringReceiver collector_;
+  Base64DecodingDataMaker decoding_;
+  LineMaker maker_;
+};
+
+// The bytes pass unchanged; the last report is the whole.
+class ProgressSubject : public SplitSubject {
+ public:
+  ProgressSubject() : collector_(&output_) { stage_.Attach(collector_, last_, 10); }
+  DataReceiver& Input() override { return stage_; }
+  std::string Output() override { return output_ + "|" + std::to_string(last_.fraction); }
+
+ private:
+  struct : ProgressReceiver {
+    void Progress(double value) override { fraction = value; }
+    double fraction = -1;
+  } last_;
+  std::string output_;
+  StringReceiver collector_;
+  ProgressMakingDataReceiver stage_;
+};
 
 TEST(PipelineSplitProperty, Filters) {
   struct Row {
@@ -151,6 +275,32 @@ TEST(PipelineSplitProperty, Filters) {
   }
   EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<PairSwapFilter>(), "abcde"), "badce");
   EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Ascii::CaseLoweringFilter>(), "MiXeD"), "mixed");
+}
+
+TEST(PipelineSplitProperty, Codecs) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<DataFilter>()> make;
+  } rows[] = {
+      {"Base64Encoder", MakeFilter<Base64Encoder>()},
+      {"Base64Decoder", MakeFilter<Base64Decoder>()},
+      {"HexEncoder", MakeFilter<HexEncoder>()},
+      {"URLEncoder path segment", MakeURLEncoder(URLPathSegmentCharacters())},
+      {"URLEncoder query", MakeURLEncoder(URLQueryCharacters())},
+      {"URLEncoder no colon", MakeURLEncoder(URLSegmentNoColonCharacters())},
+      {"URLDecoder", MakeFilter<URLDecoder>()},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& input : Inputs()) {
+      SCOPED_TRACE(testing::Message() << row.name << ", input of " << input.size() << " bytes");
+      ExpectFilterSplitInvariant(row.make, input);
+    }
+  }
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Base64Encoder>(), "abcd"), "YWJjZA==");
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<Base64Decoder>(), "YW\r\nJjZA=="), "abcd");
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<HexEncoder>(), "\x0a\xff"), "0aff");
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeURLEncoder(URLQueryCharacters()), "a b/c"), "a%20b/c");
+  EXPECT_EQ(ExpectFilterSplitInvariant(MakeFilter<URLDecoder>(), "%4a%%41%4g%4"), "J%A%4g%4");
 }
 
 TEST(PipelineSplitProperty, Stages) {
@@ -173,6 +323,27 @@ TEST(PipelineSplitProperty, Stages) {
       ExpectSplitInvariant(row.make, input);
     }
   }
+}
+
+TEST(PipelineSplitProperty, LineAndProgressStages) {
+  struct Row {
+    const char* name;
+    SplitSubjectFactory make;
+  } rows[] = {
+      {"LineMaker", Make<LineMakerSubject>()},
+      {"LineMaker, HeaderLineWriter, LineFlattener", Make<HeaderFoldingSubject>()},
+      {"LineMaker, Base64DecodingDataMaker", Make<Base64LinesSubject>()},
+      {"ProgressMakingDataReceiver", Make<ProgressSubject>()},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& input : Inputs()) {
+      SCOPED_TRACE(testing::Message() << row.name << ", input of " << input.size() << " bytes");
+      ExpectSplitInvariant(row.make, input);
+    }
+  }
+  EXPECT_EQ(ExpectSplitInvariant(Make<LineMakerSubject>(), "ab\r\n\ncd\r"),
+            "Begin 0;Line ab;EndLine 2 4;EndLine 4 5;Line cd;EndLine 7 8;End 8");
+  EXPECT_EQ(ExpectSplitInvariant(Make<HeaderFoldingSubject>(), "a\nb\r\n"), "a\r\n\tb\r\n\t");
 }
 
 // The property notices a stage whose output depends on the chunks.

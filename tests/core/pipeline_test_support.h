@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/data_filter.h"
 #include "core/data_reader.h"
 #include "core/data_receiver.h"
 
@@ -55,3 +58,33 @@ class ChunkedReader : public DataReader {
   std::size_t maxChunk_;
   std::size_t offset_ = 0;
 };
+
+// Runs the whole input through a fresh filter with output buffers of `room`
+// bytes: Filter until the input is used up, then Finish (with room enough for
+// any filter's tail) until the filter is idle. It checks that a filter stops
+// cleanly when its output is full and goes on where it stopped.
+inline std::string FilterInPieces(DataFilter& filter, std::string_view input, std::size_t room) {
+  std::string result;
+  ConstByteCursor in{BytesOf(input), EndOf(input)};
+  std::uint8_t buffer[8];
+  while (!in.IsExhausted()) {
+    ByteCursor out{buffer, buffer + room};
+    const std::uint8_t* before = in.position;
+    filter.Filter(in, out);
+    if (in.position == before && out.position == buffer) {
+      ADD_FAILURE() << "the filter made no progress with " << room << " bytes of room";
+      break;
+    }
+    result.append(reinterpret_cast<const char*>(buffer), out.position - buffer);
+  }
+  for (int rounds = 0; !filter.IsIdle(); ++rounds) {
+    if (rounds == 4) {
+      ADD_FAILURE() << "Finish leaves the filter busy";
+      break;
+    }
+    ByteCursor out{buffer, buffer + sizeof buffer};
+    filter.Finish(out);
+    result.append(reinterpret_cast<const char*>(buffer), out.position - buffer);
+  }
+  return result;
+}
