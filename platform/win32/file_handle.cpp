@@ -323,12 +323,21 @@ HANDLE GetStdHandle(DWORD which) noexcept {
     default:
       return FailOpen(ERROR_INVALID_HANDLE);
   }
+  // The handle made last for each stream, with its object: a closed handle's
+  // number may since name another object.
+  struct Made {
+    HANDLE handle = nullptr;
+    std::weak_ptr<KernelObject> object;
+  };
   static std::mutex lock;
-  static HANDLE handles[3] = {nullptr, nullptr, nullptr};
+  static Made made[3];
   std::lock_guard<std::mutex> guard(lock);
-  HANDLE& handle = handles[descriptor];
-  if (handle != nullptr && ObjectFromHandle(handle) != nullptr) return handle;
-  handle = nullptr;
+  Made& last = made[descriptor];
+  if (last.handle != nullptr) {
+    const std::shared_ptr<KernelObject> object = ObjectFromHandle(last.handle);
+    if (object != nullptr && object == last.object.lock()) return last.handle;
+  }
+  last = Made();
   // A duplicate, so that closing the handle leaves the stream itself open.
   const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) {
@@ -348,9 +357,11 @@ HANDLE GetStdHandle(DWORD which) noexcept {
   object->regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   object->canRead = descriptor == 0;
   object->canWrite = descriptor != 0;
-  HANDLE made = NewHandle(std::move(object));
-  if (made == nullptr) return INVALID_HANDLE_VALUE;
-  handle = made;
+  const std::weak_ptr<KernelObject> weak = object;
+  HANDLE handle = NewHandle(std::move(object));
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  last.handle = handle;
+  last.object = weak;
   return handle;
 }
 

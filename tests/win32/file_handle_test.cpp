@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/error_codes.h"
+#include "platform/win32/event.h"
 #include "platform/win32/fault_injection.h"
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/file_handle.h"
@@ -443,11 +444,15 @@ TEST(StdHandle, OneHandlePerStreamOverItsDescriptor) {
   EXPECT_FALSE(ReadFile(error, buffer, 1, &written, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
-  // Closing the handle leaves the stream open; the next call makes a new one.
+  // Closing the handle leaves the stream open; the next call makes a new one,
+  // also when the closed handle's number now names another object.
   EXPECT_TRUE(CloseHandle(error));
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE again = GetStdHandle(STD_ERROR_HANDLE);
   ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, event);
   EXPECT_NE(GetFileType(again), FILE_TYPE_UNKNOWN);
+  CloseHandle(event);
   EXPECT_NE(::fcntl(2, F_GETFD), -1);
 
   SetLastError(0);
