@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -305,6 +306,63 @@ BOOL FlushFileBuffers(HANDLE file) noexcept {
     return FailErrno(errno);
   }
   return TRUE;
+}
+
+HANDLE GetStdHandle(DWORD which) noexcept {
+  int descriptor = -1;
+  switch (which) {
+    case STD_INPUT_HANDLE:
+      descriptor = 0;
+      break;
+    case STD_OUTPUT_HANDLE:
+      descriptor = 1;
+      break;
+    case STD_ERROR_HANDLE:
+      descriptor = 2;
+      break;
+    default:
+      return FailOpen(ERROR_INVALID_HANDLE);
+  }
+  // The handle made last for each stream, with its object: a closed handle's
+  // number may since name another object.
+  struct Made {
+    HANDLE handle = nullptr;
+    std::weak_ptr<KernelObject> object;
+  };
+  static std::mutex lock;
+  static Made made[3];
+  std::lock_guard<std::mutex> guard(lock);
+  Made& last = made[descriptor];
+  if (last.handle != nullptr) {
+    const std::shared_ptr<KernelObject> object = ObjectFromHandle(last.handle);
+    if (object != nullptr && object == last.object.lock()) return last.handle;
+  }
+  last = Made();
+  // A duplicate, so that closing the handle leaves the stream itself open.
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    if (errno == EBADF) return nullptr;
+    SetLastErrorFromErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<FileObject> object;
+  try {
+    object = std::make_shared<FileObject>();
+  } catch (...) {
+    ::close(fd);
+    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  object->fd = fd;
+  struct stat info;
+  object->regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  object->canRead = descriptor == 0;
+  object->canWrite = descriptor != 0;
+  const std::weak_ptr<KernelObject> weak = object;
+  HANDLE handle = NewHandle(std::move(object));
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  last.handle = handle;
+  last.object = weak;
+  return handle;
 }
 
 }  // namespace win32

@@ -9,6 +9,7 @@
 
 #include "platform/win32/errno_map.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/fault_injection.h"
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/share_modes.h"
@@ -20,8 +21,11 @@ namespace {
 BOOL MakeDirectory(LPCWSTR path, mode_t mode) {
   std::string systemPath;
   if (!ToSystemPath(path, systemPath)) return FALSE;
-  if (::mkdir(systemPath.c_str(), mode) != 0) {
-    SetLastErrorFromErrno(errno, ErrnoContext::CreateDirectory, systemPath.c_str());
+  RunFaultAction(FaultPoint::CreateDirectory);
+  int error = TakeFault(FaultPoint::CreateDirectory);
+  if (error == 0 && ::mkdir(systemPath.c_str(), mode) != 0) error = errno;
+  if (error != 0) {
+    SetLastErrorFromErrno(error, ErrnoContext::CreateDirectory, systemPath.c_str());
     return FALSE;
   }
   return TRUE;
