@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/utf_codec.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
@@ -21,11 +20,6 @@ bool Overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bByte
   const auto pa = reinterpret_cast<std::uintptr_t>(a);
   const auto pb = reinterpret_cast<std::uintptr_t>(b);
   return pa < pb + bBytes && pb < pa + aBytes;
-}
-
-int Fail(DWORD code) {
-  SetLastError(code);
-  return 0;
 }
 
 // The result of a conversion core as the int a code-page function returns.
