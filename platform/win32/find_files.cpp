@@ -87,6 +87,8 @@ FILETIME FileTimeOf(const struct statx_timestamp& time) {
 // Fills the find data of the entry at path, following a symbolic link unless
 // it leads nowhere. Returns 0 or an errno.
 int Describe(const std::string& path, std::u16string_view name, WIN32_FIND_DATAW& data) {
+  // cFileName holds the name and its NUL; file systems keep names shorter.
+  if (name.size() >= MAX_PATH) return ENAMETOOLONG;
   struct statx info;
   const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
   if (::statx(AT_FDCWD, path.c_str(), 0, mask, &info) != 0 &&
