@@ -1,6 +1,5 @@
 #include "core/shared_ustring.h"
 
-#include <cstring>
 #include <utility>
 
 SharedUString<UTF8>::SharedUString() = default;
@@ -52,8 +51,7 @@ void SharedUString<UTF8>::LetGoOfText() noexcept {
 void SharedUString<UTF8>::ShareFrom(const SharedUString& other) noexcept {
   const CopiedUString<UTF8>& source = other.text_;
   if (source.IsInline()) {
-    std::memcpy(text_.inline_, source.inline_, sizeof text_.inline_);
-    text_.end_ = text_.inline_ + source.Length();
+    text_.CopyInlineText(source);
     return;
   }
   text_.begin_ = source.begin_;
