@@ -12,7 +12,7 @@ struct Fault {
 
 struct Faults {
   std::mutex lock;
-  Fault points[2];
+  Fault points[static_cast<int>(FaultPoint::Count)];
 };
 
 Faults& TheFaults() {
