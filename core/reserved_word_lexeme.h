@@ -18,6 +18,13 @@ struct ReservedWordEntry {
   T value;
 };
 
+// The counted entries of a table: [begin, end).
+template <class T>
+struct ReservedWordTable {
+  const ReservedWordEntry<T>* begin;
+  const ReservedWordEntry<T>* end;
+};
+
 // The entries of a table before its terminating entry.
 template <class T>
 std::size_t CountReservedWords(const ReservedWordEntry<T>* table) noexcept {
@@ -29,16 +36,15 @@ std::size_t CountReservedWords(const ReservedWordEntry<T>* table) noexcept {
 template <class T>
 class ReservedWordLexeme : public WordLexeme, public WordLexemeAcceptor {
  public:
-  // The words of [tableBegin, tableEnd) must be lower case when the filter
+  // The words of the table must be lower case when the filter
   // lowers the letters; table, set, buffer and filter outlive the lexeme.
   ReservedWordLexeme(const ByteSet& letters, std::uint8_t* bufferBegin, std::uint8_t* bufferEnd,
                      DataFilter* filter, ReservedWordAcceptor<T>& target,
-                     const ReservedWordEntry<T>* tableBegin,
-                     const ReservedWordEntry<T>* tableEnd) noexcept
+                     ReservedWordTable<T> table) noexcept
       : WordLexeme(letters, bufferBegin, bufferEnd, *this, filter),
         target_(&target),
-        tableBegin_(tableBegin),
-        tableEnd_(tableEnd) {}
+        tableBegin_(table.begin),
+        tableEnd_(table.end) {}
 
   // Binary search of the table; the found value or the unknown word goes to
   // the target.

@@ -228,8 +228,8 @@ class ColourLexer : public Lexer {
   explicit ColourLexer(ColourRecorder& recorder)
       : Lexer(recorder),
         words_(Ascii::Letters(), buffer_, buffer_ + sizeof buffer_,
-               &Ascii::CaseLoweringFilter::Instance(), recorder, kColours,
-               kColours + CountReservedWords(kColours)),
+               &Ascii::CaseLoweringFilter::Instance(), recorder,
+               {kColours, kColours + CountReservedWords(kColours)}),
         blanks_(Ascii::Whitespace()) {}
 
  protected:
