@@ -1,7 +1,6 @@
 #include "platform/win32/atomic_file.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,27 +9,15 @@
 #include <unistd.h>
 
 #include "platform/win32/descriptor_io.h"
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
 #include "platform/win32/fault_injection.h"
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/file_handle.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/share_modes.h"
 #include "platform/win32/system_path.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
-
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
-
-BOOL FailErrno(int error, const std::string& path) {
-  SetLastErrorFromErrno(error, ErrnoContext::CreateFile, path.c_str());
-  return FALSE;
-}
 
 // The temporary file's name: hidden, beside the target, recognisable by the
 // target's name where that is short enough.
@@ -53,13 +40,11 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
     if (!S_ISREG(info.st_mode) || IsReadOnlyFileMode(info.st_mode)) {
       return Fail(ERROR_ACCESS_DENIED);
     }
-    const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
-                                static_cast<std::uint64_t>(info.st_ino)};
-    const DWORD verdict =
-        CheckShare(identity, ShareRightsOfAccess(GENERIC_READ | GENERIC_WRITE), FILE_SHARE_READ);
+    const DWORD verdict = CheckShare(
+        IdentityOfFile(info), ShareRightsOfAccess(GENERIC_READ | GENERIC_WRITE), FILE_SHARE_READ);
     if (verdict != ERROR_SUCCESS) return Fail(verdict);
   } else if (errno != ENOENT) {
-    return FailErrno(errno, target);
+    return FailErrno(errno, ErrnoContext::CreateFile, target.c_str());
   } else {
     const std::string directory = ParentOfSystemPath(target);
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -71,7 +56,7 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return FailErrno(errno, pattern);
+  if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, pattern.c_str());
   const std::string temporary(name.data());
   std::size_t written = 0;
   int error = WriteFully(fd, data, size, written);
@@ -83,7 +68,7 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
   }
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return FailErrno(error, target);
+    return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
   }
   const int directory =
       ::open(ParentOfSystemPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,12 +82,7 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
 }  // namespace
 
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept {
-  try {
-    return Replace(path, data, size);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return FailOnException(FALSE, [&] { return Replace(path, data, size); });
 }
 
 }  // namespace win32

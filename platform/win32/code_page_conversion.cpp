@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/utf_codec.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
@@ -23,11 +23,6 @@ bool Overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bByte
   return pa < pb + bBytes && pb < pa + aBytes;
 }
 
-int Fail(DWORD code) {
-  SetLastError(code);
-  return 0;
-}
-
 // The result of a conversion core as the int a code-page function returns.
 int Finish(UtfResult result) {
   switch (result.status) {
@@ -40,12 +35,6 @@ int Finish(UtfResult result) {
   }
   if (result.written > static_cast<std::size_t>(INT_MAX)) return Fail(ERROR_ARITHMETIC_OVERFLOW);
   return static_cast<int>(result.written);
-}
-
-std::size_t WideLength(LPCWSTR text) {
-  std::size_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
 }
 
 }  // namespace
@@ -85,8 +74,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
   if (!IsUtf8CodePage(codePage)) return Fail(ERROR_INVALID_PARAMETER);
   if ((flags & ~WC_ERR_INVALID_CHARS) != 0) return Fail(ERROR_INVALID_FLAGS);
   if (defaultChar != nullptr || usedDefaultChar != nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  const std::size_t length =
-      wideLength == -1 ? WideLength(wide) + 1 : static_cast<std::size_t>(wideLength);
+  const std::size_t length = wideLength == -1 ? std::char_traits<WCHAR>::length(wide) + 1
+                                              : static_cast<std::size_t>(wideLength);
   const bool replace = (flags & WC_ERR_INVALID_CHARS) == 0;
   if (multiByteCapacity == 0) {
     return Finish(ConvertUtf16ToUtf8(wide, length, nullptr, 0, replace));

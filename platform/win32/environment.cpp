@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win32/errno_map.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/utf_codec.h"
@@ -81,7 +82,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) noexcept {
     const int result = value == nullptr ? ::unsetenv(utf8Name.c_str())
                                         : ::setenv(utf8Name.c_str(), utf8Value.c_str(), 1);
     if (result != 0) {
-      SetLastError(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
+      SetLastErrorFromErrno(errno);
       return FALSE;
     }
     return TRUE;

@@ -1,32 +1,20 @@
 #include "platform/win32/errno_map.h"
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 #include <sys/stat.h>
 
 #include "platform/win32/error_codes.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/system_path.h"
 
 namespace win32 {
 namespace {
 
 // True when the directory that would hold path exists.
 bool ParentDirectoryExists(const char* path) {
-  std::string text(path);
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  const std::size_t slash = text.rfind('/');
-  std::string parent;
-  if (slash == std::string::npos) {
-    parent = ".";
-  } else if (slash == 0) {
-    parent = "/";
-  } else {
-    parent = text.substr(0, slash);
-  }
   struct stat info;
-  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(ParentOfSystemPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/win32/fault_injection.h"
 
 #include <mutex>
+#include <utility>
 
 namespace win32 {
 namespace {
@@ -10,9 +11,12 @@ struct Fault {
   unsigned skip = 0;
 };
 
+constexpr int kPoints = 3;
+
 struct Faults {
   std::mutex lock;
-  Fault points[2];
+  Fault points[kPoints];
+  std::function<void()> actions[kPoints];
 };
 
 Faults& TheFaults() {
@@ -32,6 +36,27 @@ void ClearFaults() noexcept {
   Faults& faults = TheFaults();
   std::lock_guard<std::mutex> guard(faults.lock);
   for (Fault& fault : faults.points) fault = {};
+  for (std::function<void()>& action : faults.actions) action = nullptr;
+}
+
+void InjectFaultAction(FaultPoint point, std::function<void()> action) {
+  Faults& faults = TheFaults();
+  std::lock_guard<std::mutex> guard(faults.lock);
+  faults.actions[static_cast<int>(point)] = std::move(action);
+}
+
+void RunFaultAction(FaultPoint point) noexcept {
+  std::function<void()> action;
+  {
+    Faults& faults = TheFaults();
+    std::lock_guard<std::mutex> guard(faults.lock);
+    std::swap(action, faults.actions[static_cast<int>(point)]);
+  }
+  if (!action) return;
+  try {
+    action();
+  } catch (...) {
+  }
 }
 
 int TakeFault(FaultPoint point) noexcept {

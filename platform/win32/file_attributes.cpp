@@ -5,10 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/system_path.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 
@@ -22,43 +20,35 @@ DWORD AttributesOfMode(unsigned mode) noexcept {
 bool IsReadOnlyFileMode(unsigned mode) noexcept { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
 
 DWORD GetFileAttributesW(LPCWSTR path) noexcept {
-  try {
+  return FailOnException(INVALID_FILE_ATTRIBUTES, [&] {
     std::string systemPath;
     if (!ToSystemPath(path, systemPath)) return INVALID_FILE_ATTRIBUTES;
     struct stat info;
     if (::stat(systemPath.c_str(), &info) != 0) {
-      SetLastErrorFromErrno(errno, ErrnoContext::General, systemPath.c_str());
-      return INVALID_FILE_ATTRIBUTES;
+      return FailWithErrno(INVALID_FILE_ATTRIBUTES, errno, ErrnoContext::General,
+                           systemPath.c_str());
     }
     return AttributesOfMode(info.st_mode);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return INVALID_FILE_ATTRIBUTES;
-  }
+  });
 }
 
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) noexcept {
-  try {
+  return FailOnException(FALSE, [&] {
     std::string systemPath;
     if (!ToSystemPath(path, systemPath)) return FALSE;
     struct stat info;
     if (::stat(systemPath.c_str(), &info) != 0) {
-      SetLastErrorFromErrno(errno, ErrnoContext::General, systemPath.c_str());
-      return FALSE;
+      return FailErrno(errno, ErrnoContext::General, systemPath.c_str());
     }
     const mode_t mode = info.st_mode & 07777;
     const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY)
                               ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
                               : mode | S_IWUSR;
     if (wanted != mode && ::chmod(systemPath.c_str(), wanted) != 0) {
-      SetLastErrorFromErrno(errno, ErrnoContext::General, systemPath.c_str());
-      return FALSE;
+      return FailErrno(errno, ErrnoContext::General, systemPath.c_str());
     }
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 }  // namespace win32

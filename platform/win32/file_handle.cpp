@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -10,12 +11,10 @@
 #include <unistd.h>
 
 #include "platform/win32/descriptor_io.h"
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
 #include "platform/win32/file_attributes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/share_modes.h"
 #include "platform/win32/system_path.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
@@ -44,38 +43,6 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
   return object;
 }
 
-HANDLE FailOpen(DWORD code) {
-  SetLastError(code);
-  return INVALID_HANDLE_VALUE;
-}
-
-HANDLE FailOpenErrno(int error, const std::string& path) {
-  SetLastErrorFromErrno(error, ErrnoContext::CreateFile, path.c_str());
-  return INVALID_HANDLE_VALUE;
-}
-
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
-
-BOOL FailErrno(int error) {
-  SetLastErrorFromErrno(error);
-  return FALSE;
-}
-
-// For the functions that answer a number: sets the code, returns the number
-// that stands for failure.
-DWORD FailWith(DWORD code, DWORD result) {
-  SetLastError(code);
-  return result;
-}
-
-DWORD FailWithErrno(int error, DWORD result) {
-  SetLastErrorFromErrno(error);
-  return result;
-}
-
 // O_NONBLOCK keeps the open of a FIFO without a peer from waiting; it is
 // taken off again once the file is open.
 int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
@@ -88,12 +55,14 @@ int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
 HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
                 DWORD flagsAndAttributes, mode_t createMode) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
-    return FailOpen(ERROR_INVALID_PARAMETER);
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
   }
   const DWORD rights = ShareRightsOfAccess(access);
   const bool wantRead = (rights & kShareRightRead) != 0;
   const bool wantWrite = (rights & kShareRightWrite) != 0;
-  if (disposition == TRUNCATE_EXISTING && !wantWrite) return FailOpen(ERROR_INVALID_PARAMETER);
+  if (disposition == TRUNCATE_EXISTING && !wantWrite) {
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
+  }
   std::string systemPath;
   if (!ToSystemPath(path, systemPath)) return INVALID_HANDLE_VALUE;
 
@@ -123,33 +92,36 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
       }
       break;
   }
-  if (fd < 0) return FailOpenErrno(errno, systemPath);
+  // The errors of the open and of what follows it, with the path for 2 or 3.
+  const auto failErrno = [&systemPath](int error) {
+    return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::CreateFile, systemPath.c_str());
+  };
+  if (fd < 0) return failErrno(errno);
 
   std::shared_ptr<FileObject> object;
   try {
     object = std::make_shared<FileObject>();
   } catch (...) {
     ::close(fd);
-    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
   }
   object->fd = fd;
   struct stat info;
-  if (::fstat(fd, &info) != 0) return FailOpenErrno(errno, systemPath);
-  if (S_ISDIR(info.st_mode)) return FailOpen(ERROR_ACCESS_DENIED);
+  if (::fstat(fd, &info) != 0) return failErrno(errno);
+  if (S_ISDIR(info.st_mode)) return FailWith(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
   if (existed && IsReadOnlyFileMode(info.st_mode) && (wantWrite || truncates)) {
-    return FailOpen(ERROR_ACCESS_DENIED);
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
   }
   object->regular = S_ISREG(info.st_mode);
   object->canRead = wantRead;
   object->canWrite = wantWrite;
   if (object->regular) {
-    const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
-                                static_cast<std::uint64_t>(info.st_ino)};
-    if (const DWORD verdict = RecordOpen(identity, rights, shareMode, object->share)) {
-      return FailOpen(verdict);
+    const DWORD verdict = RecordOpen(IdentityOfFile(info), rights, shareMode, object->share);
+    if (verdict != ERROR_SUCCESS) {
+      return FailWith(INVALID_HANDLE_VALUE, verdict);
     }
     if (existed && truncates && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-      return FailOpenErrno(errno, systemPath);
+      return failErrno(errno);
     }
   }
   const int statusFlags = ::fcntl(fd, F_GETFL);
@@ -167,21 +139,17 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE /*templateFile*/) noexcept {
-  try {
+  return FailOnException(INVALID_HANDLE_VALUE, [&] {
     return OpenFile(path, access, shareMode, disposition, flagsAndAttributes, 0666);
-  } catch (...) {
-    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  });
 }
 
 HANDLE CreatePrivateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD disposition,
                           DWORD flagsAndAttributes, HANDLE /*templateFile*/) noexcept {
-  try {
+  return FailOnException(INVALID_HANDLE_VALUE, [&] {
     return OpenFile(path, access, shareMode, disposition, flagsAndAttributes, 0600);
-  } catch (...) {
-    return FailOpen(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  });
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
@@ -238,25 +206,25 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
   std::int64_t base = 0;
   if (method == FILE_CURRENT) {
     const off_t current = ::lseek(object->fd, 0, SEEK_CUR);
-    if (current < 0) return FailWithErrno(errno, INVALID_SET_FILE_POINTER);
+    if (current < 0) return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
     base = current;
   } else if (method == FILE_END) {
     struct stat info;
-    if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, INVALID_SET_FILE_POINTER);
+    if (::fstat(object->fd, &info) != 0) return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
     base = info.st_size;
   } else if (method != FILE_BEGIN) {
-    return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+    return FailWith(INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER);
   }
   std::int64_t target = 0;
   if (__builtin_add_overflow(base, move, &target)) {
-    return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+    return FailWith(INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER);
   }
-  if (target < 0) return FailWith(ERROR_NEGATIVE_SEEK, INVALID_SET_FILE_POINTER);
+  if (target < 0) return FailWith(INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK);
   if (distanceHigh == nullptr && target > 0xFFFFFFFF) {
-    return FailWith(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
+    return FailWith(INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER);
   }
   if (::lseek(object->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
-    return FailWithErrno(errno, INVALID_SET_FILE_POINTER);
+    return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
   }
   if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(target >> 32);
   SetLastError(ERROR_SUCCESS);
@@ -277,7 +245,7 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) noexcept {
   const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return INVALID_FILE_SIZE;
   struct stat info;
-  if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, INVALID_FILE_SIZE);
+  if (::fstat(object->fd, &info) != 0) return FailWithErrno(INVALID_FILE_SIZE, errno);
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
@@ -288,7 +256,7 @@ DWORD GetFileType(HANDLE file) noexcept {
   const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return FILE_TYPE_UNKNOWN;
   struct stat info;
-  if (::fstat(object->fd, &info) != 0) return FailWithErrno(errno, FILE_TYPE_UNKNOWN);
+  if (::fstat(object->fd, &info) != 0) return FailWithErrno(FILE_TYPE_UNKNOWN, errno);
   SetLastError(ERROR_SUCCESS);
   if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
@@ -305,6 +273,63 @@ BOOL FlushFileBuffers(HANDLE file) noexcept {
     return FailErrno(errno);
   }
   return TRUE;
+}
+
+HANDLE GetStdHandle(DWORD which) noexcept {
+  int descriptor = -1;
+  switch (which) {
+    case STD_INPUT_HANDLE:
+      descriptor = 0;
+      break;
+    case STD_OUTPUT_HANDLE:
+      descriptor = 1;
+      break;
+    case STD_ERROR_HANDLE:
+      descriptor = 2;
+      break;
+    default:
+      return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_HANDLE);
+  }
+  // The handle made last for each stream, with its object: a closed handle's
+  // number may since name another object.
+  struct Made {
+    HANDLE handle = nullptr;
+    std::weak_ptr<KernelObject> object;
+  };
+  static std::mutex lock;
+  static Made made[3];
+  std::lock_guard<std::mutex> guard(lock);
+  Made& last = made[descriptor];
+  if (last.handle != nullptr) {
+    const std::shared_ptr<KernelObject> object = ObjectFromHandle(last.handle);
+    if (object != nullptr && object == last.object.lock()) return last.handle;
+  }
+  last = Made();
+  // A duplicate, so that closing the handle leaves the stream itself open.
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    if (errno == EBADF) return nullptr;
+    SetLastErrorFromErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<FileObject> object;
+  try {
+    object = std::make_shared<FileObject>();
+  } catch (...) {
+    ::close(fd);
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
+  }
+  object->fd = fd;
+  struct stat info;
+  object->regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  object->canRead = descriptor == 0;
+  object->canWrite = descriptor != 0;
+  const std::weak_ptr<KernelObject> weak = object;
+  HANDLE handle = NewHandle(std::move(object));
+  if (handle == nullptr) return INVALID_HANDLE_VALUE;
+  last.handle = handle;
+  last.object = weak;
+  return handle;
 }
 
 }  // namespace win32

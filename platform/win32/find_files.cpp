@@ -14,13 +14,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
 #include "platform/win32/file_attributes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/path_match_spec.h"
 #include "platform/win32/system_path.h"
 #include "platform/win32/utf_codec.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
@@ -76,11 +74,6 @@ SearchTable& Searches() {
   return *table;
 }
 
-HANDLE FailSearch(DWORD code) {
-  SetLastError(code);
-  return INVALID_HANDLE_VALUE;
-}
-
 FILETIME FileTimeOf(const struct statx_timestamp& time) {
   constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
   std::uint64_t ticks = 0;
@@ -94,6 +87,8 @@ FILETIME FileTimeOf(const struct statx_timestamp& time) {
 // Fills the find data of the entry at path, following a symbolic link unless
 // it leads nowhere. Returns 0 or an errno.
 int Describe(const std::string& path, std::u16string_view name, WIN32_FIND_DATAW& data) {
+  // cFileName holds the name and its NUL; file systems keep names shorter.
+  if (name.size() >= MAX_PATH) return ENAMETOOLONG;
   struct statx info;
   const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
   if (::statx(AT_FDCWD, path.c_str(), 0, mask, &info) != 0 &&
@@ -179,7 +174,8 @@ int ListMatches(const std::string& directory, std::u16string_view pattern,
 }
 
 HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
-  if (pattern == nullptr || findData == nullptr) return FailSearch(ERROR_INVALID_PARAMETER);
+  if (pattern == nullptr || findData == nullptr)
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
   std::string path;
   if (!ToSystemPath(pattern, path)) return INVALID_HANDLE_VALUE;
   const std::size_t slash = path.rfind('/');
@@ -187,28 +183,27 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
                                 : slash == 0               ? "/"
                                                            : path.substr(0, slash);
   const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (component.empty()) return FailSearch(ERROR_FILE_NOT_FOUND);
+  if (component.empty()) return FailWith(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
   if (slash != std::string::npos && HasWildcard(path.substr(0, slash))) {
-    return FailSearch(ERROR_INVALID_NAME);
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME);
   }
   std::u16string componentWide;
   if (!Utf8ToUtf16(component.data(), component.size(), componentWide)) {
-    return FailSearch(ERROR_INVALID_NAME);
+    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME);
   }
 
   auto search = std::make_shared<SearchObject>();
   if (!HasWildcard(component)) {
     if (const int error = Describe(path, componentWide, *findData)) {
-      SetLastErrorFromErrno(error, ErrnoContext::General, path.c_str());
-      return INVALID_HANDLE_VALUE;
+      return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::General, path.c_str());
     }
   } else {
     if (const int error = ListMatches(directory, componentWide, search->entries)) {
       // With the pattern as the path, a missing directory maps to 3.
-      SetLastErrorFromErrno(error, ErrnoContext::General, path.c_str());
-      return INVALID_HANDLE_VALUE;
+      return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::General, path.c_str());
     }
-    if (!ReportNext(*search, *findData)) return FailSearch(ERROR_FILE_NOT_FOUND);
+    if (!ReportNext(*search, *findData))
+      return FailWith(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
   }
   return Searches().Insert(std::move(search));
 }
@@ -216,11 +211,7 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
 }  // namespace
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) noexcept {
-  try {
-    return StartSearch(pattern, findData);
-  } catch (...) {
-    return FailSearch(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return FailOnException(INVALID_HANDLE_VALUE, [&] { return StartSearch(pattern, findData); });
 }
 
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* findData) noexcept {

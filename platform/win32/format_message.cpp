@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <mutex>
+#include <string>
+#include <utility>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/local_memory.h"
+#include "platform/win32/process_hook.h"
 #include "platform/win32/utf_codec.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
@@ -90,29 +91,15 @@ constexpr MessageEntry kMessages[] = {
 
 constexpr DWORD kEFail = 0x80004005u;
 
-struct Hook {
-  std::mutex lock;
-  FormatMessageHook function;
-};
-
-Hook& TheHook() {
-  static Hook hook;
+ProcessHook<const WCHAR*(DWORD)>& TheHook() {
+  static ProcessHook<const WCHAR*(DWORD)> hook;
   return hook;
 }
 
 // The text for a message identifier: the hook's, when it gives one, else the
 // table's; null when there is none.
 const WCHAR* MessageText(DWORD messageId) noexcept {
-  FormatMessageHook hook;
-  {
-    Hook& current = TheHook();
-    std::lock_guard<std::mutex> guard(current.lock);
-    try {
-      hook = current.function;
-    } catch (...) {
-    }
-  }
-  if (hook) {
+  if (const FormatMessageHook hook = TheHook().Get()) {
     try {
       if (const WCHAR* text = hook(messageId)) return text;
     } catch (...) {
@@ -121,19 +108,44 @@ const WCHAR* MessageText(DWORD messageId) noexcept {
   return SystemMessageText(messageId);
 }
 
-std::size_t Length(const WCHAR* text) {
-  std::size_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
+// The text a call asks for; null with the last error set when the call is not
+// for a system message or has no buffer, and for a code without a text.
+const WCHAR* TextOfCall(DWORD flags, const void* buffer, DWORD messageId) noexcept {
+  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
+    return FailWith<const WCHAR*>(nullptr, ERROR_INVALID_PARAMETER);
+  }
+  const WCHAR* text = MessageText(messageId);
+  if (text == nullptr) SetLastError(ERROR_MR_MID_NOT_FOUND);
+  return text;
+}
+
+// Where a message of length units (CR LF included) goes, with room for its
+// NUL: buffer itself, or with FORMAT_MESSAGE_ALLOCATE_BUFFER a new LocalAlloc
+// block of at least size units whose address buffer receives. Null with the
+// last error set when the message does not fit or memory runs out.
+template <class Unit>
+Unit* OutputOfCall(DWORD flags, Unit* buffer, DWORD size, std::size_t length) noexcept {
+  if ((flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) == 0) {
+    return size < length + 1 ? FailWith<Unit*>(nullptr, ERROR_INSUFFICIENT_BUFFER) : buffer;
+  }
+  const std::size_t units = std::max<std::size_t>(length + 1, size);
+  auto* out = static_cast<Unit*>(LocalAlloc(LMEM_FIXED, units * sizeof(Unit)));
+  if (out != nullptr) *reinterpret_cast<Unit**>(buffer) = out;
+  return out;
+}
+
+// Ends a message, as Windows' texts end, with CR LF, and adds the NUL.
+template <class Unit>
+void EndLine(Unit* end) noexcept {
+  end[0] = '\r';
+  end[1] = '\n';
+  end[2] = 0;
 }
 
 }  // namespace
 
 FormatMessageHook SetFormatMessageHook(FormatMessageHook hook) {
-  Hook& current = TheHook();
-  std::lock_guard<std::mutex> guard(current.lock);
-  std::swap(current.function, hook);
-  return hook;
+  return TheHook().Set(std::move(hook));
 }
 
 const WCHAR* SystemMessageText(DWORD code) noexcept {
@@ -149,63 +161,28 @@ const WCHAR* SystemMessageText(DWORD code) noexcept {
 
 DWORD FormatMessageW(DWORD flags, const void* /*source*/, DWORD messageId, DWORD /*languageId*/,
                      LPWSTR buffer, DWORD size, void* /*arguments*/) noexcept {
-  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  const WCHAR* text = MessageText(messageId);
-  if (text == nullptr) {
-    SetLastError(ERROR_MR_MID_NOT_FOUND);
-    return 0;
-  }
-  const std::size_t length = Length(text) + 2;  // with CR LF
-  WCHAR* out = buffer;
-  if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
-    const std::size_t units = std::max<std::size_t>(length + 1, size);
-    out = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, units * sizeof(WCHAR)));
-    if (out == nullptr) return 0;
-    *reinterpret_cast<WCHAR**>(buffer) = out;
-  } else if (size < length + 1) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(out, text, (length - 2) * sizeof(WCHAR));
-  out[length - 2] = u'\r';
-  out[length - 1] = u'\n';
-  out[length] = 0;
-  return static_cast<DWORD>(length);
+  const WCHAR* text = TextOfCall(flags, buffer, messageId);
+  if (text == nullptr) return 0;
+  const std::size_t units = std::char_traits<WCHAR>::length(text);
+  WCHAR* out = OutputOfCall(flags, buffer, size, units + 2);
+  if (out == nullptr) return 0;
+  std::memcpy(out, text, units * sizeof(WCHAR));
+  EndLine(out + units);
+  return static_cast<DWORD>(units + 2);
 }
 
 DWORD FormatMessageA(DWORD flags, const void* /*source*/, DWORD messageId, DWORD /*languageId*/,
                      char* buffer, DWORD size, void* /*arguments*/) noexcept {
-  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || buffer == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  const WCHAR* text = MessageText(messageId);
-  if (text == nullptr) {
-    SetLastError(ERROR_MR_MID_NOT_FOUND);
-    return 0;
-  }
+  const WCHAR* text = TextOfCall(flags, buffer, messageId);
+  if (text == nullptr) return 0;
   // The texts are well-formed UTF-16, so counting cannot fail.
-  const std::size_t units = Length(text);
+  const std::size_t units = std::char_traits<WCHAR>::length(text);
   const std::size_t bytes = ConvertUtf16ToUtf8(text, units, nullptr, 0, true).written;
-  const std::size_t length = bytes + 2;  // with CR LF
-  char* out = buffer;
-  if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
-    const std::size_t total = std::max<std::size_t>(length + 1, size);
-    out = static_cast<char*>(LocalAlloc(LMEM_FIXED, total));
-    if (out == nullptr) return 0;
-    *reinterpret_cast<char**>(buffer) = out;
-  } else if (size < length + 1) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
+  char* out = OutputOfCall(flags, buffer, size, bytes + 2);
+  if (out == nullptr) return 0;
   ConvertUtf16ToUtf8(text, units, out, bytes, true);
-  out[length - 2] = '\r';
-  out[length - 1] = '\n';
-  out[length] = 0;
-  return static_cast<DWORD>(length);
+  EndLine(out + bytes);
+  return static_cast<DWORD>(bytes + 2);
 }
 
 }  // namespace win32

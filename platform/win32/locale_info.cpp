@@ -10,9 +10,8 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/utf_codec.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
@@ -133,11 +132,6 @@ std::u16string GroupingText(const NumberLocale& locale) {
   }
   if (locale.repeatLast) text += u";0";
   return text;
-}
-
-int Fail(DWORD code) {
-  SetLastError(code);
-  return 0;
 }
 
 // Copies text with its NUL into out (size units) as the Win32 functions do.

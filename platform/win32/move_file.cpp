@@ -1,7 +1,6 @@
 #include "platform/win32/move_file.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,30 +11,14 @@
 #include <unistd.h>
 
 #include "platform/win32/descriptor_io.h"
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
 #include "platform/win32/fault_injection.h"
 #include "platform/win32/file_attributes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/share_modes.h"
 #include "platform/win32/system_path.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
-
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
-
-BOOL FailErrno(int error, const std::string& path) {
-  SetLastErrorFromErrno(error, ErrnoContext::MoveFile, path.c_str());
-  return FALSE;
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
 
 // rename, or renameat2 with RENAME_NOREPLACE; the rename fault hook applies.
 int RenameEntry(const std::string& from, const std::string& to, bool replace) {
@@ -111,9 +94,11 @@ BOOL Move(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
 
   struct stat source;
-  if (::lstat(from.c_str(), &source) != 0) return FailErrno(errno, from);
+  if (::lstat(from.c_str(), &source) != 0) {
+    return FailErrno(errno, ErrnoContext::MoveFile, from.c_str());
+  }
   if (S_ISREG(source.st_mode)) {
-    if (const DWORD verdict = CheckDeleteShare(IdentityOf(source))) return Fail(verdict);
+    if (const DWORD verdict = CheckDeleteShare(IdentityOfFile(source))) return Fail(verdict);
   }
   struct stat target;
   if (replace && ::lstat(to.c_str(), &target) == 0 &&
@@ -122,7 +107,7 @@ BOOL Move(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
       return Fail(ERROR_ACCESS_DENIED);
     }
     if (S_ISREG(target.st_mode)) {
-      if (const DWORD verdict = CheckDeleteShare(IdentityOf(target))) return Fail(verdict);
+      if (const DWORD verdict = CheckDeleteShare(IdentityOfFile(target))) return Fail(verdict);
     }
   }
 
@@ -133,19 +118,16 @@ BOOL Move(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
   } else if (error == 0 && writeThrough) {
     SyncDirectoryOf(to);
   }
-  if (error != 0) return FailErrno(error, error == ENOENT ? to : from);
+  if (error != 0) {
+    return FailErrno(error, ErrnoContext::MoveFile, (error == ENOENT ? to : from).c_str());
+  }
   return TRUE;
 }
 
 }  // namespace
 
 BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) noexcept {
-  try {
-    return Move(existingPath, newPath, flags);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return FailOnException(FALSE, [&] { return Move(existingPath, newPath, flags); });
 }
 
 }  // namespace win32

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/win32/error_codes.h"
 #include "platform/win32/file_handle.h"
 
@@ -51,6 +53,10 @@ DWORD CheckLocked(Registry& registry, const FileIdentity& file, DWORD rights, DW
 }
 
 }  // namespace
+
+FileIdentity IdentityOfFile(const struct ::stat& info) noexcept {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
 
 DWORD ShareRightsOfAccess(DWORD access) noexcept {
   constexpr DWORD kFileReadData = 0x0001;

@@ -8,6 +8,8 @@
 
 #include "platform/win32/win32_types.h"
 
+struct stat;  // <sys/stat.h>
+
 namespace win32 {
 
 // One file, whatever name it was opened by.
@@ -15,6 +17,9 @@ struct FileIdentity {
   std::uint64_t device;
   std::uint64_t inode;
 };
+
+// The file a stat call described.
+FileIdentity IdentityOfFile(const struct ::stat& info) noexcept;
 
 // What a handle may do with the file's data, in the bit order of the share
 // flags: a right conflicts with another handle's share mode when that mode

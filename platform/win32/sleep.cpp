@@ -1,41 +1,27 @@
 #include "platform/win32/sleep.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
+#include <utility>
+
+#include "platform/win32/process_hook.h"
 
 namespace win32 {
 namespace {
 
-struct Hook {
-  std::mutex lock;
-  std::function<void(DWORD)> function;
-};
-
-Hook& TheHook() {
-  static Hook hook;
+ProcessHook<void(DWORD)>& TheHook() {
+  static ProcessHook<void(DWORD)> hook;
   return hook;
 }
 
 }  // namespace
 
 std::function<void(DWORD)> SetSleepHook(std::function<void(DWORD)> hook) {
-  Hook& current = TheHook();
-  std::lock_guard<std::mutex> guard(current.lock);
-  std::swap(current.function, hook);
-  return hook;
+  return TheHook().Set(std::move(hook));
 }
 
 void Sleep(DWORD milliseconds) noexcept {
-  std::function<void(DWORD)> hook;
-  {
-    Hook& current = TheHook();
-    std::lock_guard<std::mutex> guard(current.lock);
-    try {
-      hook = current.function;
-    } catch (...) {
-    }
-  }
+  const std::function<void(DWORD)> hook = TheHook().Get();
   if (hook) {
     hook(milliseconds);
     return;

@@ -8,8 +8,9 @@
 namespace win32 {
 
 // Suspends the calling thread for the given milliseconds (INFINITE,
-// 0xFFFFFFFF, for ever; 0 gives up the rest of the time slice). While a hook is set, the hook is called with the
-// milliseconds instead and Sleep returns at once.
+// 0xFFFFFFFF, for ever; 0 gives up the rest of the time slice). While a hook
+// is set, the hook is called with the milliseconds instead and Sleep returns
+// at once.
 void Sleep(DWORD milliseconds) noexcept;
 
 // Sets the process-wide hook (an empty function removes it) and returns the

@@ -95,7 +95,9 @@ HRESULT SHGetFolderPathW(HWND /*window*/, int folder, HANDLE token, DWORD flags,
 
     HRESULT result = S_OK;
     if (create) {
-      const int error = CreateDirectories(folderPath);
+      int error = CreateDirectories(folderPath);
+      // A file standing where the folder should be makes no folder.
+      if (error == 0 && !IsDirectory(folderPath)) error = EEXIST;
       if (error != 0) {
         return HRESULT_FROM_WIN32(
             ErrorFromErrno(error, ErrnoContext::CreateDirectory, folderPath.c_str()));

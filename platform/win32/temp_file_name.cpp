@@ -9,18 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
 #include "platform/win32/system_path.h"
+#include "platform/win32/win32_result.h"
 
 namespace win32 {
 namespace {
-
-UINT Fail(DWORD code) {
-  SetLastError(code);
-  return 0;
-}
 
 std::u16string NameWith(const std::u16string& stem, unsigned number) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
@@ -45,17 +38,18 @@ unsigned StartNumber() {
 }
 
 UINT MakeName(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName) {
-  if (pathName == nullptr || tempFileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (pathName == nullptr || tempFileName == nullptr) return FailWith(0u, ERROR_INVALID_PARAMETER);
   std::u16string_view prefix = prefixString != nullptr ? prefixString : u"";
   std::size_t take = prefix.size() < 3 ? prefix.size() : 3;
   if (take == 3 && prefix[2] >= 0xD800 && prefix[2] <= 0xDBFF) take = 2;  // keep pairs whole
   prefix = prefix.substr(0, take);
-  if (prefix.find_first_of(u"\\/") != std::u16string_view::npos) return Fail(ERROR_INVALID_NAME);
+  if (prefix.find_first_of(u"\\/") != std::u16string_view::npos)
+    return FailWith(0u, ERROR_INVALID_NAME);
 
   std::u16string stem(pathName);
   if (!stem.empty() && stem.back() != u'\\' && stem.back() != u'/') stem += u'/';
   stem += prefix;
-  if (!FitsBuffer(NameWith(stem, 0))) return Fail(ERROR_BUFFER_OVERFLOW);
+  if (!FitsBuffer(NameWith(stem, 0))) return FailWith(0u, ERROR_BUFFER_OVERFLOW);
 
   if (unique != 0) {
     CopyOut(NameWith(stem, unique & 0xFFFFu), tempFileName);
@@ -66,7 +60,7 @@ UINT MakeName(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFi
   if (!ToSystemPath(pathName, directory)) return 0;
   struct stat info;
   if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return Fail(ERROR_DIRECTORY);
+    return FailWith(0u, ERROR_DIRECTORY);
   }
   unsigned number = StartNumber();
   for (unsigned attempt = 0; attempt < 0xFFFFu; ++attempt) {
@@ -81,23 +75,19 @@ UINT MakeName(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFi
       return number;
     }
     if (errno != EEXIST) {
-      SetLastErrorFromErrno(errno, ErrnoContext::CreateFile, systemName.c_str());
-      return 0;
+      return FailWithErrno(0u, errno, ErrnoContext::CreateFile, systemName.c_str());
     }
     ++number;
   }
-  return Fail(ERROR_FILE_EXISTS);
+  return FailWith(0u, ERROR_FILE_EXISTS);
 }
 
 }  // namespace
 
 UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique,
                       LPWSTR tempFileName) noexcept {
-  try {
-    return MakeName(pathName, prefixString, unique, tempFileName);
-  } catch (...) {
-    return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return FailOnException(0u,
+                         [&] { return MakeName(pathName, prefixString, unique, tempFileName); });
 }
 
 }  // namespace win32

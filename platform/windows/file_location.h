@@ -78,6 +78,18 @@ class FileLocation {
   // Index of the last occurrence of the byte in the text, or -1.
   std::int32_t FindLast(char byte) const noexcept;
 
+  // The Win32 attribute word of what is at the location (symbolic links
+  // followed): INVALID_FILE_ATTRIBUTES for the empty location, without a
+  // system call, and when nothing can be read there. Throws only the
+  // conversion errors of the wide path.
+  std::uint32_t Attributes() const;
+  // Whether the attributes have the directory bit. Throws InvalidFileAttrs
+  // (code 0) when they cannot be read.
+  bool IsDirectory() const;
+  // Whether the attributes lack the directory bit. Throws InvalidFileAttrs
+  // (code 0) when they cannot be read.
+  bool IsFile() const;
+
   friend bool operator==(const FileLocation& a, const FileLocation& b) noexcept {
     return a.TextRange() == b.TextRange();
   }

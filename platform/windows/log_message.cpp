@@ -1,5 +1,6 @@
 #include "platform/windows/log_message.h"
 
+#include <locale>
 #include <string>
 
 #include "platform/windows/log_manager.h"
@@ -19,6 +20,9 @@ LogMessage::LogMessage(const UTextRange<UTF8>& category, const UTextRange<UTF8>&
 LogMessage::LogMessage(LogManager& manager, const UTextRange<UTF8>& category,
                        const UTextRange<UTF8>& logName)
     : manager_(manager), category_(category), logName_(logName) {
+  // Numbers are written as plain decimal digits, whatever locale the program
+  // has made global.
+  stream_.imbue(std::locale::classic());
   // Computed in 64 bits: twice the largest level does not fit in 32.
   const std::int64_t spaces = 2 * std::int64_t{LogIndentation()};
   if (spaces > 0) Indent(static_cast<int>(spaces < INT32_MAX ? spaces : INT32_MAX));

@@ -42,7 +42,7 @@ class LogMessage {
   // Writes count spaces; none for a count of 0 or less.
   void Indent(int count);
   // The message's stream: zero-terminated text is written as it is, numbers
-  // in decimal.
+  // in plain decimal digits (the classic locale, never the global one).
   std::ostream& Stream() noexcept { return stream_; }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,14 @@ TEST_F(RequirementFailures, CriticalLineHasPlainDigitsAndOnlyWhenEnabled) {
   EXPECT_EQ(RaisedMessage("C:\\build\\src/http\\sender.cpp", 12345, "m_body.IsNotNull()"),
             "Requirement failure at sender.cpp: 12,345 (m_body.IsNotNull())");
   LogRequirementFailure("y.cpp", 7, "direct");
+  // Plain digits also when the program's global locale groups them.
+  const std::locale previous = std::locale::global(std::locale("en_US.UTF-8"));
+  LogRequirementFailure("z.cpp", 23456, "grouping locale");
+  std::locale::global(previous);
   const std::vector<std::string> expected = {
       "REQUIREMENT FAILURE: m_body.IsNotNull() (sender.cpp:12345)",
       "REQUIREMENT FAILURE: direct (y.cpp:7)",
+      "REQUIREMENT FAILURE: grouping locale (z.cpp:23456)",
   };
   EXPECT_EQ(criticalLines.lines, expected);
 }

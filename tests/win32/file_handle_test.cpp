@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/error_codes.h"
+#include "platform/win32/event.h"
 #include "platform/win32/fault_injection.h"
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/file_handle.h"
@@ -428,4 +429,45 @@ TEST_F(FileHandle, PrivateCreationAndDefaultModes) {
   EXPECT_EQ(ModeOf(dir.Path("own")), 0600u);
   EXPECT_EQ(ModeOf(dir.Path("shared-dir")), 0755u);
   EXPECT_EQ(ModeOf(dir.Path("own-dir")), 0700u);
+}
+
+TEST(StdHandle, OneHandlePerStreamOverItsDescriptor) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  ASSERT_NE(error, nullptr);
+  ASSERT_NE(error, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), error);
+  EXPECT_NE(GetStdHandle(STD_INPUT_HANDLE), error);
+  EXPECT_NE(GetFileType(error), FILE_TYPE_UNKNOWN);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(error, "", 0, &written, nullptr));
+  char buffer[1];
+  EXPECT_FALSE(ReadFile(error, buffer, 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+  // Closing the handle leaves the stream open; the next call makes a new one,
+  // also when the closed handle's number now names another object.
+  EXPECT_TRUE(CloseHandle(error));
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE again = GetStdHandle(STD_ERROR_HANDLE);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, event);
+  EXPECT_NE(GetFileType(again), FILE_TYPE_UNKNOWN);
+  CloseHandle(event);
+  EXPECT_NE(::fcntl(2, F_GETFD), -1);
+
+  SetLastError(0);
+  EXPECT_EQ(GetStdHandle(7), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(StdHandleDeathTest, NoHandleForAClosedStream) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        SetLastError(0);
+        const bool none = GetStdHandle(STD_INPUT_HANDLE) == nullptr && GetLastError() == 0;
+        std::_Exit(none ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

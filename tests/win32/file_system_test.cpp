@@ -303,3 +303,20 @@ TEST(FileErrorTexts, EveryCodeTheFileFunctionsSetHasAText) {
     EXPECT_NE(SystemMessageText(code), nullptr) << code;
   }
 }
+
+TEST_F(FileSystem, ActionBeforeDirectoryCreationSeesTheCheckedState) {
+  // The action runs once, between a caller's look and the mkdir, and an
+  // errno armed at the same point still applies after it.
+  InjectFaultAction(FaultPoint::CreateDirectory, [&] { ::mkdir(dir.Path("raced").c_str(), 0700); });
+  EXPECT_EQ(GetFileAttributesW(dir.Wide("raced").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(CreateDirectoryW(dir.Wide("raced").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(CreatePrivateDirectoryW(dir.Wide("next").c_str()));
+
+  InjectFaultAction(FaultPoint::CreateDirectory, [&] { WriteText(dir.Path("seen"), "x"); });
+  InjectFault(FaultPoint::CreateDirectory, ENOSPC);
+  EXPECT_FALSE(CreatePrivateDirectoryW(dir.Wide("full").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_TRUE(Exists(dir.Path("seen")));
+  EXPECT_FALSE(Exists(dir.Path("full")));
+}

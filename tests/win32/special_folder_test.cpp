@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -97,6 +98,12 @@ TEST(SHGetFolderPathW, MissingFolderCreationAndRefusals) {
             S_OK);
   EXPECT_TRUE(std::filesystem::is_directory(home + "/.local/share"));
   EXPECT_EQ(std::u16string(path), std::u16string(dir.begin(), dir.end()) + u"/h\u00e9me/.local/share");
+  // A file where the folder should be is no folder, created or not.
+  std::filesystem::remove(home + "/.local/share");
+  std::ofstream(home + "/.local/share") << "file";
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path),
+            HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path), S_FALSE);
 
   struct Case {
     int folder;

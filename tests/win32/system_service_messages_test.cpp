@@ -1,3 +1,9 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/win32/error_codes.h"
@@ -32,4 +38,24 @@ TEST(FormatMessage, KnowsEveryCodeOfTheSystemServices) {
   EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), E_INVALIDARG);
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE), E_HANDLE);
+}
+
+// Every code the layer declares has its text: read from the header itself, so
+// that a code added later without a text is caught here.
+TEST(FormatMessage, KnowsEveryDeclaredCode) {
+  const char* root = std::getenv("OXL_TEST_SOURCE_DIR");
+  const std::filesystem::path source = root != nullptr && *root != '\0'
+                                           ? std::filesystem::path(root)
+                                           : std::filesystem::path(__FILE__).parent_path() / "../..";
+  std::ifstream header(source / "platform/win32/error_codes.h");
+  ASSERT_TRUE(header.is_open());
+  const std::regex declaration(R"(inline constexpr DWORD (\w+) = (\d+);)");
+  int declared = 0;
+  for (std::string line; std::getline(header, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, declaration)) continue;
+    ++declared;
+    EXPECT_NE(SystemMessageText(static_cast<DWORD>(std::stoul(match[2]))), nullptr) << match[1];
+  }
+  EXPECT_GT(declared, 50);
 }

@@ -1,0 +1,40 @@
+#include "platform/windows/temp_file_location.h"
+
+#include "core/utf_conversions.h"
+#include "core/windows_error.h"
+#include "platform/win32/temp_file_name.h"
+#include "platform/windows/file_io_error.h"
+#include "platform/windows/file_item.h"
+#include "platform/windows/windows_path.h"
+
+namespace WindowsPlatform {
+
+void MakeTempFileName(FileLocation& location, const UTextRange<UTF8>& directory,
+                      const UTextRange<UTF8>& prefix) {
+  const CopiedUString<UTF16> wideDirectory = MakeWideText(directory);
+  const CopiedUString<UTF16> widePrefix = MakeWideText(prefix);
+  win32::WCHAR name[win32::MAX_PATH] = {};
+  const win32::UINT unique =
+      win32::GetTempFileNameW(wideDirectory.Data(), widePrefix.Data(), 0, name);
+  Windows::CheckResult(unique != 0 ? win32::TRUE : win32::FALSE);
+  location = FileLocation(TranscodeU16ToU8(UTextRange<UTF16>(name)));
+}
+
+void MakeTempFileLocation(FileLocation& location, const UTextRange<UTF8>& directory,
+                          const UTextRange<UTF8>& prefix) {
+  if (directory.IsEmpty()) throw EmptyFileLocationError();
+  MakeTempFileName(location, directory, prefix);
+}
+
+void MakeTempFileLocationNear(FileLocation& location, const FileLocation& target,
+                              const UTextRange<UTF8>& prefix) {
+  FileItem item;
+  if (item.Lookup(target) && item.IsDirectory()) {
+    MakeTempFileLocation(location, target.TextRange(), prefix);
+    return;
+  }
+  const FileLocation directory = target.Parent();
+  MakeTempFileLocation(location, directory.TextRange(), prefix);
+}
+
+}  // namespace WindowsPlatform
