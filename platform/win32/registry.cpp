@@ -105,12 +105,12 @@ DWORD ReadKey(const KeyReference& reference, RegistryHiveSnapshot& snapshot,
 // Applies change to the reference's key under the hive's lock.
 template <class Change>
 DWORD UpdateKey(const KeyReference& reference, Change change) {
-  return UpdateRegistryHiveFile(
-      reference.hivePath, reference.root, [&](RegistryHive& hive, bool& changed) -> DWORD {
-        RegistryHiveKey* key = hive.Find(reference.path);
-        if (key == nullptr) return ERROR_KEY_DELETED;
-        return change(hive, *key, changed);
-      });
+  return UpdateRegistryHiveFile(reference.hivePath, reference.root,
+                                [&](RegistryHive& hive, bool& changed) -> DWORD {
+                                  RegistryHiveKey* key = hive.Find(reference.path);
+                                  if (key == nullptr) return ERROR_KEY_DELETED;
+                                  return change(hive, *key, changed);
+                                });
 }
 
 // Runs the body of a registry function: its status is returned, the thread's
@@ -154,7 +154,8 @@ REGSAM GrantedAccess(REGSAM access, const std::string& hivePath) {
 // A new handle on the path, when the access may be granted.
 DWORD OpenHandle(const KeyReference& parent, RegistryKeyPath path, REGSAM access, PHKEY result) {
   access = GrantedAccess(access, parent.hivePath);
-  if ((access & kChangeRights) != 0 && CheckRegistryHiveWritable(parent.hivePath) != ERROR_SUCCESS) {
+  if ((access & kChangeRights) != 0 &&
+      CheckRegistryHiveWritable(parent.hivePath) != ERROR_SUCCESS) {
     return ERROR_ACCESS_DENIED;
   }
   KeyReference reference;
@@ -317,10 +318,11 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) noexcept {
     const DWORD status = ResolveWithAccess(key, KEY_SET_VALUE, reference);
     if (status != ERROR_SUCCESS) return status;
     const std::u16string folded = FoldRegistryName(RegistryNameView(valueName));
-    return UpdateKey(reference, [&](RegistryHive&, RegistryHiveKey& target, bool& changed) -> DWORD {
-      changed = target.values.erase(folded) != 0;
-      return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-    });
+    return UpdateKey(reference,
+                     [&](RegistryHive&, RegistryHiveKey& target, bool& changed) -> DWORD {
+                       changed = target.values.erase(folded) != 0;
+                       return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+                     });
   });
 }
 
@@ -349,7 +351,8 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) noexcept {
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) noexcept {
   return RegistryCall([&]() -> DWORD {
     KeyReference parent;
-    DWORD status = ResolveWithAccess(key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, parent);
+    DWORD status =
+        ResolveWithAccess(key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, parent);
     if (status != ERROR_SUCCESS) return status;
     RegistryKeyPath path;
     std::vector<std::u16string> names;

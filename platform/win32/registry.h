@@ -105,9 +105,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access,
 // REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. The class and the security
 // attributes are accepted and not kept. ERROR_INVALID_PARAMETER (87) for a
 // null subkey or result; ERROR_NOT_SUPPORTED (50) for REG_OPTION_VOLATILE.
-LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
-                        DWORD options, REGSAM access,
-                        const SECURITY_ATTRIBUTES* securityAttributes, PHKEY result,
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM access, const SECURITY_ATTRIBUTES* securityAttributes, PHKEY result,
                         DWORD* disposition) noexcept;
 
 // Closes an open handle; closing a root succeeds and does nothing.
@@ -127,8 +126,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* ty
 // bytes given, replacing one of the same name (which keeps the case of its
 // name); needs KEY_SET_VALUE. ERROR_INVALID_PARAMETER (87) for null data with
 // a size other than 0.
-LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
-                       const BYTE* data, DWORD size) noexcept;
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD size) noexcept;
 
 // Removes the value; needs KEY_SET_VALUE. ERROR_FILE_NOT_FOUND (2) when it
 // does not exist.

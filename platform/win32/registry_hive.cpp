@@ -32,7 +32,7 @@ RegistryHiveKey* RegistryHive::Find(const RegistryKeyPath& path) {
 }
 
 RegistryHiveKey& RegistryHive::Create(const RegistryKeyPath& path,
-                                  const std::vector<std::u16string>& names, bool& created) {
+                                      const std::vector<std::u16string>& names, bool& created) {
   created = false;
   RegistryKeyPath partial;
   std::vector<std::u16string> partialNames;
@@ -94,7 +94,7 @@ bool operator==(const RegistryHiveKey& a, const RegistryHiveKey& b) {
 bool operator==(const RegistryHive& a, const RegistryHive& b) { return a.keys_ == b.keys_; }
 
 void SetRegistryHiveValue(RegistryHiveKey& key, std::u16string_view name, DWORD type,
-                      std::vector<BYTE> data) {
+                          std::vector<BYTE> data) {
   const auto [place, inserted] = key.values.try_emplace(FoldRegistryName(name));
   if (inserted) place->second.name = std::u16string(name);
   place->second.type = type;

@@ -22,7 +22,7 @@ struct RegistryHiveValue {
 };
 
 struct RegistryHiveKey {
-  std::vector<std::u16string> names;  // the path's names as created
+  std::vector<std::u16string> names;                   // the path's names as created
   std::map<std::u16string, RegistryHiveValue> values;  // by folded name
 };
 
@@ -41,7 +41,7 @@ class RegistryHive {
   // as in `names` (the path's names as given; `names` and `path` have the
   // same length). created tells whether the key itself was missing.
   RegistryHiveKey& Create(const RegistryKeyPath& path, const std::vector<std::u16string>& names,
-                      bool& created);
+                          bool& created);
 
   // The key's direct subkeys, in case-folded order.
   std::vector<const RegistryHiveKey*> Subkeys(const RegistryKeyPath& path) const;
@@ -66,6 +66,6 @@ bool operator==(const RegistryHiveKey& a, const RegistryHiveKey& b);
 // Sets the value in the key: a value of the same folded name keeps its name
 // and takes the type and data.
 void SetRegistryHiveValue(RegistryHiveKey& key, std::u16string_view name, DWORD type,
-                      std::vector<BYTE> data);
+                          std::vector<BYTE> data);
 
 }  // namespace win32

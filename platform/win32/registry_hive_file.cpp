@@ -34,10 +34,9 @@ struct FileSignature {
   timespec changed{};
 
   friend bool operator==(const FileSignature& a, const FileSignature& b) {
-    return a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
-           a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
-           a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
-           a.changed.tv_nsec == b.changed.tv_nsec;
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+           a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
   }
 };
 
@@ -102,8 +101,8 @@ CachedHive ParsedHive(std::string text, const FileSignature& signature, Registry
   CachedHive entry;
   entry.signature = signature;
   auto hive = std::make_shared<RegistryHive>();
-  entry.status = ParseRegistryHive(text, RegistryRootName(root), *hive) ? ERROR_SUCCESS
-                                                                        : ERROR_BADDB;
+  entry.status =
+      ParseRegistryHive(text, RegistryRootName(root), *hive) ? ERROR_SUCCESS : ERROR_BADDB;
   if (entry.status == ERROR_SUCCESS) entry.hive = std::move(hive);
   entry.racy = IsRacy(signature);
   if (entry.racy) entry.text = std::move(text);

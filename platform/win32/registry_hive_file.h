@@ -38,8 +38,9 @@ struct RegistryHiveSnapshot {
 // The hive as its file holds it now: the one kept from the last read or write
 // when the file's identity, size and times have not changed since (and, for
 // a file modified in the last seconds, whose times may not show a change
-// yet, its text has not changed either), else parsed anew. 0; ERROR_BADDB (1009) when the file does not parse; the
-// Win32 code of a failed read (ERROR_ACCESS_DENIED, 5, for one refused).
+// yet, its text has not changed either), else parsed anew. 0; ERROR_BADDB
+// (1009) when the file does not parse; the Win32 code of a failed read
+// (ERROR_ACCESS_DENIED, 5, for one refused).
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out);
 
 // 0 when the process may replace the hive file: the file is a regular file

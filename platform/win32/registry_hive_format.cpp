@@ -95,8 +95,9 @@ void AppendData(std::string& out, const RegistryHiveValue& value) {
   }
   if (value.type == REG_DWORD && data.size() == 4) {
     out += "dword:";
-    AppendHex(out, static_cast<std::uint32_t>(data[0]) | (std::uint32_t{data[1]} << 8) |
-                       (std::uint32_t{data[2]} << 16) | (std::uint32_t{data[3]} << 24),
+    AppendHex(out,
+              static_cast<std::uint32_t>(data[0]) | (std::uint32_t{data[1]} << 8) |
+                  (std::uint32_t{data[2]} << 16) | (std::uint32_t{data[3]} << 24),
               8);
     return;
   }
@@ -282,7 +283,8 @@ class HiveParser {
       const std::optional<std::uint32_t> number = ParseHexNumber(line.substr(6), 8);
       if (!number) return false;
       type = REG_DWORD;
-      for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<BYTE>(*number >> shift));
+      for (int shift = 0; shift < 32; shift += 8)
+        data.push_back(static_cast<BYTE>(*number >> shift));
     } else if (!ParseHexData(line, type, data)) {
       return false;
     }

@@ -26,7 +26,7 @@ char16_t FoldUnit(char16_t unit) noexcept {
   if (locale == locale_t{}) return unit;
   const wint_t upper = ::towupper_l(static_cast<wint_t>(unit), locale);
   return upper <= 0xFFFF && !(upper >= 0xD800 && upper <= 0xDFFF) ? static_cast<char16_t>(upper)
-                                                                   : unit;
+                                                                  : unit;
 }
 
 bool IsHighSurrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -63,7 +63,7 @@ DWORD SplitRegistryKeyPath(std::u16string_view path, std::vector<std::u16string>
     const std::size_t separator = path.find(u'\\', start);
     const std::u16string_view name =
         path.substr(start, separator == std::u16string_view::npos ? std::u16string_view::npos
-                                                                   : separator - start);
+                                                                  : separator - start);
     if (name.empty()) return ERROR_BAD_PATHNAME;
     if (name.size() > kMaxRegistryKeyNameLength || !IsWritableKeyName(name)) {
       return ERROR_INVALID_PARAMETER;

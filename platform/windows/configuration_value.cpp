@@ -45,11 +45,11 @@ ConfigurationString::ConfigurationString(ConfigurationSource mode,
 
 ConfigurationString::~ConfigurationString() = default;
 
-bool GetConfigurationRegistryLocation(ConfigurationSource mode,
-                                      const UTextRange<UTF8>& application,
+bool GetConfigurationRegistryLocation(ConfigurationSource mode, const UTextRange<UTF8>& application,
                                       const UTextRange<UTF8>& module,
                                       const UTextRange<UTF8>& variable,
-                                      CopiedUString<UTF8>& keyPath, CopiedUString<UTF8>& valueName) {
+                                      CopiedUString<UTF8>& keyPath,
+                                      CopiedUString<UTF8>& valueName) {
   if (mode == 0 || mode == 1) {
     CopiedUString<UTF8> path = UTextRange<UTF8>(kProductKey) + application;
     if (!module.IsEmpty()) {
@@ -64,11 +64,12 @@ bool GetConfigurationRegistryLocation(ConfigurationSource mode,
   if (ReadsSettingStore(mode)) {
     CopiedUString<UTF8> path(kClientSettingsKey);
     if (mode == 3) path += '_';
-    path += FormatArguments<3>(FormatArguments<2>(FormatArguments<1>(
-                                   FixedFormatString("{app}_{mod}_{var}"), application),
-                                                  module),
-                               variable)
-                .Expand();
+    path +=
+        FormatArguments<3>(
+            FormatArguments<2>(
+                FormatArguments<1>(FixedFormatString("{app}_{mod}_{var}"), application), module),
+            variable)
+            .Expand();
     keyPath = std::move(path);
     valueName.Assign(UTextRange<UTF8>("value"));
     return true;

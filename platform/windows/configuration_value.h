@@ -56,8 +56,7 @@ class ConfigurationString {
 // and returns true for modes 0 to 3; false with both unchanged for any other.
 // In modes 2 and 3 the module always takes part, so an empty one leaves two
 // underscores in a row.
-bool GetConfigurationRegistryLocation(ConfigurationSource mode,
-                                      const UTextRange<UTF8>& application,
+bool GetConfigurationRegistryLocation(ConfigurationSource mode, const UTextRange<UTF8>& application,
                                       const UTextRange<UTF8>& module,
                                       const UTextRange<UTF8>& variable,
                                       CopiedUString<UTF8>& keyPath, CopiedUString<UTF8>& valueName);

@@ -39,7 +39,6 @@ std::uint32_t ConfiguredServerConnectTimeoutSeconds(std::uint32_t connectTimeout
 CopiedUString<UTF8> ConfiguredDeploymentEncodingName() {
   ConfigurationString deployment(kClientSetting, "VOQClient", "DeploymentEncoding", "IANAName",
                                  UTextRange<UTF8>());
-  ConfigurationString ktd(kClientSetting, "VOQClient", "KtdEncoding", "IANAName",
-                          deployment.value);
+  ConfigurationString ktd(kClientSetting, "VOQClient", "KtdEncoding", "IANAName", deployment.value);
   return std::move(ktd.value);
 }

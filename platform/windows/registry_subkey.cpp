@@ -10,9 +10,9 @@ win32::DWORD TryEnumerateRegistrySubkey(win32::HKEY key, win32::DWORD index,
                                         RegistrySubkeyInfo& out) {
   win32::DWORD longestName = 0;
   win32::DWORD longestClass = 0;
-  auto status = static_cast<win32::DWORD>(win32::RegQueryInfoKeyW(
-      key, nullptr, nullptr, nullptr, nullptr, &longestName, &longestClass, nullptr, nullptr,
-      nullptr, nullptr, nullptr));
+  auto status = static_cast<win32::DWORD>(
+      win32::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longestName, &longestClass,
+                              nullptr, nullptr, nullptr, nullptr, nullptr));
   if (status != win32::ERROR_SUCCESS) return status;
 
   std::u16string name(std::size_t{longestName} + 1, u'\0');

@@ -60,11 +60,12 @@ std::u16string TrimAtNul(const std::u16string& text) {
 }  // namespace Windows
 
 std::u16string ReadRegistryString(win32::HKEY key, const char16_t* valueName) {
-  const Windows::RegistryValueInfo measured = Windows::QueryRegistryValue(key, valueName, nullptr, 0);
+  const Windows::RegistryValueInfo measured =
+      Windows::QueryRegistryValue(key, valueName, nullptr, 0);
   std::u16string buffer(Windows::UnitsForBytes(measured.size), u'\0');
-  const Windows::RegistryValueInfo read = Windows::QueryRegistryValue(
-      key, valueName, buffer.empty() ? nullptr : buffer.data(),
-      Windows::BytesOfUnits(buffer.size()));
+  const Windows::RegistryValueInfo read =
+      Windows::QueryRegistryValue(key, valueName, buffer.empty() ? nullptr : buffer.data(),
+                                  Windows::BytesOfUnits(buffer.size()));
   if (read.size == 0) throw Windows::RegistryValueIsEmpty();
   if (read.type != win32::REG_SZ) throw Windows::WrongRegistryType();
   return Windows::TextOfBuffer(std::move(buffer), read.size);

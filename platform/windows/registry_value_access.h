@@ -20,8 +20,7 @@ namespace Windows {
 // buffer is large enough) and the value is REG_SZ; only then does size
 // become the value's size in bytes.
 bool QueryRegistryStringValue(win32::HKEY root, const UTextRange<UTF8>& keyPath,
-                              const UTextRange<UTF8>& valueName, void* buffer,
-                              std::uint32_t& size);
+                              const UTextRange<UTF8>& valueName, void* buffer, std::uint32_t& size);
 
 // The REG_SZ value's text up to its first NUL unit, converted strictly to
 // UTF-8 (WindowsCharacterSetResult for text that is not valid UTF-16).

@@ -60,9 +60,9 @@ TEST(ConfigurationLocation, DependsOnTheMode) {
   for (const Case& c : cases) {
     CopiedUString<UTF8> keyPath("old");
     CopiedUString<UTF8> valueName("old");
-    EXPECT_EQ(GetConfigurationRegistryLocation(c.mode, "App", Text(c.module), "Var", keyPath,
-                                               valueName),
-              c.known)
+    EXPECT_EQ(
+        GetConfigurationRegistryLocation(c.mode, "App", Text(c.module), "Var", keyPath, valueName),
+        c.known)
         << c.mode;
     EXPECT_EQ(StringOf(keyPath), c.keyPath) << c.mode;
     EXPECT_EQ(StringOf(valueName), c.valueName) << c.mode;
@@ -81,19 +81,10 @@ TEST(ConfigurationNumber, TakesOnlyAWholeDecimalNumeralFromTheClientSettings) {
     std::uint32_t expected;
   };
   const Case cases[] = {
-      {"0", 0},
-      {"7", 7},
-      {"007", 7},
-      {"4294967295", 4294967295u},
+      {"0", 0},           {"7", 7},     {"007", 7}, {"4294967295", 4294967295u},
       {"4294967296", 99},  // does not fit
-      {" 7", 99},
-      {"7 ", 99},
-      {"+7", 99},
-      {"-1", 99},
-      {"7a", 99},
-      {"0x10", 99},
-      {"", 99},
-      {nullptr, 99},
+      {" 7", 99},         {"7 ", 99},   {"+7", 99}, {"-1", 99},
+      {"7a", 99},         {"0x10", 99}, {"", 99},   {nullptr, 99},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -158,8 +149,7 @@ TEST(ConfigurationString, TakesAnyTextEvenAnEmptyOne) {
   PrivateRegistry registry;
   SetClientSetting("_App_Mod_Set", "t\xC3\xA9xt");
   SetClientSetting("_App_Mod_Empty", "");
-  SetDword(HKEY_CURRENT_USER, u"Software\\Quillon\\App\\Mod", u"User", REG_SZ,
-           {'u', 0, 0, 0});
+  SetDword(HKEY_CURRENT_USER, u"Software\\Quillon\\App\\Mod", u"User", REG_SZ, {'u', 0, 0, 0});
   SetDword(HKEY_LOCAL_MACHINE, u"Software\\Quillon\\TessaryClient\\Settings\\Client\\_App_Mod_Dw",
            u"value", REG_DWORD, {5, 0, 0, 0});
   struct Case {
@@ -168,8 +158,8 @@ TEST(ConfigurationString, TakesAnyTextEvenAnEmptyOne) {
     const char* expected;
   };
   const Case cases[] = {
-      {2, "Set", "t\xC3\xA9xt"}, {2, "Empty", ""},     {2, "Absent", "default"},
-      {2, "Dw", "default"},      {0, "User", "u"},     {1, "User", "default"},
+      {2, "Set", "t\xC3\xA9xt"}, {2, "Empty", ""}, {2, "Absent", "default"},
+      {2, "Dw", "default"},      {0, "User", "u"}, {1, "User", "default"},
       {9, "Set", "default"},
   };
   for (const Case& c : cases) {

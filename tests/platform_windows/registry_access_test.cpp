@@ -73,7 +73,8 @@ std::vector<StoredValue> StoredValues() {
 }
 
 void StoreValues() {
-  for (const StoredValue& value : StoredValues()) SetRaw(u"Values", value.name, value.type, value.data);
+  for (const StoredValue& value : StoredValues())
+    SetRaw(u"Values", value.name, value.type, value.data);
 }
 
 std::string Utf8(const char16_t* text) {
@@ -223,7 +224,8 @@ TEST(RegistryValue, RawQueriesReportTypeSizeAndShortBuffers) {
   PrivateRegistry registry;
   StoreValues();
   const Windows::RegistryKey key = Windows::OpenRegistryKey(HKEY_CURRENT_USER, u"Values", KEY_READ);
-  const Windows::RegistryValueInfo info = Windows::QueryRegistryValue(key.Get(), u"text", nullptr, 0);
+  const Windows::RegistryValueInfo info =
+      Windows::QueryRegistryValue(key.Get(), u"text", nullptr, 0);
   EXPECT_EQ(info.type, REG_SZ);
   EXPECT_EQ(info.size, 12u);
   char16_t buffer[4];
@@ -287,8 +289,8 @@ TEST(RegistryValueAccess, Utf8ReadersAnswerTrueOnlyForTheirType) {
   EXPECT_FALSE(Windows::GetRegistryString(HKEY_CURRENT_USER, "Missing", "text", text));
   EXPECT_FALSE(Windows::GetRegistryDword(HKEY_CURRENT_USER, "Missing", "dword", number));
   // A value named with a NUL is not the value named by the text before it.
-  EXPECT_FALSE(Windows::GetRegistryString(HKEY_CURRENT_USER, "Values", Text(std::string("text\0x", 6)),
-                                          text));
+  EXPECT_FALSE(Windows::GetRegistryString(HKEY_CURRENT_USER, "Values",
+                                          Text(std::string("text\0x", 6)), text));
   EXPECT_FALSE(Windows::GetRegistryDword(HKEY_CURRENT_USER, Text(std::string("Values\0x", 8)),
                                          "dword", number));
   EXPECT_THROW(Windows::GetRegistryString(HKEY_CURRENT_USER, "Values", "lone surrogate", text),
@@ -301,27 +303,30 @@ TEST(RegistryValueAccess, QueryStringValueUpdatesTheSizeOnlyOnSuccess) {
   PrivateRegistry registry;
   StoreValues();
   std::uint32_t size = 0;
-  ASSERT_TRUE(Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "text", nullptr, size));
+  ASSERT_TRUE(
+      Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "text", nullptr, size));
   EXPECT_EQ(size, 12u);
   char16_t buffer[6] = {};
   size = 10;  // too small
-  EXPECT_FALSE(Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "text", buffer, size));
+  EXPECT_FALSE(
+      Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "text", buffer, size));
   EXPECT_EQ(size, 10u);
   size = sizeof buffer;
   EXPECT_TRUE(Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "text", buffer, size));
   EXPECT_EQ(std::u16string(buffer), u"héllo");
   size = 4;
-  EXPECT_FALSE(Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "dword", buffer, size));
+  EXPECT_FALSE(
+      Windows::QueryRegistryStringValue(HKEY_CURRENT_USER, "Values", "dword", buffer, size));
   EXPECT_EQ(size, 4u);
 }
 
 TEST(RegistryValueAccess, WritersCreateTheWholePath) {
   PrivateRegistry registry;
-  EXPECT_TRUE(Windows::SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quillon\\New\\Deep",
-                                         "Name", "v\xC3\xA4lue"));
+  EXPECT_TRUE(Windows::SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Quillon\\New\\Deep", "Name",
+                                         "v\xC3\xA4lue"));
   CopiedUString<UTF8> text;
-  EXPECT_TRUE(Windows::GetRegistryString(HKEY_LOCAL_MACHINE, "software\\quillon\\new\\deep",
-                                         "NAME", text));
+  EXPECT_TRUE(
+      Windows::GetRegistryString(HKEY_LOCAL_MACHINE, "software\\quillon\\new\\deep", "NAME", text));
   EXPECT_EQ(StringOf(text), "v\xC3\xA4lue");
   std::uint32_t size = 0;
   ASSERT_TRUE(Windows::QueryRegistryStringValue(HKEY_LOCAL_MACHINE, "Software\\Quillon\\New\\Deep",
@@ -333,8 +338,8 @@ TEST(RegistryValueAccess, WritersCreateTheWholePath) {
   EXPECT_TRUE(Windows::RegistryKeyExists(HKEY_LOCAL_MACHINE, u"Software\\Other\\Key", KEY_READ));
 
   // A NUL in a name is refused rather than cutting the name short.
-  EXPECT_FALSE(Windows::SetRegistryString(HKEY_LOCAL_MACHINE, Text(std::string("Cut\0Off", 7)),
-                                          "v", "x"));
+  EXPECT_FALSE(
+      Windows::SetRegistryString(HKEY_LOCAL_MACHINE, Text(std::string("Cut\0Off", 7)), "v", "x"));
   EXPECT_FALSE(Windows::EnsureRegistryKey(HKEY_LOCAL_MACHINE, Text(std::string("Cut\0Off", 7))));
   EXPECT_FALSE(Windows::RegistryKeyExists(HKEY_LOCAL_MACHINE, u"Cut", KEY_READ));
   EXPECT_THROW(Windows::SetRegistryString(HKEY_LOCAL_MACHINE, "Software", "v", Text("\xC3")),

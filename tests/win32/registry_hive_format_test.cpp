@@ -75,10 +75,10 @@ TEST(RegistryHiveFormat, EveryValueAndNameReadsBackExactly) {
   };
   RegistryHive hive;
   RegistryHiveKey& key = MakeKey(hive, {u"Software", u"Values"});
-  for (const ValueCase& value : values) SetRegistryHiveValue(key, value.name, value.type, value.data);
-  for (const char16_t* name :
-       {u"Q\"uote", u"[bracket]", u"end]", u" spaced ", u"Ünïcödé", u"\U0001F600", u"=;@\"",
-        u"a/b", u"semi;colon"}) {
+  for (const ValueCase& value : values)
+    SetRegistryHiveValue(key, value.name, value.type, value.data);
+  for (const char16_t* name : {u"Q\"uote", u"[bracket]", u"end]", u" spaced ", u"Ünïcödé",
+                               u"\U0001F600", u"=;@\"", u"a/b", u"semi;colon"}) {
     SetRegistryHiveValue(MakeKey(hive, {u"Keys", name, u"Child"}), u"v", REG_DWORD, {1, 0, 0, 0});
   }
   MakeKey(hive, {u"Empty", u"Deep", u"Key"});
@@ -156,33 +156,33 @@ TEST(RegistryHiveFormat, ReadsWhatAnAdministratorMayWrite) {
 
 TEST(RegistryHiveFormat, RefusesTextThatDoesNotParse) {
   const char* const texts[] = {
-      "\"a\"=\"b\"\n",                               // a value before any section
-      "[HKEY_CURRENT_USER\\Software]\n",             // another root
-      "[HKEY_LOCAL_MACHINEX]\n",                     // not the root's name
-      "[HKEY_LOCAL_MACHINE\\Software\n",             // no closing bracket
-      "[HKEY_LOCAL_MACHINE\\a\\\\b]\n",              // an empty key name
-      "[HKEY_LOCAL_MACHINE\\\\a]\n",                 // an empty key name first
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"b\n",           // unterminated text
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"b\" x\n",       // something after the text
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"\\q\"\n",       // an unknown escape
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"\\u12\"\n",     // a short unit escape
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"\\u12g4\"\n",   // a unit escape that is not hex
-      "[HKEY_LOCAL_MACHINE]\na=\"b\"\n",             // an unquoted name
-      "[HKEY_LOCAL_MACHINE]\n\"a\" \"b\"\n",         // no '='
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=\n",              // no data
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=dword:\n",        // a number without digits
+      "\"a\"=\"b\"\n",                                  // a value before any section
+      "[HKEY_CURRENT_USER\\Software]\n",                // another root
+      "[HKEY_LOCAL_MACHINEX]\n",                        // not the root's name
+      "[HKEY_LOCAL_MACHINE\\Software\n",                // no closing bracket
+      "[HKEY_LOCAL_MACHINE\\a\\\\b]\n",                 // an empty key name
+      "[HKEY_LOCAL_MACHINE\\\\a]\n",                    // an empty key name first
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"b\n",              // unterminated text
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"b\" x\n",          // something after the text
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"\\q\"\n",          // an unknown escape
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"\\u12\"\n",        // a short unit escape
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=\"\\u12g4\"\n",      // a unit escape that is not hex
+      "[HKEY_LOCAL_MACHINE]\na=\"b\"\n",                // an unquoted name
+      "[HKEY_LOCAL_MACHINE]\n\"a\" \"b\"\n",            // no '='
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=\n",                 // no data
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=dword:\n",           // a number without digits
       "[HKEY_LOCAL_MACHINE]\n\"a\"=dword:123456789\n",  // more than 32 bits
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=dword:-1\n",      // a sign
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):1\n",      // a byte of one digit
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):zz\n",     // a byte that is not hex
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):01,\n",    // a trailing comma
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3)01\n",      // no colon
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex():01\n",      // no type
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):01,\\\n",  // a continuation at the end of the file
-      "[HKEY_LOCAL_MACHINE]\n\"a\"=-\n",             // a deletion, which a hive cannot hold
-      "[HKEY_LOCAL_MACHINE\\\xC3\x28]\n",            // a key name that is not UTF-8
-      "[HKEY_LOCAL_MACHINE]\n\"\xFF\"=\"b\"\n",      // a value name that is not UTF-8
-      "Windows Registry Editor Version 5.00\n",      // a header this format does not know
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=dword:-1\n",         // a sign
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):1\n",         // a byte of one digit
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):zz\n",        // a byte that is not hex
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):01,\n",       // a trailing comma
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3)01\n",         // no colon
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex():01\n",         // no type
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):01,\\\n",     // a continuation at the end of the file
+      "[HKEY_LOCAL_MACHINE]\n\"a\"=-\n",                // a deletion, which a hive cannot hold
+      "[HKEY_LOCAL_MACHINE\\\xC3\x28]\n",               // a key name that is not UTF-8
+      "[HKEY_LOCAL_MACHINE]\n\"\xFF\"=\"b\"\n",         // a value name that is not UTF-8
+      "Windows Registry Editor Version 5.00\n",         // a header this format does not know
   };
   for (const char* text : texts) {
     RegistryHive hive;

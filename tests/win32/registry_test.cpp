@@ -146,8 +146,9 @@ TEST(Registry, BufferSizesFollowTheWin32Rules) {
     std::fill(std::begin(buffer), std::end(buffer), BYTE{0xEE});
     DWORD size = c.size;
     DWORD type = 0;
-    EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, &type, c.withBuffer ? buffer : nullptr, &size),
-              c.status)
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"Text", nullptr, &type, c.withBuffer ? buffer : nullptr, &size),
+        c.status)
         << c.what;
     EXPECT_EQ(size, c.sizeAfter) << c.what;
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << c.what;
@@ -234,7 +235,8 @@ TEST(Registry, ReportsEachFailureWithItsCode) {
        RegCreateKeyExW(readOnly, u"New", 0, nullptr, 0, KEY_READ, nullptr, &opened, nullptr),
        ERROR_ACCESS_DENIED},
       {"query through a set handle",
-       RegQueryValueExW(setOnly, u"Present", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED},
+       RegQueryValueExW(setOnly, u"Present", nullptr, nullptr, nullptr, &size),
+       ERROR_ACCESS_DENIED},
       {"enumerate through a set handle",
        RegEnumKeyExW(setOnly, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
        ERROR_ACCESS_DENIED},
@@ -246,8 +248,9 @@ TEST(Registry, ReportsEachFailureWithItsCode) {
        ERROR_INVALID_HANDLE},
       {"leading backslash", RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Software", 0, KEY_READ, &opened),
        ERROR_BAD_PATHNAME},
-      {"empty name inside", RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"a\\\\b", 0, nullptr, 0, KEY_READ,
-                                            nullptr, &opened, nullptr),
+      {"empty name inside",
+       RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"a\\\\b", 0, nullptr, 0, KEY_READ, nullptr, &opened,
+                       nullptr),
        ERROR_BAD_PATHNAME},
       {"key name too long",
        RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::u16string(256, u'k').c_str(), 0, nullptr, 0,
@@ -267,8 +270,9 @@ TEST(Registry, ReportsEachFailureWithItsCode) {
        ERROR_INVALID_PARAMETER},
       {"no result", RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, nullptr),
        ERROR_INVALID_PARAMETER},
-      {"volatile key", RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"v", 0, nullptr, REG_OPTION_VOLATILE,
-                                       KEY_READ, nullptr, &opened, nullptr),
+      {"volatile key",
+       RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"v", 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr,
+                       &opened, nullptr),
        ERROR_NOT_SUPPORTED},
       {"deleting the root", RegDeleteKeyW(HKEY_LOCAL_MACHINE, u""), ERROR_ACCESS_DENIED},
       {"deleting a key with subkeys", RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software"),
@@ -335,8 +339,9 @@ TEST(Registry, HivesArePrivateFilesInTheirPlaces) {
   // The roots are apart.
   DWORD scope = 0;
   DWORD size = 4;
-  EXPECT_EQ(RegQueryValueExW(user, u"Scope", nullptr, nullptr, reinterpret_cast<BYTE*>(&scope), &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExW(user, u"Scope", nullptr, nullptr, reinterpret_cast<BYTE*>(&scope), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(scope, 2u);
   RegCloseKey(machine);
   RegCloseKey(user);
@@ -383,8 +388,8 @@ TEST(Registry, ACorruptHiveIsReportedAndNeverWritten) {
       RegQueryValueExW(key, u"broken", nullptr, nullptr, nullptr, &size),
       SetDword(key, u"new", 1),
       SetDword(HKEY_LOCAL_MACHINE, u"new", 1),
-      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                      &opened, nullptr),
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                      nullptr),
       RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software"),
   };
   for (const LSTATUS status : statuses) EXPECT_EQ(status, ERROR_BADDB);
