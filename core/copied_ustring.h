@@ -43,8 +43,9 @@ class CopiedUString : public UTextRange<Encoding> {
   // counts of Erase and Substring.
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  // Empty, inline, capacity 64.
-  CopiedUString() noexcept : Range(inline_, inline_) {}
+  // Empty, inline, capacity 64. The unit after the (empty) text is a NUL,
+  // so a move, which copies that unit, never reads an unwritten one.
+  CopiedUString() noexcept : Range(inline_, inline_) { inline_[0] = Unit(); }
 
   // A copy of the units [begin, end); a reversed pair gives an empty string.
   CopiedUString(const Unit* begin, const Unit* end) : CopiedUString(Range(begin, end)) {}
@@ -76,15 +77,14 @@ class CopiedUString : public UTextRange<Encoding> {
   }
 
   // Releases this string's buffer, then takes the other's heap buffer or
-  // copies its inline buffer (all 64 units); the other is left empty and
-  // inline. Moving a string onto itself does nothing.
+  // copies its inline text; the other is left empty and inline. Moving a
+  // string onto itself does nothing.
   CopiedUString& operator=(CopiedUString&& other) noexcept {
     if (this == &other) return *this;
     Release();
     MakeInline();
     if (other.IsInline()) {
-      std::memcpy(inline_, other.inline_, sizeof inline_);
-      this->end_ = inline_ + other.Length();
+      CopyInlineText(other);
     } else {
       this->begin_ = other.begin_;
       this->end_ = other.end_;
@@ -300,6 +300,18 @@ class CopiedUString : public UTextRange<Encoding> {
       this->end_ = e - (last - first);
     }
     return target;
+  }
+
+  // Copies the other's inline text into this (empty, inline) string, with
+  // the unit after the text when there is room for one: that is where the
+  // NUL-terminating operations put their terminator, and it must survive
+  // the moves that hand their result over. Units further on are not copied,
+  // as they were never written.
+  void CopyInlineText(const CopiedUString& other) noexcept {
+    std::size_t length = other.Length();
+    std::size_t copied = length < kInlineUStringCapacity ? length + 1 : length;
+    std::memcpy(inline_, other.inline_, copied * sizeof(Unit));
+    this->end_ = inline_ + length;
   }
 
   // Frees a heap buffer; leaves the fields as they are.

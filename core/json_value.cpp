@@ -13,7 +13,7 @@ bool JSONValue::IsArray() const { return false; }
 void JSONValue::AddValue(SharingPtr<JSONValue>) {
   class CannotAddJSONValue : public DebuggableException {
    public:
-    OXL_EXCEPTION_TYPE_NAME("JSONValue::AddValue::CannotAddJSONValue")
+    OXL_EXCEPTION_TYPE_NAME("CannotAddJSONValue")
   };
   throw CannotAddJSONValue();
 }
@@ -21,7 +21,7 @@ void JSONValue::AddValue(SharingPtr<JSONValue>) {
 void JSONValue::AddPair(CopiedUString<UTF8>, SharingPtr<JSONValue>) {
   class CannotAddJSONPair : public DebuggableException {
    public:
-    OXL_EXCEPTION_TYPE_NAME("JSONValue::AddPair::CannotAddJSONPair")
+    OXL_EXCEPTION_TYPE_NAME("CannotAddJSONPair")
   };
   throw CannotAddJSONPair();
 }

@@ -1,6 +1,5 @@
 #include "core/shared_ustring.h"
 
-#include <cstring>
 #include <utility>
 
 SharedUString<UTF8>::SharedUString() = default;
@@ -13,7 +12,7 @@ SharedUString<UTF8>::SharedUString(const SharedUString& other) : count_(other.co
 
 SharedUString<UTF8>& SharedUString<UTF8>::operator=(const SharedUString& other) {
   if (this == &other) return *this;
-  LetGoOfText();
+  DropShare();
   count_ = other.count_;
   ShareFrom(other);
   return *this;
@@ -26,23 +25,33 @@ SharedUString<UTF8>& SharedUString<UTF8>::operator=(CopiedUString<UTF8> text) {
 }
 
 SharedUString<UTF8>::~SharedUString() {
-  // The count is released after this, then the (already empty) text is
-  // destroyed. No fresh count is needed on the way out.
-  LetGoOfText();
+  // The (already empty) text is destroyed after this.
+  DropShare();
 }
 
 void SharedUString<UTF8>::Clear() {
-  bool shared = !count_.IsUnique();
-  LetGoOfText();
-  if (shared) {
-    // The other holders keep the old count; this one starts afresh.
-    SharedReferenceCount fresh;
-    count_.Swap(fresh);
+  if (count_.IsUnique()) {
+    // No other holder exists, and none can appear meanwhile: only this
+    // holder could be copied, and it is used by one thread at a time.
+    text_.Clear();
+    return;
+  }
+  // The other holders keep the old count; this one starts afresh. The fresh
+  // count is made first, so a failure leaves everything as it was.
+  SharedReferenceCount old;
+  count_.Swap(old);
+  if (old.ReleaseIsLast()) {
+    text_.Clear();  // the other holders ended meanwhile
+  } else {
+    text_.MakeInline();
   }
 }
 
-void SharedUString<UTF8>::LetGoOfText() noexcept {
-  if (count_.IsUnique()) {
+void SharedUString<UTF8>::DropShare() noexcept {
+  // Deciding whether this was the last holder and giving up the share is one
+  // locked step, so holders ending on several threads at once free the
+  // buffer exactly once.
+  if (count_.ReleaseIsLast()) {
     text_.Clear();
   } else {
     text_.MakeInline();
@@ -52,8 +61,7 @@ void SharedUString<UTF8>::LetGoOfText() noexcept {
 void SharedUString<UTF8>::ShareFrom(const SharedUString& other) noexcept {
   const CopiedUString<UTF8>& source = other.text_;
   if (source.IsInline()) {
-    std::memcpy(text_.inline_, source.inline_, sizeof text_.inline_);
-    text_.end_ = text_.inline_ + source.Length();
+    text_.CopyInlineText(source);
     return;
   }
   text_.begin_ = source.begin_;

@@ -48,9 +48,10 @@ class SharedUString<UTF8> {
   std::size_t Capacity() const noexcept { return text_.Capacity(); }
 
  private:
-  // Frees the buffer when this is its only holder, else forgets it; the
-  // text is left empty and inline, the count untouched.
-  void LetGoOfText() noexcept;
+  // Gives up this holder's share: frees the buffer when this was its last
+  // holder, else forgets it. The text is left empty and inline; the count
+  // holds nothing until it is assigned.
+  void DropShare() noexcept;
   // Points this (empty) text at the other's buffer; an inline text is copied.
   void ShareFrom(const SharedUString& other) noexcept;
 

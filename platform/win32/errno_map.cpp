@@ -88,6 +88,8 @@ DWORD ErrorFromErrno(int error, ErrnoContext context, const char* path) noexcept
       return ERROR_NOT_READY;
     case EILSEQ:
       return ERROR_NO_UNICODE_TRANSLATION;
+    case EOVERFLOW:
+      return ERROR_ARITHMETIC_OVERFLOW;
     default:
       return ERROR_GEN_FAILURE;
   }

@@ -11,7 +11,7 @@ struct Fault {
   unsigned skip = 0;
 };
 
-constexpr int kPoints = 3;
+constexpr int kPoints = static_cast<int>(FaultPoint::Count);
 
 struct Faults {
   std::mutex lock;

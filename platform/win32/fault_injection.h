@@ -1,5 +1,5 @@
-// Test hook: makes a later write, rename or directory creation of the layer
-// fail with a chosen errno, so that a full disk (ENOSPC gives
+// Test hook: makes a later write, rename, directory creation or zone query of
+// the layer fail with a chosen errno, so that a full disk (ENOSPC gives
 // ERROR_DISK_FULL, 112), a move across devices (EXDEV) and similar failures
 // can be tested without privileges; or runs a test's action just before the
 // operation, so that a test can change the file system between a caller's
@@ -15,6 +15,8 @@ enum class FaultPoint {
   Write,            // a write of file data: WriteFile, the copy of a move, ReplaceWholeFileW
   Rename,           // the rename of MoveFileExW and ReplaceWholeFileW
   CreateDirectory,  // the mkdir of CreateDirectoryW and CreatePrivateDirectoryW
+  TimeZone,         // the reading of the zone data in GetTimeZoneInformation
+  Count,            // the number of points; not a point
 };
 
 // Arms the point: the operations there succeed `skip` times more, then one

@@ -12,6 +12,7 @@ using BYTE = std::uint8_t;
 using BOOL = int;
 using UINT = unsigned int;
 using LONG = std::int32_t;
+using LONGLONG = std::int64_t;
 using HRESULT = std::int32_t;
 using WCHAR = char16_t;
 using LPWSTR = WCHAR*;
@@ -32,6 +33,29 @@ inline constexpr DWORD MAX_PATH = 260;
 struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
+};
+
+// A calendar date and time of day, field by field; wDayOfWeek counts from
+// Sunday (0). Time-zone rules use the same record with wYear 0 and wDay the
+// occurrence of the weekday in the month (5: the last one).
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+// A signed 64-bit value, also seen as its two 32-bit halves.
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
 };
 
 }  // namespace win32

@@ -22,7 +22,9 @@ FileReadingLoop::FileReadingLoop(std::uint8_t* bufferBegin, std::uint8_t* buffer
       chunkBegin_(bufferBegin),
       chunkEnd_(bufferBegin) {
   const std::uint64_t size = reader_.Cursor().Size();
-  remaining_ = size > from ? size - from : 0;
+  // A start beyond the end is a file that ends before the range begins.
+  if (from > size) throw FileReadingLoopEndOfFileError();
+  remaining_ = size - from;
   if (remaining_ != 0) Fill();
 }
 

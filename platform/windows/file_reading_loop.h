@@ -23,7 +23,8 @@ class FileReadingLoop {
   // chunk is ready when any bytes are expected.
   FileReadingLoop(std::uint8_t* bufferBegin, std::uint8_t* bufferEnd,
                   WindowsPlatform::FileReadingPath& path, std::uint64_t from, std::uint64_t to);
-  // Reads from `from` to the file's size at construction.
+  // Reads from `from` to the file's size at construction; throws
+  // FileReadingLoopEndOfFileError when `from` lies beyond that size.
   FileReadingLoop(std::uint8_t* bufferBegin, std::uint8_t* bufferEnd,
                   WindowsPlatform::FileReadingPath& path, std::uint64_t from);
   FileReadingLoop(const FileReadingLoop&) = delete;

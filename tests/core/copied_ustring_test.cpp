@@ -21,6 +21,12 @@ U8 Units(std::size_t count, char unit = 'a') {
 
 UTextRange<UTF8> R(const std::string& text) { return UTextRange<UTF8>(text); }
 
+// `units` units past `begin`, computed without pointer arithmetic, for ranges
+// whose units are never read.
+const char* PastEnd(const char* begin, std::size_t units) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(begin) + units);
+}
+
 // Runs `operation`, expects std::out_of_range with exactly `text`.
 template <class Operation>
 void ExpectOutOfRange(Operation operation, const char* text) {
@@ -146,6 +152,14 @@ TEST(CopiedUString, Moves) {
 
   moved = moved;  // copy onto itself
   EXPECT_EQ(moved, R(std::string(100, 'a')));
+
+  // The unit after an inline text moves with it, so a NUL-terminated text
+  // stays terminated wherever it is moved.
+  U8 terminated = MakeNulTerminated(Units(63), false);
+  U8 filled = Units(64, 'x');
+  filled = std::move(terminated);
+  EXPECT_EQ(filled.Length(), 63u);
+  EXPECT_EQ(filled.begin()[63], '\0');
 
   U16 wide = u"wide";
   U16 wideTarget;
@@ -346,13 +360,14 @@ TEST(CopiedUString, CapacityNeverWrapsOn64Bits) {
   EXPECT_THROW(AddUStringLengths(SIZE_MAX, SIZE_MAX), std::length_error);
 
   // A text longer than the 32-bit capacity is refused before any unit is
-  // read (the range below is never dereferenced).
+  // read. The ranges below only carry a length: their units are never read,
+  // so no memory stands behind them.
   const char* units = "abc";
-  UTextRange<UTF8> huge(units, units + (std::size_t{1} << 32));
+  UTextRange<UTF8> huge(units, PastEnd(units, std::size_t{1} << 32));
   EXPECT_THROW(U8{huge}, std::length_error);
   U8 s = "keep";
   EXPECT_THROW(s.Append(huge), std::length_error);
-  EXPECT_THROW(s.AssignNulTerminated(UTextRange<UTF8>(units, units + kMax), false),
+  EXPECT_THROW(s.AssignNulTerminated(UTextRange<UTF8>(units, PastEnd(units, kMax)), false),
                std::length_error);
   EXPECT_EQ(s, "keep");
 }

@@ -99,8 +99,7 @@ TEST(JSONValues, OnlyContainersTakeChildren) {
       value->AddPair(CopiedUString<UTF8>("n"), child);
       ADD_FAILURE() << "AddPair accepted";
     } catch (const DebuggableException& e) {
-      EXPECT_TRUE(std::string(e.what()).starts_with("class "));
-      EXPECT_TRUE(std::string(e.what()).ends_with("CannotAddJSONPair")) << e.what();
+      EXPECT_EQ(std::string(e.what()), "class CannotAddJSONPair");
     }
   }
   JSONObject object;
@@ -108,7 +107,7 @@ TEST(JSONValues, OnlyContainersTakeChildren) {
     object.AddValue(child);
     ADD_FAILURE() << "AddValue accepted";
   } catch (const DebuggableException& e) {
-    EXPECT_TRUE(std::string(e.what()).ends_with("CannotAddJSONValue")) << e.what();
+    EXPECT_EQ(std::string(e.what()), "class CannotAddJSONValue");
   }
 }
 

@@ -1,4 +1,8 @@
+#include <atomic>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,44 @@ TEST(SharedUString, CopiesAssignmentsAndDestruction) {
   OXL_EXPECT_FREED(buffer, true);
   UTextRange<UTF8> text = survivor;
   EXPECT_EQ(text, "replaced");
+}
+
+// The last two holders of one buffer ending at once on two threads (one
+// clearing, one destroyed) free the buffer exactly once: never twice, and
+// never leaving it to nobody. The threads meet at a spinning barrier before
+// each round, so that they end their holders as nearly together as can be.
+TEST(SharedUString, HoldersEndingOnTwoThreadsFreeTheBufferOnce) {
+  constexpr int kRounds = 1000;
+  std::vector<SharedUString<UTF8>> cleared(kRounds);
+  std::vector<std::optional<SharedUString<UTF8>>> destroyed(kRounds);
+  std::vector<const char*> buffers;
+  for (int i = 0; i != kRounds; ++i) {
+    cleared[i] = LongText();
+    destroyed[i].emplace(cleared[i]);
+    buffers.push_back(cleared[i].begin());
+  }
+  std::atomic<int> arrived{0};
+  auto meet = [&arrived](int round) {
+    arrived.fetch_add(1);
+    while (arrived.load() < 2 * (round + 1)) {
+    }
+  };
+  std::thread other([&] {
+    for (int i = 0; i != kRounds; ++i) {
+      meet(i);
+      destroyed[i].reset();
+    }
+  });
+  for (int i = 0; i != kRounds; ++i) {
+    meet(i);
+    cleared[i].Clear();
+  }
+  other.join();
+  for (int i = 0; i != kRounds; ++i) {
+    EXPECT_TRUE(cleared[i].IsEmpty());
+    EXPECT_FALSE(cleared[i].IsShared());
+    OXL_EXPECT_FREED(buffers[i], true);
+  }
 }
 
 }  // namespace

@@ -112,6 +112,24 @@ TEST(FileWritingPathTest, CreatesOrTruncatesInPlace) {
   EXPECT_EQ(own.Location(), At(dir.Path("other")));
 }
 
+TEST(FileWritingPathTest, AnOpenWriterSharesWithReadersThatAllowWriters) {
+  TempDirectory dir;
+  FileWritingPath writer(At(dir.Path("f")));
+  struct Case {
+    std::function<void()> open;
+    std::string error;  // "" when the open succeeds
+  } cases[] = {
+      {[&] { FileReadingPath reader(At(dir.Path("f")), true); }, ""},
+      {[&] { FileReadingPath reader(At(dir.Path("f")), false); }, "class FileIOError"},
+      {[&] { FileWritingPath second(At(dir.Path("f"))); }, "class FileIOError"},
+  };
+  for (const Case& c : cases) {
+    win32::DWORD code = 0;
+    EXPECT_EQ(FailureOf(c.open, &code), c.error);
+    EXPECT_EQ(code, c.error.empty() ? 0u : 32u);
+  }
+}
+
 TEST(FileWritingPathTest, ReadOnlyFilesAreRefusedEvenForRoot) {
   TempDirectory dir;
   const std::string file = dir.Path("ro");

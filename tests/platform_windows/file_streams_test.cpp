@@ -93,6 +93,7 @@ TEST(FileReadingLoopTest, EndsWhenTheFileEndsFirst) {
   FileReadingLoop nothing(buffer, buffer + 2, empty, 0);
   EXPECT_EQ(nothing.Remaining(), 0u);
   EXPECT_THROW(FileReadingLoop(buffer, buffer + 2, empty, 0, 1), FileReadingLoopEndOfFileError);
+  EXPECT_THROW(FileReadingLoop(buffer, buffer + 2, empty, 1), FileReadingLoopEndOfFileError);
 
   FileReadingPath path(At(dir.Path("f")), true);
   FileReadingLoop beyond(buffer, buffer + 2, path, 0, 4);
