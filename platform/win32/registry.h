@@ -13,11 +13,14 @@
 // ERROR_KEY_DELETED (1018) when the key of an open handle no longer exists;
 // ERROR_BADDB (1009) when the hive file does not parse (it is then never
 // written); ERROR_ACCESS_DENIED (5) when the handle lacks the access right
-// an operation needs, or when the process may not write the hive file (a
-// file without its owner's write bit counts as read-only, also for root);
-// ERROR_INVALID_PARAMETER (87) for a reserved argument that is not null or
-// a name beyond its limit (255 units for a key name, 16383 for a value
-// name) or a key name holding a control character or an unpaired surrogate.
+// an operation needs, when the process may not read the hive file, or when
+// it may not write it for a change (a file without its owner's write bit
+// counts as read-only, also for root); ERROR_INVALID_PARAMETER (87) for a
+// reserved pointer that is not null, a name beyond its limit (255 units for
+// a key name, 16383 for a value name) or a key name holding a control
+// character or an unpaired surrogate. A failed write of the hive file gives
+// the Win32 code of its failure (ERROR_DISK_FULL, 112, ...) and leaves the
+// file as it was.
 //
 // Key paths are key names joined by '\'. One trailing '\' is ignored; any
 // other empty name in a path (a leading '\', "\\") is ERROR_BAD_PATHNAME (161).
