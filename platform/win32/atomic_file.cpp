@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,10 +30,10 @@ std::string TemporaryTemplate(const std::string& target) {
   return (directory == "/" ? std::string("/") : directory + "/") + "." + stem + ".XXXXXX";
 }
 
-BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
+}  // namespace
+
+BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size) {
   if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
-  std::string target;
-  if (!ToSystemPath(path, target)) return FALSE;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
 
   struct stat info;
@@ -79,10 +80,13 @@ BOOL Replace(LPCWSTR path, const void* data, std::size_t size) {
   return TRUE;
 }
 
-}  // namespace
-
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept {
-  return FailOnException(FALSE, [&] { return Replace(path, data, size); });
+  return FailOnException(FALSE, [&] {
+    if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
+    std::string target;
+    if (!ToSystemPath(path, target)) return FALSE;
+    return ReplaceWholeFileAtSystemPath(std::move(target), data, size);
+  });
 }
 
 }  // namespace win32

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32/win32_types.h"
 
@@ -25,5 +26,9 @@ namespace win32 {
 //   malformed paths).
 // The write and rename fault hooks (fault_injection.h) apply.
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept;
+
+// For the layer's own use: the same for a path already in the system's form
+// (UTF-8, '/' separators). May throw std::bad_alloc.
+BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size);
 
 }  // namespace win32

@@ -60,6 +60,7 @@ constexpr MessageEntry kMessages[] = {
     {126, u"The specified module could not be found."},
     {131, u"An attempt was made to move the file pointer before the beginning of the file."},
     {145, u"The directory is not empty."},
+    {161, u"The specified path is invalid."},
     {170, u"The requested resource is in use."},
     {183, u"Cannot create a file when that file already exists."},
     {203, u"The system could not find the environment option that was entered."},

@@ -1,51 +1,18 @@
 #include "platform/win32/special_folder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/win32/errno_map.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/hresult.h"
+#include "platform/win32/state_directory.h"
 #include "platform/win32/utf_codec.h"
 
 namespace win32 {
 namespace {
-
-// The variable's value when it is an absolute path.
-bool AbsoluteFromEnvironment(const char* variable, std::string& out) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr || value[0] != '/') return false;
-  out = value;
-  return true;
-}
-
-bool HomeDirectory(std::string& out) {
-  if (AbsoluteFromEnvironment("HOME", out)) return true;
-  std::vector<char> buffer(16384);
-  passwd entry;
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-      found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-    return false;
-  }
-  out = found->pw_dir;
-  return true;
-}
-
-// Creates the directory and any missing parents; 0 or an errno.
-int CreateDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat info;
@@ -82,7 +49,7 @@ HRESULT SHGetFolderPathW(HWND /*window*/, int folder, HANDLE token, DWORD flags,
       default:
         return E_INVALIDARG;
     }
-    if (variable == nullptr || !AbsoluteFromEnvironment(variable, folderPath)) {
+    if (variable == nullptr || !AbsolutePathFromEnvironment(variable, folderPath)) {
       if (!HomeDirectory(folderPath)) return E_FAIL;
       folderPath += belowHome;
     }
@@ -95,7 +62,7 @@ HRESULT SHGetFolderPathW(HWND /*window*/, int folder, HANDLE token, DWORD flags,
 
     HRESULT result = S_OK;
     if (create) {
-      int error = CreateDirectories(folderPath);
+      int error = CreatePrivateDirectories(folderPath);
       // A file standing where the folder should be makes no folder.
       if (error == 0 && !IsDirectory(folderPath)) error = EEXIST;
       if (error != 0) {

@@ -1,0 +1,484 @@
+#include "platform/win32/registry.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/error_codes.h"
+#include "platform/win32/fault_injection.h"
+#include "platform/win32/last_error.h"
+#include "tests/win32/registry_test_support.h"
+#include "tests/win32/temp_directory.h"
+
+using namespace win32;
+
+namespace {
+
+// Opens or creates the key below the root with every right; fails the test
+// when that does not work.
+HKEY Create(HKEY root, const char16_t* path) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  return key;
+}
+
+LSTATUS SetText(HKEY key, const char16_t* name, std::u16string_view text) {
+  std::u16string data(text);
+  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * 2));
+}
+
+LSTATUS SetDword(HKEY key, const char16_t* name, DWORD number) {
+  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+}
+
+// The names of the subkeys, in enumeration order.
+std::vector<std::u16string> SubkeyNames(HKEY key) {
+  std::vector<std::u16string> names;
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[256];
+    DWORD length = 256;
+    const LSTATUS status =
+        RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    if (status != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
+std::vector<std::u16string> ValueNames(HKEY key) {
+  std::vector<std::u16string> names;
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[256];
+    DWORD length = 256;
+    const LSTATUS status =
+        RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    if (status != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(Registry, NamesAreCaseInsensitiveAndKeepTheirCase) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\MyApp");
+  ASSERT_EQ(SetText(key, u"Name", u"first"), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(key, u"NAME", u"second"), ERROR_SUCCESS);  // the same value
+
+  HKEY again = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\myapp\\", 0, KEY_READ, &again),
+            ERROR_SUCCESS);
+  WCHAR text[16] = {};
+  DWORD size = sizeof text;
+  DWORD type = 0;
+  ASSERT_EQ(RegQueryValueExW(again, u"nAmE", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"second");
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(ValueNames(again), std::vector<std::u16string>{u"Name"});
+
+  HKEY software = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software", 0, KEY_READ, &software), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(software), std::vector<std::u16string>{u"MyApp"});
+  // Creating it in other letters opens the key that is there.
+  DWORD disposition = 0;
+  HKEY other = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\MYAPP", 0, nullptr, 0, KEY_READ,
+                            nullptr, &other, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  EXPECT_EQ(SubkeyNames(software), std::vector<std::u16string>{u"MyApp"});
+  for (HKEY open : {key, again, software, other}) EXPECT_EQ(RegCloseKey(open), ERROR_SUCCESS);
+}
+
+TEST(Registry, EnumeratesInCaseFoldedOrder) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_CURRENT_USER, u"Order");
+  for (const char16_t* name : {u"b", u"Z", u"_x", u"a1", u"C", u"ä", u"A"}) {
+    RegCloseKey(Create(key, name));
+    ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+  }
+  // Upper-cased, '_' (0x5F) sorts after the letters and 'Ä' (0xC4) after it.
+  const std::vector<std::u16string> expected = {u"A", u"a1", u"b", u"C", u"Z", u"_x", u"ä"};
+  EXPECT_EQ(SubkeyNames(key), expected);
+  EXPECT_EQ(ValueNames(key), expected);
+  RegCloseKey(key);
+}
+
+TEST(Registry, BufferSizesFollowTheWin32Rules) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_CURRENT_USER, u"Sizes");
+  ASSERT_EQ(SetText(key, u"Text", u"hello"), ERROR_SUCCESS);  // 12 bytes with the NUL
+  RegCloseKey(Create(key, u"Subkey"));
+
+  struct Case {
+    const char* what;
+    bool withBuffer;
+    DWORD size;
+    LSTATUS status;
+    DWORD sizeAfter;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"no buffer: the size", false, 0, ERROR_SUCCESS, 12, false},
+      {"too small by one", true, 11, ERROR_MORE_DATA, 12, false},
+      {"no room at all", true, 0, ERROR_MORE_DATA, 12, false},
+      {"exactly right", true, 12, ERROR_SUCCESS, 12, true},
+      {"larger", true, 100, ERROR_SUCCESS, 12, true},
+  };
+  for (const Case& c : cases) {
+    BYTE buffer[100];
+    std::fill(std::begin(buffer), std::end(buffer), BYTE{0xEE});
+    DWORD size = c.size;
+    DWORD type = 0;
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"Text", nullptr, &type, c.withBuffer ? buffer : nullptr, &size),
+        c.status)
+        << c.what;
+    EXPECT_EQ(size, c.sizeAfter) << c.what;
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << c.what;
+    EXPECT_EQ(buffer[0], c.copied ? BYTE{'h'} : BYTE{0xEE}) << c.what;
+
+    // The same rules for the data of an enumerated value.
+    WCHAR name[8];
+    DWORD nameLength = 8;
+    size = c.size;
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &nameLength, nullptr, &type,
+                            c.withBuffer ? buffer : nullptr, &size),
+              c.status)
+        << c.what;
+    EXPECT_EQ(size, c.sizeAfter) << c.what;
+  }
+
+  // Names need room for their NUL; a name that does not fit leaves the length.
+  WCHAR name[8];
+  for (const DWORD room : {DWORD{4}, DWORD{6}}) {
+    DWORD length = room;
+    EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(length, room);
+    length = room;
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              room == 4 ? ERROR_MORE_DATA : ERROR_SUCCESS);
+  }
+  DWORD length = 7;
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(length, 6u);
+  EXPECT_EQ(std::u16string(name), u"Subkey");
+  length = 8;
+  EXPECT_EQ(RegEnumKeyExW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+  length = 8;
+  EXPECT_EQ(RegEnumValueW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+
+  DWORD subkeys = 0, longestSubkey = 0, values = 0, longestName = 0, longestData = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr,
+                             &values, &longestName, &longestData, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subkeys, 1u);
+  EXPECT_EQ(longestSubkey, 6u);
+  EXPECT_EQ(values, 1u);
+  EXPECT_EQ(longestName, 4u);
+  EXPECT_EQ(longestData, 12u);
+  RegCloseKey(key);
+}
+
+TEST(Registry, ReportsEachFailureWithItsCode) {
+  PrivateRegistry registry;
+  HKEY writable = Create(HKEY_LOCAL_MACHINE, u"Software\\Codes");
+  ASSERT_EQ(SetDword(writable, u"Present", 7), ERROR_SUCCESS);
+  HKEY readOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Codes", 0, KEY_READ, &readOnly),
+            ERROR_SUCCESS);
+  HKEY setOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Codes", 0, KEY_SET_VALUE, &setOnly),
+            ERROR_SUCCESS);
+  HKEY closed = Create(HKEY_LOCAL_MACHINE, u"Software\\Codes");
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  HKEY opened = nullptr;
+  DWORD size = 0;
+  WCHAR name[32];
+  DWORD length = 32;
+
+  struct Case {
+    const char* what;
+    LSTATUS status;
+    LSTATUS expected;
+  };
+  const Case cases[] = {
+      {"missing key", RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Nothing", 0, KEY_READ, &opened),
+       ERROR_FILE_NOT_FOUND},
+      {"missing value", RegQueryValueExW(writable, u"Absent", nullptr, nullptr, nullptr, &size),
+       ERROR_FILE_NOT_FOUND},
+      {"deleting a missing value", RegDeleteValueW(writable, u"Absent"), ERROR_FILE_NOT_FOUND},
+      {"deleting a missing key", RegDeleteKeyW(writable, u"Absent"), ERROR_FILE_NOT_FOUND},
+      {"set through a read handle", SetDword(readOnly, u"Present", 1), ERROR_ACCESS_DENIED},
+      {"delete through a read handle", RegDeleteValueW(readOnly, u"Present"), ERROR_ACCESS_DENIED},
+      {"create below a read handle",
+       RegCreateKeyExW(readOnly, u"New", 0, nullptr, 0, KEY_READ, nullptr, &opened, nullptr),
+       ERROR_ACCESS_DENIED},
+      {"query through a set handle",
+       RegQueryValueExW(setOnly, u"Present", nullptr, nullptr, nullptr, &size),
+       ERROR_ACCESS_DENIED},
+      {"enumerate through a set handle",
+       RegEnumKeyExW(setOnly, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+       ERROR_ACCESS_DENIED},
+      {"closed handle", RegQueryValueExW(closed, u"Present", nullptr, nullptr, nullptr, &size),
+       ERROR_INVALID_HANDLE},
+      {"closing twice", RegCloseKey(closed), ERROR_INVALID_HANDLE},
+      {"made-up handle", RegFlushKey(reinterpret_cast<HKEY>(0x12345)), ERROR_INVALID_HANDLE},
+      {"unsupported root", RegOpenKeyExW(HKEY_CLASSES_ROOT, u"x", 0, KEY_READ, &opened),
+       ERROR_INVALID_HANDLE},
+      {"leading backslash", RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Software", 0, KEY_READ, &opened),
+       ERROR_BAD_PATHNAME},
+      {"empty name inside",
+       RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"a\\\\b", 0, nullptr, 0, KEY_READ, nullptr, &opened,
+                       nullptr),
+       ERROR_BAD_PATHNAME},
+      {"key name too long",
+       RegCreateKeyExW(HKEY_LOCAL_MACHINE, std::u16string(256, u'k').c_str(), 0, nullptr, 0,
+                       KEY_READ, nullptr, &opened, nullptr),
+       ERROR_INVALID_PARAMETER},
+      {"control character in a key name",
+       RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"a\nb", 0, nullptr, 0, KEY_READ, nullptr, &opened,
+                       nullptr),
+       ERROR_INVALID_PARAMETER},
+      {"value name too long", SetDword(writable, std::u16string(16384, u'v').c_str(), 1),
+       ERROR_INVALID_PARAMETER},
+      {"data without a buffer", RegSetValueExW(writable, u"x", 0, REG_BINARY, nullptr, 1),
+       ERROR_INVALID_PARAMETER},
+      {"a buffer without its size",
+       RegQueryValueExW(writable, u"Present", nullptr, nullptr, reinterpret_cast<BYTE*>(name),
+                        nullptr),
+       ERROR_INVALID_PARAMETER},
+      {"no result", RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, nullptr),
+       ERROR_INVALID_PARAMETER},
+      {"volatile key",
+       RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"v", 0, nullptr, REG_OPTION_VOLATILE, KEY_READ, nullptr,
+                       &opened, nullptr),
+       ERROR_NOT_SUPPORTED},
+      {"deleting the root", RegDeleteKeyW(HKEY_LOCAL_MACHINE, u""), ERROR_ACCESS_DENIED},
+      {"deleting a key with subkeys", RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software"),
+       ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.what;
+  EXPECT_EQ(opened, nullptr);
+  for (HKEY key : {writable, readOnly, setOnly}) RegCloseKey(key);
+}
+
+TEST(Registry, AHandleOnADeletedKeyReportsIt) {
+  PrivateRegistry registry;
+  HKEY parent = Create(HKEY_CURRENT_USER, u"Parent");
+  HKEY child = Create(parent, u"Child");
+  ASSERT_EQ(SetDword(child, u"v", 1), ERROR_SUCCESS);
+  HKEY grandchild = Create(child, u"Grandchild");
+
+  EXPECT_EQ(RegDeleteKeyW(parent, u"Child"), ERROR_ACCESS_DENIED);  // it has a subkey
+  EXPECT_EQ(RegDeleteTreeW(parent, u"child"), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(child, u"v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+  EXPECT_EQ(SetDword(grandchild, u"v", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegFlushKey(grandchild), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegFlushKey(parent), ERROR_SUCCESS);
+  EXPECT_TRUE(SubkeyNames(parent).empty());
+
+  // A handle can delete its own key; the tree of the root's subkey goes with
+  // an empty name only below it.
+  HKEY own = Create(parent, u"Own");
+  EXPECT_EQ(RegDeleteKeyW(own, u""), ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(own), ERROR_KEY_DELETED);
+  RegCloseKey(Create(parent, u"A\\B"));
+  ASSERT_EQ(SetDword(parent, u"kept?", 1), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeW(parent, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(parent), ERROR_SUCCESS);
+  EXPECT_TRUE(SubkeyNames(parent).empty());
+  EXPECT_TRUE(ValueNames(parent).empty());
+  for (HKEY key : {parent, child, grandchild, own}) EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST(Registry, LeavesTheLastErrorAlone) {
+  PrivateRegistry registry;
+  SetLastError(1234);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Missing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  key = Create(HKEY_LOCAL_MACHINE, u"Present");
+  EXPECT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(GetLastError(), 1234u);
+  RegCloseKey(key);
+}
+
+TEST(Registry, HivesArePrivateFilesInTheirPlaces) {
+  PrivateRegistry registry;
+  HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software");
+  HKEY user = Create(HKEY_CURRENT_USER, u"Software");
+  ASSERT_EQ(SetDword(machine, u"Scope", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(user, u"Scope", 2), ERROR_SUCCESS);
+  EXPECT_EQ(ModeOf(registry.MachineHive()), 0600u);
+  EXPECT_EQ(ModeOf(registry.UserHive()), 0600u);
+  EXPECT_EQ(ModeOf(registry.Directory().Path("machine/registry")), 0700u);
+  EXPECT_EQ(ModeOf(registry.Directory().Path("user")), 0700u);
+  EXPECT_NE(ReadText(registry.MachineHive()).find("\"Scope\"=dword:00000001"), std::string::npos);
+  EXPECT_NE(ReadText(registry.UserHive()).find("\"Scope\"=dword:00000002"), std::string::npos);
+  // The roots are apart.
+  DWORD scope = 0;
+  DWORD size = 4;
+  EXPECT_EQ(
+      RegQueryValueExW(user, u"Scope", nullptr, nullptr, reinterpret_cast<BYTE*>(&scope), &size),
+      ERROR_SUCCESS);
+  EXPECT_EQ(scope, 2u);
+  RegCloseKey(machine);
+  RegCloseKey(user);
+}
+
+TEST(Registry, SeesChangesMadeToTheFileByOthers) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Edited");
+  ASSERT_EQ(SetText(key, u"v", u"one"), ERROR_SUCCESS);
+  const auto query = [&] {
+    WCHAR text[8] = {};
+    DWORD size = sizeof text;
+    EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    return std::u16string(text);
+  };
+  EXPECT_EQ(query(), u"one");
+
+  // An editor that rewrites the file in place, keeping its size.
+  std::string text = ReadText(registry.MachineHive());
+  text.replace(text.find("\"one\""), 5, "\"two\"");
+  WriteText(registry.MachineHive(), text);
+  EXPECT_EQ(query(), u"two");
+
+  // One that replaces the file.
+  text.replace(text.find("\"two\""), 5, "\"three\"");
+  WriteText(registry.MachineHive() + ".new", text);
+  ASSERT_EQ(std::rename((registry.MachineHive() + ".new").c_str(), registry.MachineHive().c_str()),
+            0);
+  EXPECT_EQ(query(), u"three");
+  RegCloseKey(key);
+}
+
+TEST(Registry, ACorruptHiveIsReportedAndNeverWritten) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software");
+  const std::string corrupt = "[HKEY_LOCAL_MACHINE\\Software]\n\"broken\"=dword:zz\n";
+  WriteText(registry.MachineHive(), corrupt);
+
+  HKEY opened = nullptr;
+  DWORD size = 0;
+  const LSTATUS statuses[] = {
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &opened),
+      RegQueryValueExW(key, u"broken", nullptr, nullptr, nullptr, &size),
+      SetDword(key, u"new", 1),
+      SetDword(HKEY_LOCAL_MACHINE, u"new", 1),
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                      nullptr),
+      RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software"),
+  };
+  for (const LSTATUS status : statuses) EXPECT_EQ(status, ERROR_BADDB);
+  EXPECT_EQ(ReadText(registry.MachineHive()), corrupt);
+  // The other root is not concerned.
+  EXPECT_EQ(SetDword(HKEY_CURRENT_USER, u"fine", 1), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST(Registry, AFailedOrRefusedWriteLeavesTheHiveAsItWas) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software");
+  ASSERT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
+  const std::string before = ReadText(registry.MachineHive());
+
+  InjectFault(FaultPoint::Write, ENOSPC);
+  EXPECT_EQ(SetDword(key, u"v", 2), ERROR_DISK_FULL);
+  ClearFaults();
+  EXPECT_EQ(ReadText(registry.MachineHive()), before);
+
+  // A read-only hive (no owner write bit) may be read but not changed, by
+  // root as by anyone.
+  ASSERT_EQ(::chmod(registry.MachineHive().c_str(), 0400), 0);
+  HKEY opened = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_ALL_ACCESS, &opened),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &opened), ERROR_SUCCESS);
+  RegCloseKey(opened);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"New", 0, nullptr, 0, KEY_READ, nullptr, &opened,
+                            nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SetDword(key, u"v", 3), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadText(registry.MachineHive()), before);
+  RegCloseKey(key);
+}
+
+TEST(Registry, ConcurrentWritersLoseNoUpdate) {
+  PrivateRegistry registry;
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"Shared"));
+  constexpr int kProcesses = 2;
+  constexpr int kThreads = 2;
+  constexpr int kValues = 8;
+  std::vector<pid_t> children;
+  for (int process = 0; process < kProcesses; ++process) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Two processes with two threads each write values of their own into
+      // one key at the same time; each write rewrites the whole hive.
+      std::atomic<bool> ok{true};
+      std::vector<std::thread> threads;
+      for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+          HKEY key = nullptr;
+          if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared", 0, KEY_SET_VALUE, &key) != 0) {
+            ok = false;
+            return;
+          }
+          for (int value = 0; value < kValues; ++value) {
+            const std::string name = "p" + std::to_string(process) + "t" + std::to_string(thread) +
+                                     "v" + std::to_string(value);
+            if (SetDword(key, TempDirectory::Widen(name).c_str(), value) != 0) ok = false;
+          }
+          RegCloseKey(key);
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kProcesses * kThreads * kValues));
+  RegCloseKey(key);
+}
+
+TEST(Registry, DefaultPlacesFollowTheUsersConfiguration) {
+  TempDirectory config;
+  const ScopedEnvironment noRoot("OXL_WIN32_ROOT", nullptr);
+  const ScopedEnvironment xdg("XDG_CONFIG_HOME", config.Path().c_str());
+  ASSERT_EQ(SetDword(HKEY_CURRENT_USER, u"InTheUsersFolder", 1), ERROR_SUCCESS);
+  const std::string hive = config.Path("quillon/registry/HKEY_CURRENT_USER.reg");
+  EXPECT_EQ(ModeOf(hive), 0600u);
+  EXPECT_EQ(ModeOf(config.Path("quillon")), 0700u);
+  EXPECT_NE(ReadText(hive).find("InTheUsersFolder"), std::string::npos);
+}
