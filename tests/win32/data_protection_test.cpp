@@ -1,0 +1,240 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/data_protection.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/local_memory.h"
+#include "tests/win32/temp_directory.h"
+
+using namespace win32;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+DATA_BLOB BlobOf(Bytes& bytes) {
+  return DATA_BLOB{static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
+}
+
+// Takes over a LocalAlloc'd output blob.
+Bytes Take(DATA_BLOB blob) {
+  Bytes bytes(blob.pbData, blob.pbData + blob.cbData);
+  LocalFree(blob.pbData);
+  return bytes;
+}
+
+// Every test keeps its keys below a fresh root of its own.
+class DataProtection : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("OXL_WIN32_ROOT", root.Path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("OXL_WIN32_ROOT"); }
+
+  std::string UserKey() const { return root.Path("user/dpapi/user.key"); }
+  std::string MachineKey() const { return root.Path("machine/dpapi/machine.key"); }
+
+  // The blob, or empty with the last error in *error.
+  static Bytes Protect(Bytes data, DWORD flags, const Bytes* entropy = nullptr,
+                       DWORD* error = nullptr) {
+    DATA_BLOB in = BlobOf(data);
+    Bytes salt = entropy ? *entropy : Bytes();
+    DATA_BLOB extra = BlobOf(salt);
+    DATA_BLOB out{};
+    SetLastError(0);
+    if (!CryptProtectData(&in, u"description", entropy ? &extra : nullptr, nullptr, nullptr,
+                          flags, &out)) {
+      if (error) *error = GetLastError();
+      return {};
+    }
+    return Take(out);
+  }
+  // The clear bytes, or the last error of the failure.
+  static bool Unprotect(Bytes blob, Bytes& clear, const Bytes* entropy = nullptr,
+                        DWORD* error = nullptr) {
+    DATA_BLOB in = BlobOf(blob);
+    Bytes salt = entropy ? *entropy : Bytes();
+    DATA_BLOB extra = BlobOf(salt);
+    DATA_BLOB out{};
+    LPWSTR description = nullptr;
+    SetLastError(0);
+    if (!CryptUnprotectData(&in, &description, entropy ? &extra : nullptr, nullptr, nullptr,
+                            CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+      if (error) *error = GetLastError();
+      EXPECT_EQ(description, nullptr);
+      return false;
+    }
+    EXPECT_NE(description, nullptr);
+    LocalFree(description);
+    clear = Take(out);
+    return true;
+  }
+  static DWORD UnprotectError(const Bytes& blob, const Bytes* entropy = nullptr) {
+    Bytes clear;
+    DWORD error = 0;
+    EXPECT_FALSE(Unprotect(blob, clear, entropy, &error));
+    return error;
+  }
+
+  TempDirectory root;
+};
+
+}  // namespace
+
+TEST_F(DataProtection, RoundTripsInBothScopesWithAndWithoutEntropy) {
+  const Bytes salt = ToBytes("entropy");
+  const std::string texts[] = {"", "p", "a secret worth keeping", std::string(5000, 'x')};
+  for (DWORD flags : {DWORD{0}, CRYPTPROTECT_LOCAL_MACHINE}) {
+    for (const Bytes* entropy : {static_cast<const Bytes*>(nullptr), &salt}) {
+      for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::Message() << "flags " << flags << ", entropy " << !!entropy
+                                          << ", size " << text.size());
+        const Bytes blob = Protect(ToBytes(text), flags | CRYPTPROTECT_UI_FORBIDDEN, entropy);
+        ASSERT_EQ(blob.size(), text.size() + 34);
+        if (text.size() > 4) {
+          // The clear text appears nowhere in the blob.
+          EXPECT_EQ(std::search(blob.begin(), blob.end(), text.begin(), text.end()), blob.end());
+        }
+        Bytes clear;
+        ASSERT_TRUE(Unprotect(blob, clear, entropy));
+        EXPECT_EQ(clear, ToBytes(text));
+        // A fresh nonce each time: the same text never gives the same blob.
+        EXPECT_NE(Protect(ToBytes(text), flags, entropy), blob);
+      }
+    }
+  }
+}
+
+TEST_F(DataProtection, EveryDamagedBlobIsInvalidData) {
+  const Bytes salt = ToBytes("entropy");
+  const Bytes other = ToBytes("entropx");
+  const Bytes blob = Protect(ToBytes("secret"), CRYPTPROTECT_LOCAL_MACHINE, &salt);
+  const Bytes userBlob = Protect(ToBytes("secret"), 0);
+  ASSERT_FALSE(blob.empty());
+
+  for (std::size_t i = 0; i < blob.size(); ++i) {  // any altered byte, header and tag included
+    Bytes tampered = blob;
+    tampered[i] ^= 0x01;
+    EXPECT_EQ(UnprotectError(tampered, &salt), ERROR_INVALID_DATA) << "byte " << i;
+  }
+  for (std::size_t size = 0; size < blob.size(); ++size) {  // every truncation
+    EXPECT_EQ(UnprotectError(Bytes(blob.begin(), blob.begin() + size), &salt),
+              ERROR_INVALID_DATA)
+        << "size " << size;
+  }
+  Bytes longer = blob;
+  longer.push_back(0);
+  EXPECT_EQ(UnprotectError(longer, &salt), ERROR_INVALID_DATA);
+  EXPECT_EQ(UnprotectError(blob), ERROR_INVALID_DATA);          // entropy left out
+  EXPECT_EQ(UnprotectError(blob, &other), ERROR_INVALID_DATA);  // other entropy
+  EXPECT_EQ(UnprotectError(userBlob, &salt), ERROR_INVALID_DATA);  // entropy not used
+
+  // The scope byte names the other scope: the other key does not open it.
+  Bytes swapped = userBlob;
+  swapped[5] = 2;
+  EXPECT_EQ(UnprotectError(swapped), ERROR_INVALID_DATA);
+  // A blob of another computer (another machine key) does not open.
+  ASSERT_EQ(::unlink(MachineKey().c_str()), 0);
+  Protect(ToBytes("x"), CRYPTPROTECT_LOCAL_MACHINE);  // makes a new machine key
+  EXPECT_EQ(UnprotectError(blob, &salt), ERROR_INVALID_DATA);
+}
+
+TEST_F(DataProtection, KeysAreCreatedOnceWithTheirModesAndReused) {
+  EXPECT_FALSE(Exists(UserKey()));
+  const Bytes userBlob = Protect(ToBytes("u"), 0);
+  const Bytes machineBlob = Protect(ToBytes("m"), CRYPTPROTECT_LOCAL_MACHINE);
+  ASSERT_FALSE(userBlob.empty());
+  ASSERT_FALSE(machineBlob.empty());
+  EXPECT_EQ(ModeOf(UserKey()), 0600u);
+  EXPECT_EQ(ModeOf(root.Path("user/dpapi")), 0700u);
+  EXPECT_EQ(ModeOf(MachineKey()), 0644u);
+  EXPECT_EQ(ReadText(UserKey()).size(), 32u);
+  EXPECT_NE(ReadText(UserKey()), ReadText(MachineKey()));
+
+  const std::string userKey = ReadText(UserKey());
+  const std::string machineKey = ReadText(MachineKey());
+  Protect(ToBytes("again"), 0);
+  Protect(ToBytes("again"), CRYPTPROTECT_LOCAL_MACHINE);
+  EXPECT_EQ(ReadText(UserKey()), userKey);
+  EXPECT_EQ(ReadText(MachineKey()), machineKey);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path("user/dpapi")),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left
+
+  // Unprotecting never makes a key: without it, the blob is invalid.
+  ASSERT_EQ(::unlink(UserKey().c_str()), 0);
+  EXPECT_EQ(UnprotectError(userBlob), ERROR_INVALID_DATA);
+  EXPECT_FALSE(Exists(UserKey()));
+  // A key file of the wrong size is refused, not extended.
+  WriteText(MachineKey(), "short");
+  EXPECT_EQ(UnprotectError(machineBlob), ERROR_INVALID_DATA);
+  DWORD error = 0;
+  EXPECT_TRUE(Protect(ToBytes("m"), CRYPTPROTECT_LOCAL_MACHINE, nullptr, &error).empty());
+  EXPECT_EQ(error, ERROR_INVALID_DATA);
+}
+
+TEST_F(DataProtection, AMachineKeyThatCannotBeCreatedIsInvalidData) {
+  // A file where the machine directory should be: nothing can be created
+  // below it, even by root.
+  WriteText(root.Path("machine"), "");
+  DWORD error = 0;
+  EXPECT_TRUE(Protect(ToBytes("m"), CRYPTPROTECT_LOCAL_MACHINE, nullptr, &error).empty());
+  EXPECT_EQ(error, ERROR_INVALID_DATA);
+}
+
+TEST_F(DataProtection, RacingFirstUsesShareOneKey) {
+  constexpr int kThreads = 8;
+  std::vector<Bytes> blobs(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&blobs, i] { blobs[i] = Protect(ToBytes(std::to_string(i)), 0); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) {
+    Bytes clear;
+    ASSERT_TRUE(Unprotect(blobs[i], clear)) << i;
+    EXPECT_EQ(clear, ToBytes(std::to_string(i)));
+  }
+}
+
+TEST_F(DataProtection, RefusesBadParametersAndPrompts) {
+  Bytes data = ToBytes("d");
+  DATA_BLOB in = BlobOf(data);
+  DATA_BLOB out{};
+  DATA_BLOB dangling{4, nullptr};
+  CRYPTPROTECT_PROMPTSTRUCT prompt{sizeof(CRYPTPROTECT_PROMPTSTRUCT),
+                                   CRYPTPROTECT_PROMPT_ON_PROTECT, nullptr, u"?"};
+  CRYPTPROTECT_PROMPTSTRUCT wrongSize{3, 0, nullptr, nullptr};
+  struct Case {
+    const DATA_BLOB* in;
+    CRYPTPROTECT_PROMPTSTRUCT* prompt;
+    DWORD flags;
+    DATA_BLOB* out;
+    DWORD error;
+  } cases[] = {
+      {nullptr, nullptr, 0, &out, ERROR_INVALID_PARAMETER},
+      {&in, nullptr, 0, nullptr, ERROR_INVALID_PARAMETER},
+      {&dangling, nullptr, 0, &out, ERROR_INVALID_PARAMETER},
+      {&in, nullptr, 0x8, &out, ERROR_INVALID_PARAMETER},  // unknown flag
+      {&in, &wrongSize, 0, &out, ERROR_INVALID_PARAMETER},
+      {&in, &prompt, 0, &out, ERROR_NOT_SUPPORTED},  // no UI to prompt with
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(CryptProtectData(c.in, nullptr, nullptr, nullptr, c.prompt, c.flags, c.out));
+    EXPECT_EQ(GetLastError(), c.error);
+    SetLastError(0);
+    EXPECT_FALSE(CryptUnprotectData(c.in, nullptr, nullptr, nullptr, c.prompt, c.flags, c.out));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_FALSE(Exists(UserKey()));
+}
