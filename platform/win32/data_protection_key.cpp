@@ -1,11 +1,8 @@
 #include "platform/win32/data_protection_key.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,29 +10,10 @@
 #include <openssl/rand.h>
 
 #include "platform/win32/error_codes.h"
+#include "platform/win32/state_directory.h"
 
 namespace win32 {
 namespace {
-
-bool AbsoluteFromEnvironment(const char* variable, std::string& out) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr || value[0] != '/') return false;
-  out = value;
-  return true;
-}
-
-bool HomeDirectory(std::string& out) {
-  if (AbsoluteFromEnvironment("HOME", out)) return true;
-  std::vector<char> buffer(16384);
-  passwd entry;
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-      found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-    return false;
-  }
-  out = found->pw_dir;
-  return true;
-}
 
 // Creates the directory and its missing parents with the mode (under the
 // umask); existing ones are left as they are. 0 or an errno.
@@ -116,21 +94,9 @@ bool CreateKey(const std::string& path, mode_t fileMode, mode_t directoryMode) {
 
 bool ProtectionKeyPath(ProtectionScope scope, std::string& out) {
   const bool machine = scope == ProtectionScope::Machine;
-  const char* root = std::getenv("OXL_WIN32_ROOT");
   std::string base;
-  if (root != nullptr && root[0] != '\0') {
-    base = root;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    if (base != "/") base += '/';
-    base += machine ? "machine" : "user";
-  } else if (machine) {
-    base = "/var/lib/quillon";
-  } else {
-    if (!AbsoluteFromEnvironment("XDG_CONFIG_HOME", base)) {
-      if (!HomeDirectory(base)) return false;
-      base += "/.config";
-    }
-    base += "/quillon";
+  if (StateDirectory(machine ? StateScope::Machine : StateScope::User, base) != ERROR_SUCCESS) {
+    return false;
   }
   out = base + (machine ? "/dpapi/machine.key" : "/dpapi/user.key");
   return true;
