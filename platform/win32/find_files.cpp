@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "platform/win32/file_attributes.h"
-#include "platform/win32/path_match_spec.h"
+#include "platform/win32/path_pattern_match.h"
 #include "platform/win32/system_path.h"
 #include "platform/win32/utf_codec.h"
 #include "platform/win32/win32_result.h"

@@ -3,7 +3,7 @@
 #include "core/format_arguments.h"
 #include "core/utf_conversions.h"
 #include "platform/win32/find_files.h"
-#include "platform/win32/path_match_spec.h"
+#include "platform/win32/path_pattern_match.h"
 #include "platform/windows/file_name.h"
 #include "platform/windows/windows_path.h"
 

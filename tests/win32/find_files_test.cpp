@@ -11,7 +11,7 @@
 #include "platform/win32/find_files.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/last_error.h"
-#include "platform/win32/path_match_spec.h"
+#include "platform/win32/path_pattern_match.h"
 #include "tests/win32/temp_directory.h"
 
 using namespace win32;
@@ -129,7 +129,7 @@ TEST_F(FindFiles, RootHasNoDotEntries) {
 TEST(PathMatchSpec, Cases) {
   struct Row {
     const char16_t* name;
-    const char16_t* spec;
+    const char16_t* patterns;
     BOOL matches;
   } rows[] = {
       {u"a.txt", u"*.txt", TRUE},
@@ -150,7 +150,7 @@ TEST(PathMatchSpec, Cases) {
       {u"\u00e9.txt", u"?.TXT", TRUE},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(PathMatchSpecW(row.name, row.spec), row.matches) << "row " << (&row - rows);
+    EXPECT_EQ(PathMatchSpecW(row.name, row.patterns), row.matches) << "row " << (&row - rows);
   }
   EXPECT_FALSE(PathMatchSpecW(nullptr, u"*"));
   EXPECT_FALSE(PathMatchSpecW(u"x", nullptr));

@@ -1,8 +1,8 @@
-#include "platform/windows/special_folder.h"
+#include "platform/windows/shell_folder.h"
 
 #include "core/utf_conversions.h"
 #include "core/windows_error.h"
-#include "platform/win32/special_folder.h"
+#include "platform/win32/shell_folder.h"
 
 namespace Windows {
 

@@ -8,7 +8,7 @@
 
 #include "platform/win32/error_codes.h"
 #include "platform/win32/hresult.h"
-#include "platform/win32/special_folder.h"
+#include "platform/win32/shell_folder.h"
 
 using namespace win32;
 
@@ -43,7 +43,7 @@ class ScopedVariable {
 
 std::filesystem::path TestDirectory() {
   auto dir = std::filesystem::temp_directory_path() /
-             ("oxl_special_folder_" + std::to_string(std::random_device{}()) + "_" +
+             ("oxl_shell_folder_" + std::to_string(std::random_device{}()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

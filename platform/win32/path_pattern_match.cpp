@@ -1,4 +1,4 @@
-#include "platform/win32/path_match_spec.h"
+#include "platform/win32/path_pattern_match.h"
 
 namespace win32 {
 namespace {
@@ -48,10 +48,10 @@ bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) noex
   return p == pattern.size();
 }
 
-BOOL PathMatchSpecW(LPCWSTR name, LPCWSTR spec) noexcept {
-  if (name == nullptr || spec == nullptr) return FALSE;
+BOOL PathMatchSpecW(LPCWSTR name, LPCWSTR patterns) noexcept {
+  if (name == nullptr || patterns == nullptr) return FALSE;
   const std::u16string_view file(name);
-  std::u16string_view rest(spec);
+  std::u16string_view rest(patterns);
   for (;;) {
     while (!rest.empty() && rest.front() == u' ') rest.remove_prefix(1);
     const std::size_t end = rest.find(u';');

@@ -1,4 +1,4 @@
-#include "platform/windows/special_folder.h"
+#include "platform/windows/shell_folder.h"
 
 #include <cstdlib>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "core/windows_error.h"
 #include "platform/win32/hresult.h"
-#include "platform/win32/special_folder.h"
+#include "platform/win32/shell_folder.h"
 #include "tests/platform_windows/file_test_support.h"
 
 namespace {

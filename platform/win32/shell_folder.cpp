@@ -1,4 +1,4 @@
-#include "platform/win32/special_folder.h"
+#include "platform/win32/shell_folder.h"
 
 #include <cerrno>
 #include <string>

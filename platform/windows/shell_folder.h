@@ -1,4 +1,4 @@
-// The user's special folders (CSIDL numbers of special_folder.h in the win32
+// The user's special folders (CSIDL numbers of shell_folder.h in the win32
 // layer): here the local application-data folder is $XDG_DATA_HOME, else
 // ~/.local/share.
 #pragma once
