@@ -139,6 +139,21 @@ DWORD SubkeyPath(const KeyReference& parent, const WCHAR* subKey, RegistryKeyPat
   return ERROR_SUCCESS;
 }
 
+// A subkey named below an open key: the key's reference, the subkey's full
+// path in the hive and its names below the key (none for the key itself).
+struct SubkeyTarget {
+  KeyReference parent;
+  RegistryKeyPath path;
+  std::vector<std::u16string> names;
+};
+
+// Resolves key (which must grant `needed`) and the subkey path below it.
+DWORD ResolveSubkey(HKEY key, LPCWSTR subKey, REGSAM needed, SubkeyTarget& out) {
+  const DWORD status = ResolveWithAccess(key, needed, out.parent);
+  if (status != ERROR_SUCCESS) return status;
+  return SubkeyPath(out.parent, subKey, out.path, out.names);
+}
+
 // The rights a new handle gets: MAXIMUM_ALLOWED becomes every right where the
 // hive may be written and the read rights elsewhere; the registry views are
 // dropped.
@@ -207,13 +222,11 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access,
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if ((options & ~REG_OPTION_OPEN_LINK) != 0) return ERROR_INVALID_PARAMETER;
-    KeyReference parent;
-    DWORD status = Resolve(key, parent);
+    SubkeyTarget target;
+    DWORD status = ResolveSubkey(key, subKey, 0, target);
     if (status != ERROR_SUCCESS) return status;
-    RegistryKeyPath path;
-    std::vector<std::u16string> names;
-    status = SubkeyPath(parent, subKey, path, names);
-    if (status != ERROR_SUCCESS) return status;
+    KeyReference& parent = target.parent;
+    RegistryKeyPath& path = target.path;
     RegistryHiveSnapshot snapshot;
     const RegistryHiveKey* parentKey = nullptr;
     status = ReadKey(parent, snapshot, parentKey);
@@ -232,13 +245,12 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*k
     *result = nullptr;
     if ((options & REG_OPTION_VOLATILE) != 0) return ERROR_NOT_SUPPORTED;
     if ((options & ~REG_OPTION_OPEN_LINK) != 0) return ERROR_INVALID_PARAMETER;
-    KeyReference parent;
-    DWORD status = Resolve(key, parent);
+    SubkeyTarget target;
+    DWORD status = ResolveSubkey(key, subKey, 0, target);
     if (status != ERROR_SUCCESS) return status;
-    RegistryKeyPath path;
-    std::vector<std::u16string> names;
-    status = SubkeyPath(parent, subKey, path, names);
-    if (status != ERROR_SUCCESS) return status;
+    KeyReference& parent = target.parent;
+    RegistryKeyPath& path = target.path;
+    const std::vector<std::u16string>& names = target.names;
 
     RegistryHiveSnapshot snapshot;
     const RegistryHiveKey* parentKey = nullptr;
@@ -329,13 +341,12 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) noexcept {
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) noexcept {
   return RegistryCall([&]() -> DWORD {
     if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
-    KeyReference parent;
-    DWORD status = Resolve(key, parent);
+    SubkeyTarget target;
+    DWORD status = ResolveSubkey(key, subKey, 0, target);
     if (status != ERROR_SUCCESS) return status;
-    RegistryKeyPath path;
-    std::vector<std::u16string> names;
-    status = SubkeyPath(parent, subKey, path, names);
-    if (status != ERROR_SUCCESS) return status;
+    KeyReference& parent = target.parent;
+    RegistryKeyPath& path = target.path;
+    const std::vector<std::u16string>& names = target.names;
     // The key of the handle itself is deleted only through a handle that may.
     if (names.empty() && (parent.access & DELETE) == 0) return ERROR_ACCESS_DENIED;
     return UpdateKey(parent, [&](RegistryHive& hive, RegistryHiveKey&, bool& changed) -> DWORD {
@@ -350,14 +361,13 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) noexcept {
 
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) noexcept {
   return RegistryCall([&]() -> DWORD {
-    KeyReference parent;
-    DWORD status =
-        ResolveWithAccess(key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, parent);
+    SubkeyTarget target;
+    const DWORD status = ResolveSubkey(
+        key, subKey, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, target);
     if (status != ERROR_SUCCESS) return status;
-    RegistryKeyPath path;
-    std::vector<std::u16string> names;
-    status = SubkeyPath(parent, subKey, path, names);
-    if (status != ERROR_SUCCESS) return status;
+    KeyReference& parent = target.parent;
+    const RegistryKeyPath& path = target.path;
+    const std::vector<std::u16string>& names = target.names;
     return UpdateKey(parent, [&](RegistryHive& hive, RegistryHiveKey&, bool& changed) -> DWORD {
       if (hive.Find(path) == nullptr) return ERROR_FILE_NOT_FOUND;
       if (names.empty()) {
