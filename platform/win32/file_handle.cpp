@@ -34,6 +34,19 @@ class FileObject final : public KernelObject {
   ShareRecord share;
 };
 
+// A file object owning the open descriptor fd; on an exhausted heap the
+// descriptor is closed and the result is null.
+std::shared_ptr<FileObject> AdoptDescriptor(int fd) noexcept {
+  try {
+    auto object = std::make_shared<FileObject>();
+    object->fd = fd;
+    return object;
+  } catch (...) {
+    ::close(fd);
+    return nullptr;
+  }
+}
+
 // The open file behind a handle; null with ERROR_INVALID_HANDLE for a handle
 // that is not open or names no file.
 std::shared_ptr<FileObject> FileOf(HANDLE handle) {
@@ -98,14 +111,8 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
   };
   if (fd < 0) return failErrno(errno);
 
-  std::shared_ptr<FileObject> object;
-  try {
-    object = std::make_shared<FileObject>();
-  } catch (...) {
-    ::close(fd);
-    return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
-  }
-  object->fd = fd;
+  std::shared_ptr<FileObject> object = AdoptDescriptor(fd);
+  if (object == nullptr) return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
   struct stat info;
   if (::fstat(fd, &info) != 0) return failErrno(errno);
   if (S_ISDIR(info.st_mode)) return FailWith(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
@@ -312,14 +319,8 @@ HANDLE GetStdHandle(DWORD which) noexcept {
     SetLastErrorFromErrno(errno);
     return INVALID_HANDLE_VALUE;
   }
-  std::shared_ptr<FileObject> object;
-  try {
-    object = std::make_shared<FileObject>();
-  } catch (...) {
-    ::close(fd);
-    return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
-  }
-  object->fd = fd;
+  std::shared_ptr<FileObject> object = AdoptDescriptor(fd);
+  if (object == nullptr) return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
   struct stat info;
   object->regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   object->canRead = descriptor == 0;
