@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/errors/data_overflow.h"
 #include "base/strings/byte_cursor.h"
 #include "base/strings/byte_set.h"
 #include "base/strings/utext_range.h"
