@@ -25,7 +25,7 @@ bool Is(const UTextRange<UTF8>& text, const char* word) {
 
 // Echoes a login value given on the command line or in the environment.
 void EchoValue(const char* label, const UTextRange<UTF8>& value) {
-  CopiedUString<UTF8> line(UTextRange<UTF8>(label));
+  CopiedUString<UTF8> line{UTextRange<UTF8>(label)};
   line.Append(UTextRange<UTF8>(": "));
   line.Append(value);
   WriteOutputLine(line);

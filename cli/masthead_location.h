@@ -11,8 +11,8 @@ class UnknownMastheadLocation : public DebuggableException {
 };
 
 // The masthead file in the agent's storage directory: the REG_SZ value
-// "StoragePath" of HKEY_LOCAL_MACHINE\SOFTWARE\Quillon\TessaryClient\
-// GlobalOptions joined with "ActionSite.tkzp". Whether the file exists is
+// "StoragePath" of the key SOFTWARE\Quillon\TessaryClient\GlobalOptions of
+// HKEY_LOCAL_MACHINE, joined with "ActionSite.tkzp". Whether the file exists is
 // left to the caller. Throws Windows::Error when the key or value cannot be
 // read (no agent), Windows::RegistryValueIsEmpty for a value without data,
 // Windows::WrongRegistryType for another type, the strict conversion's
