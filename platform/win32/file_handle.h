@@ -124,4 +124,9 @@ inline constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 // other argument.
 HANDLE GetStdHandle(DWORD which) noexcept;
 
+// For the layer's own functions on devices (console_mode.h): the descriptor
+// behind an open file handle, -1 with ERROR_INVALID_HANDLE for any other.
+// The descriptor belongs to the handle.
+int DescriptorOfHandle(HANDLE file) noexcept;
+
 }  // namespace win32
