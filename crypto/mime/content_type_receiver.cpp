@@ -1,0 +1,74 @@
+#include "crypto/mime/content_type_receiver.h"
+
+#include "core/ascii_case_filters.h"
+#include "core/data_filter.h"
+#include "core/ignore_receivers.h"
+#include "crypto/mime/invalid_mime_data.h"
+#include "crypto/mime/media_codes.h"
+
+namespace {
+
+constexpr ByteSet kContentTypeDelimiters("/=");
+
+}  // namespace
+
+ContentTypeReceiver::ContentTypeReceiver() noexcept { SetExtraDelimiters(&kContentTypeDelimiters); }
+
+void ContentTypeReceiver::Reset(int defaultCode) {
+  token_.Clear();
+  boundary_.Clear();
+  typeParameter_.Clear();
+  charset_.Clear();
+  protocol_.Clear();
+  lastDelimiter_ = ' ';
+  code_ = defaultCode;
+  type_ = defaultCode / kMediaTypeCodeFactor;
+}
+
+void ContentTypeReceiver::Begin() { Reset(kMediaTextPlain); }
+
+void ContentTypeReceiver::TakeToken() {
+  switch (lastDelimiter_) {
+    case ' ':
+      type_ = MediaTypeCode(token_.Text());
+      break;
+    case '/':
+      code_ = MediaSubtypeCode(type_, token_.Text());
+      break;
+    case ';':
+    case '=':
+      break;
+    default:
+      throw InvalidMIMEData();
+  }
+}
+
+void ContentTypeReceiver::Delimiter(char delimiter) {
+  TakeToken();
+  lastDelimiter_ = delimiter;
+}
+
+DataReceiver& ContentTypeReceiver::Atom() {
+  switch (lastDelimiter_) {
+    case ' ':
+    case '/':
+    case ';':
+      return filler_.Attach(token_.Fillable(), Ascii::CaseLoweringFilter::Instance());
+    case '=':
+      return Parameter(token_.Text());
+    default:
+      throw InvalidMIMEData();
+  }
+}
+
+void ContentTypeReceiver::End() { TakeToken(); }
+
+DataReceiver& ContentTypeReceiver::Parameter(std::string_view name) {
+  if (name == "boundary") return filler_.Attach(boundary_.Fillable(), DataFilter::Identity());
+  if (name == "type") return filler_.Attach(typeParameter_.Fillable(), DataFilter::Identity());
+  if (name == "charset") {
+    return filler_.Attach(charset_.Fillable(), Ascii::CaseLoweringFilter::Instance());
+  }
+  if (name == "protocol") return filler_.Attach(protocol_.Fillable(), DataFilter::Identity());
+  return IgnoreDataReceiver::Instance();
+}
