@@ -20,6 +20,7 @@ void ContentTypeReceiver::Reset(int defaultCode) {
   typeParameter_.Clear();
   charset_.Clear();
   protocol_.Clear();
+  micalg_.clear();
   lastDelimiter_ = ' ';
   code_ = defaultCode;
   type_ = defaultCode / kMediaTypeCodeFactor;
@@ -69,6 +70,7 @@ DataReceiver& ContentTypeReceiver::Parameter(std::string_view name) {
   if (name == "charset") {
     return filler_.Attach(charset_.Fillable(), Ascii::CaseLoweringFilter::Instance());
   }
+  if (name == "micalg") return micalgNames_.SetTarget(micalg_);
   if (name == "protocol") return filler_.Attach(protocol_.Fillable(), DataFilter::Identity());
   return IgnoreDataReceiver::Instance();
 }

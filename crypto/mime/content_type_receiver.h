@@ -16,6 +16,8 @@
 #include "core/byte_set.h"
 #include "core/data_receiver.h"
 #include "core/structured_field_receiver.h"
+#include "crypto/hash_algorithm_names.h"
+#include "crypto/hash_algorithm_receiver.h"
 #include "crypto/mime/fixed_value_buffer.h"
 
 class ContentTypeReceiver : public StructuredFieldReceiver {
@@ -44,6 +46,8 @@ class ContentTypeReceiver : public StructuredFieldReceiver {
   std::string_view TypeParameter() const noexcept { return typeParameter_.Text(); }
   std::string_view Charset() const noexcept { return charset_.Text(); }
   std::string_view Protocol() const noexcept { return protocol_.Text(); }
+  // The digests that micalg names (unknown names are left out).
+  const DigestNIDSet& Micalg() const noexcept { return micalg_; }
 
  private:
   // Acts on the token before the delimiter that ends it.
@@ -57,5 +61,7 @@ class ContentTypeReceiver : public StructuredFieldReceiver {
   FixedValueBuffer<80> typeParameter_;
   FixedValueBuffer<40> charset_;
   FixedValueBuffer<80> protocol_;
+  DigestNIDSet micalg_;
   BufferFiller filler_;
+  HashAlgorithmReceiver micalgNames_;
 };

@@ -33,7 +33,13 @@ class ContentTypeSubject : public mime_test::Subject, private DataReceiver {
     log.Add(std::string(code) + " boundary=" + std::string(contentType_.Boundary()) +
             " type=" + std::string(contentType_.TypeParameter()) +
             " charset=" + std::string(contentType_.Charset()) +
-            " protocol=" + std::string(contentType_.Protocol()));
+            " protocol=" + std::string(contentType_.Protocol()) + Micalg());
+  }
+
+  std::string Micalg() const {
+    std::string names;
+    for (int nid : contentType_.Micalg()) names += " " + std::to_string(nid);
+    return names.empty() ? names : " micalg" + names;
   }
 
   ContentTypeReceiver contentType_;
@@ -54,7 +60,9 @@ TEST(ContentTypeReceiver, Values) {
   } rows[] = {
       // Type, subtype and parameter names in any case; the boundary keeps its case.
       {"Multipart/Signed; Boundary=\"AbC\"; micalg=sha-256; PROTOCOL=\"application/x-pkcs7-signature\"",
-       "0x500B boundary=AbC type= charset= protocol=application/x-pkcs7-signature"},
+       "0x500B boundary=AbC type= charset= protocol=application/x-pkcs7-signature micalg 672"},
+      {"multipart/signed; micalg=\"sha-384, SHA256,bogus\"; boundary=b",
+       "0x500B boundary=b type= charset= protocol= micalg 672 673"},
       {"multipart/signed; boundary=AbC",
        "0x500B boundary=AbC type= charset= protocol="},
       {"multipart/related; type=\"Application/x-Quandle-Site-Masthead\"; boundary=x",
@@ -86,6 +94,14 @@ TEST(ContentTypeReceiver, TokensAfterOtherDelimitersAreInvalid) {
     Summary(value, &failure);
     EXPECT_EQ(failure, "class InvalidMIMEData") << value;
   }
+}
+
+// A micalg name beyond what the digest-name reader holds is the one value
+// that is an error rather than cut.
+TEST(ContentTypeReceiver, AnOverlongMicalgNameOverflows) {
+  std::string failure;
+  Summary("multipart/signed; micalg=sha256sha256sha256sha", &failure);
+  EXPECT_EQ(failure, "class DataOverflow");
 }
 
 TEST(ContentTypeReceiver, ResetTakesTheDefaultCode) {
