@@ -48,6 +48,7 @@ struct MastheadHeaderSet {
   FixedValueBuffer<8> minimumClientLevel;
   FixedValueBuffer<16> minimumRelayLevel;
   MastheadText256 fallbackServer;
-  std::int64_t clientCertificateMaxValidity = 0, clientCertificateRefreshBefore = 0;  // microseconds
+  std::int64_t clientCertificateMaxValidity = 0,
+               clientCertificateRefreshBefore = 0;  // microseconds
   std::int32_t useCustomCA = 0;
 };

@@ -14,7 +14,8 @@ MastheadHeaderSetMaker::MastheadHeaderSetMaker(GuardReceiverBase* guard)
   relevance_.Attach(*guard_, labeller_);
 }
 
-MastheadHeaderSetMaker& MastheadHeaderSetMaker::Bind(MastheadHeaderSet* headers, int referenceVersion) {
+MastheadHeaderSetMaker& MastheadHeaderSetMaker::Bind(MastheadHeaderSet* headers,
+                                                     int referenceVersion) {
   headers_ = headers;
   headers_->referenceMastheadVersion = referenceVersion;
   return *this;
@@ -33,7 +34,8 @@ DataReceiver& MastheadHeaderSetMaker::HeaderField(std::uint64_t, std::string_vie
     case MastheadValueKind::kList:
       if (!set.actionLockOmitSite.IsEmpty()) {
         std::string_view last = set.actionLockOmitSite.Text();
-        set.actionLockOmitSites.emplace_back(UTextRange<UTF8>(last.data(), last.data() + last.size()));
+        set.actionLockOmitSites.emplace_back(
+            UTextRange<UTF8>(last.data(), last.data() + last.size()));
         set.actionLockOmitSite.Clear();
       }
       [[fallthrough]];

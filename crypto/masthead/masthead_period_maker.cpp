@@ -15,10 +15,9 @@ struct Period {
 
 // Sorted by name in byte order for the binary search.
 constexpr Period kPeriods[] = {
-    {"day", 86400},         {"eight hours", 28800}, {"fifteen minutes", 900},
-    {"half day", 43200},    {"half hour", 1800},    {"hour", 3600},
-    {"month", 2592000},     {"two days", 172800},   {"two months", 5184000},
-    {"two weeks", 1209600}, {"week", 604800},
+    {"day", 86400},          {"eight hours", 28800}, {"fifteen minutes", 900}, {"half day", 43200},
+    {"half hour", 1800},     {"hour", 3600},         {"month", 2592000},       {"two days", 172800},
+    {"two months", 5184000}, {"two weeks", 1209600}, {"week", 604800},
 };
 static_assert(std::is_sorted(std::begin(kPeriods), std::end(kPeriods),
                              [](const Period& a, const Period& b) { return a.name < b.name; }));
@@ -29,8 +28,9 @@ constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
 }  // namespace
 
 std::int64_t MastheadPeriodSeconds(std::string_view name) noexcept {
-  auto found = std::lower_bound(std::begin(kPeriods), std::end(kPeriods), name,
-                                [](const Period& row, std::string_view key) { return row.name < key; });
+  auto found =
+      std::lower_bound(std::begin(kPeriods), std::end(kPeriods), name,
+                       [](const Period& row, std::string_view key) { return row.name < key; });
   return found != std::end(kPeriods) && found->name == name ? found->seconds : kOneDay;
 }
 

@@ -24,7 +24,8 @@ class FixedValueBuffer {
   void Clear() noexcept { fill_.position = bytes_; }
   FillableBuffer& Fillable() noexcept { return fill_; }
   std::string_view Text() const noexcept {
-    return {reinterpret_cast<const char*>(bytes_), static_cast<std::size_t>(fill_.position - bytes_)};
+    return {reinterpret_cast<const char*>(bytes_),
+            static_cast<std::size_t>(fill_.position - bytes_)};
   }
   bool IsEmpty() const noexcept { return fill_.position == bytes_; }
 

@@ -1,12 +1,11 @@
 #include "crypto/mime/header_maker.h"
 
+#include "core/ascii.h"
 #include "core/ignore_receivers.h"
 
 namespace {
 
-bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
-
-char LowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte; }
+bool IsBlank(char byte) { return Ascii::Blanks().Contains(byte); }
 
 const std::uint8_t* Bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
 
@@ -49,7 +48,8 @@ void HeaderMaker::Receive(const char* begin, const char* end) {
         break;
       case Where::kName:
         for (; p != end && *p != ':'; ++p) {
-          if (nameLength_ < kNameSize) name_[nameLength_] = LowerAscii(*p);
+          if (nameLength_ < kNameSize)
+            name_[nameLength_] = static_cast<char>(Ascii::LowerByte(static_cast<std::uint8_t>(*p)));
           ++nameLength_;
         }
         if (p == end) break;

@@ -5,14 +5,8 @@
 namespace {
 
 constexpr MediaName kTypes[] = {
-    {"application", 0x0004},
-    {"audio", 0x0002},
-    {"image", 0x0001},
-    {"message", 0x0006},
-    {"multipart", 0x0005},
-    {"text", 0x0000},
-    {"video", 0x0003},
-    {"", 0x0007},  // unknown
+    {"application", 0x0004}, {"audio", 0x0002}, {"image", 0x0001}, {"message", 0x0006},
+    {"multipart", 0x0005},   {"text", 0x0000},  {"video", 0x0003}, {"", 0x0007},  // unknown
 };
 constexpr MediaName kText[] = {
     {"enriched", 0x0004},
@@ -25,29 +19,16 @@ constexpr MediaName kText[] = {
     {"", 0x0007},  // unknown
 };
 constexpr MediaName kImage[] = {
-    {"g3fax", 0x1002},
-    {"gif", 0x1001},
-    {"ief", 0x1003},
-    {"jpeg", 0x1000},
-    {"tiff", 0x1004},
-    {"x-bmp", 0x1006},
-    {"x-pict", 0x1005},
-    {"", 0x1007},  // unknown
+    {"g3fax", 0x1002}, {"gif", 0x1001},   {"ief", 0x1003},    {"jpeg", 0x1000},
+    {"tiff", 0x1004},  {"x-bmp", 0x1006}, {"x-pict", 0x1005}, {"", 0x1007},  // unknown
 };
 constexpr MediaName kAudio[] = {
-    {"basic", 0x2000},
-    {"x-aiff", 0x2001},
-    {"x-midi", 0x2004},
-    {"x-mpeg", 0x2003},
-    {"x-wav", 0x2002},
-    {"", 0x2005},  // unknown
+    {"basic", 0x2000},  {"x-aiff", 0x2001}, {"x-midi", 0x2004},
+    {"x-mpeg", 0x2003}, {"x-wav", 0x2002},  {"", 0x2005},  // unknown
 };
 constexpr MediaName kVideo[] = {
-    {"mpeg", 0x3000},
-    {"quicktime", 0x3001},
-    {"x-mpeg", 0x3000},
-    {"x-msvideo", 0x3002},
-    {"", 0x3003},  // unknown
+    {"mpeg", 0x3000},      {"quicktime", 0x3001}, {"x-mpeg", 0x3000},
+    {"x-msvideo", 0x3002}, {"", 0x3003},  // unknown
 };
 constexpr MediaName kApplication[] = {
     {"activemessage", 0x4009},
@@ -107,30 +88,14 @@ constexpr MediaName kApplication[] = {
     {"", 0x4030},  // unknown
 };
 constexpr MediaName kMultipart[] = {
-    {"alternative", 0x5001},
-    {"appledouble", 0x5004},
-    {"byteranges", 0x5005},
-    {"digest", 0x5002},
-    {"encrypted", 0x5007},
-    {"form-data", 0x5008},
-    {"header-set", 0x5006},
-    {"mixed", 0x5000},
-    {"parallel", 0x5003},
-    {"related", 0x5009},
-    {"report", 0x500A},
-    {"signed", 0x500B},
-    {"voice-message", 0x500C},
-    {"x-directory2", 0x500D},
-    {"", 0x500E},  // unknown
+    {"alternative", 0x5001},   {"appledouble", 0x5004},  {"byteranges", 0x5005}, {"digest", 0x5002},
+    {"encrypted", 0x5007},     {"form-data", 0x5008},    {"header-set", 0x5006}, {"mixed", 0x5000},
+    {"parallel", 0x5003},      {"related", 0x5009},      {"report", 0x500A},     {"signed", 0x500B},
+    {"voice-message", 0x500C}, {"x-directory2", 0x500D}, {"", 0x500E},  // unknown
 };
 constexpr MediaName kMessage[] = {
-    {"delivery-status", 0x6005},
-    {"external-body", 0x6002},
-    {"http", 0x6004},
-    {"news", 0x6003},
-    {"partial", 0x6001},
-    {"rfc822", 0x6000},
-    {"", 0x6006},  // unknown
+    {"delivery-status", 0x6005}, {"external-body", 0x6002}, {"http", 0x6004}, {"news", 0x6003},
+    {"partial", 0x6001},         {"rfc822", 0x6000},        {"", 0x6006},  // unknown
 };
 // The name tables without their sentinels must be sorted for the search.
 constexpr bool SortedByName(std::span<const MediaName> table) {
@@ -150,8 +115,9 @@ constexpr std::span<const MediaName> kSubtypes[] = {kText,        kImage,     kA
 
 int FindMediaName(std::span<const MediaName> table, std::string_view name) noexcept {
   std::span<const MediaName> names = table.first(table.size() - 1);
-  auto found = std::lower_bound(names.begin(), names.end(), name,
-                                [](const MediaName& row, std::string_view key) { return row.name < key; });
+  auto found =
+      std::lower_bound(names.begin(), names.end(), name,
+                       [](const MediaName& row, std::string_view key) { return row.name < key; });
   return found != names.end() && found->name == name ? found->code : table.back().code;
 }
 

@@ -2,7 +2,8 @@
 
 #include "core/ignore_receivers.h"
 
-LineReceiver& MultipartMaker::Attach(std::string_view boundary, MultipartReceiver* target) noexcept {
+LineReceiver& MultipartMaker::Attach(std::string_view boundary,
+                                     MultipartReceiver* target) noexcept {
   target_ = target;
   return boundaries_.Attach(boundary, this);
 }

@@ -1,6 +1,7 @@
 #include "crypto/mime/multipart_splitter.h"
 
-MultipartSplitter& MultipartSplitter::Attach(LineReceiver* part, std::string_view boundary) noexcept {
+MultipartSplitter& MultipartSplitter::Attach(LineReceiver* part,
+                                             std::string_view boundary) noexcept {
   router_.part = part;
   lines_ = &parts_.Attach(boundary, &router_);
   return *this;

@@ -14,7 +14,9 @@
 class MultipartSplitter : public LineReceiver {
  public:
   MultipartSplitter() noexcept = default;
-  MultipartSplitter(LineReceiver* part, std::string_view boundary) noexcept { Attach(part, boundary); }
+  MultipartSplitter(LineReceiver* part, std::string_view boundary) noexcept {
+    Attach(part, boundary);
+  }
   MultipartSplitter(const MultipartSplitter&) = delete;
   MultipartSplitter& operator=(const MultipartSplitter&) = delete;
 

@@ -40,7 +40,8 @@ void QuotedPrintableLineMaker::Receive(const char* begin, const char* end) {
         escape_[escapeLength_++] = byte;
         if (escapeLength_ == 3) {
           escapeLength_ = 0;
-          Emit(static_cast<char>(Ascii::HexDigitValue(escape_[1]) * 16 + Ascii::HexDigitValue(escape_[2])));
+          Emit(static_cast<char>(Ascii::HexDigitValue(escape_[1]) * 16 +
+                                 Ascii::HexDigitValue(escape_[2])));
         }
         run = p + 1;
         continue;
@@ -88,7 +89,8 @@ void QuotedPrintableLineMaker::End(std::uint64_t total) {
   next_->End(total);
 }
 
-LineReceiver& QuotedPrintableLineMaker::DecoderFor(std::string_view encoding, DataReceiver& target) {
+LineReceiver& QuotedPrintableLineMaker::DecoderFor(std::string_view encoding,
+                                                   DataReceiver& target) {
   UTextRange<UTF8> name(encoding.data(), encoding.data() + encoding.size());
   if (Ascii::EqualIgnoringCase(name, UTextRange<UTF8>("base64"))) {
     return base64_.SetReceiver(&target);

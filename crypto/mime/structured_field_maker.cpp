@@ -14,7 +14,8 @@ constexpr ByteSet AtomBytes() {
   atoms.AddRange(std::uint8_t{0x21}, std::uint8_t{0xFF});
   atoms.Remove("\"()[");
   for (unsigned byte = 0; byte != 256; ++byte) {
-    if (kSpecials.Contains(static_cast<std::uint8_t>(byte))) atoms.Remove(static_cast<std::uint8_t>(byte));
+    if (kSpecials.Contains(static_cast<std::uint8_t>(byte)))
+      atoms.Remove(static_cast<std::uint8_t>(byte));
   }
   return atoms;
 }
@@ -68,7 +69,8 @@ void StructuredFieldMaker::Between(std::uint8_t byte) {
   content_->Begin();
 }
 
-const std::uint8_t* StructuredFieldMaker::Delimited(const std::uint8_t* p, const std::uint8_t* end) {
+const std::uint8_t* StructuredFieldMaker::Delimited(const std::uint8_t* p,
+                                                    const std::uint8_t* end) {
   const std::uint8_t* run = p;  // content not yet passed on
   for (; p != end; ++p) {
     if (escaped_) {

@@ -40,6 +40,6 @@ class StructuredFieldMaker : public DataReceiver {
   StructuredFieldReceiver* target_ = nullptr;
   DataReceiver* content_ = nullptr;
   Token token_ = Token::kNone;
-  bool escaped_ = false;      // a backslash was the last byte of a piece
-  std::uint32_t depth_ = 0;   // comment nesting
+  bool escaped_ = false;     // a backslash was the last byte of a piece
+  std::uint32_t depth_ = 0;  // comment nesting
 };

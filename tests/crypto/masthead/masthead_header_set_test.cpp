@@ -1,12 +1,13 @@
+#include "crypto/masthead/masthead_header_set.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
 #include "core/ignore_receivers.h"
-#include "crypto/masthead/masthead_header_set.h"
 #include "crypto/masthead/masthead_header_set_maker.h"
 #include "crypto/masthead/masthead_header_table.h"
 #include "crypto/mime/message_maker.h"
@@ -139,36 +140,40 @@ TEST(MastheadHeaderSetMaker, FipsLevels) {
 TEST(MastheadHeaderSetMaker, FieldsByKind) {
   const std::string org300(300, 'o'), org256(256, 'o');
   const std::string lock40(40, 'l'), lock32(32, 'l');
-  EXPECT_EQ(
-      FieldsOf("Organization: " + org300 + "\r\n"
-               "x-voq-action-lock-controller: " + lock40 + "\r\n"
-               "x-voq-minimum-supported-client-level: 10.0.1.234\r\n"
-               "X-Other: ignored\r\n"
-               "x-voq-tls-ciphers: ECDHE-RSA-AES256-GCM-SHA384:\r\n  HIGH\r\n"
-               "x-relevant-when: true\r\n"
-               "x-quandle-site-signature-hash-algorithms: sha256, sha384\r\n"
-               "x-quandle-site-update-frequency: Two Weeks\r\n"
-               "x-voq-client-certificate-max-validity: 365 days\r\n"
-               "x-quandle-site-masthead-version: 3\r\n"
-               "x-quandle-site-masthead-version: 2\r\n"
-               "subject: first\r\n"
-               "subject: second\r\n"
-               "x-voq-ktd-charset: windows-1252"),
-      (Events{"GuardReset", "Guard true", "organization=" + org256, "subject=second",
-              "x-quandle-site-masthead-version=2",
-              "x-quandle-site-signature-hash-algorithms=sha256, sha384",
-              "x-quandle-site-update-frequency=1209600000000", "x-relevant-when=true",
-              "x-voq-action-lock-controller=" + lock32,
-              "x-voq-client-certificate-max-validity=31536000000000",
-              "x-voq-ktd-charset=windows-1252", "x-voq-minimum-supported-client-level=10.0.1.2",  // 8 bytes
-              "x-voq-tls-ciphers=ECDHE-RSA-AES256-GCM-SHA384: HIGH"}));
+  EXPECT_EQ(FieldsOf("Organization: " + org300 +
+                     "\r\n"
+                     "x-voq-action-lock-controller: " +
+                     lock40 +
+                     "\r\n"
+                     "x-voq-minimum-supported-client-level: 10.0.1.234\r\n"
+                     "X-Other: ignored\r\n"
+                     "x-voq-tls-ciphers: ECDHE-RSA-AES256-GCM-SHA384:\r\n  HIGH\r\n"
+                     "x-relevant-when: true\r\n"
+                     "x-quandle-site-signature-hash-algorithms: sha256, sha384\r\n"
+                     "x-quandle-site-update-frequency: Two Weeks\r\n"
+                     "x-voq-client-certificate-max-validity: 365 days\r\n"
+                     "x-quandle-site-masthead-version: 3\r\n"
+                     "x-quandle-site-masthead-version: 2\r\n"
+                     "subject: first\r\n"
+                     "subject: second\r\n"
+                     "x-voq-ktd-charset: windows-1252"),
+            (Events{"GuardReset", "Guard true", "organization=" + org256, "subject=second",
+                    "x-quandle-site-masthead-version=2",
+                    "x-quandle-site-signature-hash-algorithms=sha256, sha384",
+                    "x-quandle-site-update-frequency=1209600000000", "x-relevant-when=true",
+                    "x-voq-action-lock-controller=" + lock32,
+                    "x-voq-client-certificate-max-validity=31536000000000",
+                    "x-voq-ktd-charset=windows-1252",
+                    "x-voq-minimum-supported-client-level=10.0.1.2",  // 8 bytes
+                    "x-voq-tls-ciphers=ECDHE-RSA-AES256-GCM-SHA384: HIGH"}));
 }
 
 TEST(MastheadHeaderSetMaker, OmitSitesKeepAllButTheLastInTheList) {
-  EXPECT_EQ(FieldsOf("x-voq-action-lock-omit-site: a\r\n"
-                     "x-voq-action-lock-omit-site: b\r\n"
-                     "x-voq-action-lock-omit-site: c"),
-            (Events{"GuardReset", kDay, "x-voq-action-lock-omit-site=c", "omitted a", "omitted b"}));
+  EXPECT_EQ(
+      FieldsOf("x-voq-action-lock-omit-site: a\r\n"
+               "x-voq-action-lock-omit-site: b\r\n"
+               "x-voq-action-lock-omit-site: c"),
+      (Events{"GuardReset", kDay, "x-voq-action-lock-omit-site=c", "omitted a", "omitted b"}));
 }
 
 TEST(MastheadHeaderSetMaker, BeginResetsAllButTheReference) {

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/interval_automaton.h"
 #include "core/interval_lexer.h"
@@ -31,12 +31,12 @@ TEST(IntegerMaker, Values) {
     std::int32_t stored;  // the target starts at 77
   } rows[] = {
       {" 1 \t2 ", 12},
-      {"12a", 77},           // a letter: nothing stored
-      {"4294967295", -1},    // 0xFFFFFFFF, read back from the int32 field
-      {"4294967296", 77},    // beyond 32 bits
+      {"12a", 77},         // a letter: nothing stored
+      {"4294967295", -1},  // 0xFFFFFFFF, read back from the int32 field
+      {"4294967296", 77},  // beyond 32 bits
       {"99999999999", 77},
       {"0", 0},
-      {"  ", 77},            // no digits
+      {"  ", 77},  // no digits
       {"", 77},
       {"-1", 77},
   };
@@ -53,11 +53,10 @@ TEST(VersionComparisonMaker, ComparesWithTheReference) {
     std::vector<std::string> values;
     std::int32_t result;
   } rows[] = {
-      {{"2"}, 2}, {{"1"}, 1}, {{"3"}, 3}, {{"x"}, 0}, {{}, 0},
-      {{"3", "2"}, 2},  // an equal value wins
-      {{"3", "1"}, 3},  // else the first
-      {{"2", "3"}, 2},
-      {{"4294967295"}, 3},  // compared unsigned
+      {{"2"}, 2},      {{"1"}, 1},          {{"3"}, 3}, {{"x"}, 0},
+      {{}, 0},         {{"3", "2"}, 2},      // an equal value wins
+      {{"3", "1"}, 3},                       // else the first
+      {{"2", "3"}, 2}, {{"4294967295"}, 3},  // compared unsigned
   };
   for (const Row& row : rows) {
     std::int32_t result = 0;
@@ -73,11 +72,16 @@ TEST(MastheadPeriodMaker, NamedPeriods) {
     std::string value;
     std::int64_t microseconds;
   } rows[] = {
-      {"Two Weeks", 1209600 * kSecond}, {"day", 86400 * kSecond},
-      {"eight hours", 28800 * kSecond}, {"fifteen minutes", 900 * kSecond},
-      {"half day", 43200 * kSecond},    {"HALF HOUR", 1800 * kSecond},
-      {"hour", 3600 * kSecond},         {"month", 2592000 * kSecond},
-      {"two days", 172800 * kSecond},   {"two months", 5184000 * kSecond},
+      {"Two Weeks", 1209600 * kSecond},
+      {"day", 86400 * kSecond},
+      {"eight hours", 28800 * kSecond},
+      {"fifteen minutes", 900 * kSecond},
+      {"half day", 43200 * kSecond},
+      {"HALF HOUR", 1800 * kSecond},
+      {"hour", 3600 * kSecond},
+      {"month", 2592000 * kSecond},
+      {"two days", 172800 * kSecond},
+      {"two months", 5184000 * kSecond},
       {"week", 604800 * kSecond},
       {"fortnight", 86400 * kSecond},  // not in the table
       {" week", 86400 * kSecond},      // blanks are not trimmed

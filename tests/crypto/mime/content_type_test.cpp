@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "crypto/mime/content_type_receiver.h"
 #include "crypto/mime/media_codes.h"
@@ -59,12 +59,12 @@ TEST(ContentTypeReceiver, Values) {
     std::string summary;
   } rows[] = {
       // Type, subtype and parameter names in any case; the boundary keeps its case.
-      {"Multipart/Signed; Boundary=\"AbC\"; micalg=sha-256; PROTOCOL=\"application/x-pkcs7-signature\"",
+      {"Multipart/Signed; Boundary=\"AbC\"; micalg=sha-256; "
+       "PROTOCOL=\"application/x-pkcs7-signature\"",
        "0x500B boundary=AbC type= charset= protocol=application/x-pkcs7-signature micalg 672"},
       {"multipart/signed; micalg=\"sha-384, SHA256,bogus\"; boundary=b",
        "0x500B boundary=b type= charset= protocol= micalg 672 673"},
-      {"multipart/signed; boundary=AbC",
-       "0x500B boundary=AbC type= charset= protocol="},
+      {"multipart/signed; boundary=AbC", "0x500B boundary=AbC type= charset= protocol="},
       {"multipart/related; type=\"Application/x-Quandle-Site-Masthead\"; boundary=x",
        "0x5009 boundary=x type=Application/x-Quandle-Site-Masthead charset= protocol="},
       {"text/plain; charset=\"UTF-8\"", "0x0000 boundary= type= charset=utf-8 protocol="},
@@ -88,8 +88,8 @@ TEST(ContentTypeReceiver, Values) {
 }
 
 TEST(ContentTypeReceiver, TokensAfterOtherDelimitersAreInvalid) {
-  for (std::string value : {"text,plain", "text/plain, html", "text/plain; a=b, c", "text@plain",
-                            "text/plain\x01"}) {
+  for (std::string value :
+       {"text,plain", "text/plain, html", "text/plain; a=b, c", "text@plain", "text/plain\x01"}) {
     std::string failure;
     Summary(value, &failure);
     EXPECT_EQ(failure, "class InvalidMIMEData") << value;
@@ -117,15 +117,32 @@ TEST(MediaCodes, Tables) {
     const char* subtype;
     int code;
   } rows[] = {
-      {0, "plain", 0x0000},     {0, "rtf", 0x0006},          {0, "zzz", 0x0007},
-      {1, "x-bmp", 0x1006},     {1, "jpeg", 0x1000},         {1, "", 0x1007},
-      {2, "x-midi", 0x2004},    {2, "basic", 0x2000},        {2, "mp3", 0x2005},
-      {3, "x-mpeg", 0x3000},    {3, "mpeg", 0x3000},         {3, "x-msvideo", 0x3002},
-      {3, "webm", 0x3003},      {4, "octet-stream", 0x4000}, {4, "x-hqx", 0x400C},
-      {4, "vnd.ms-excel", 0x4019}, {4, "x-quillon-zxastinstructions", 0x402F},
-      {4, "x-x509-user-cert", 0x402E}, {4, "json", 0x4030},  {5, "related", 0x5009},
-      {5, "signed", 0x500B},    {5, "x-directory2", 0x500D}, {5, "Signed", 0x500E},
-      {6, "rfc822", 0x6000},    {6, "delivery-status", 0x6005}, {6, "global", 0x6006},
+      {0, "plain", 0x0000},
+      {0, "rtf", 0x0006},
+      {0, "zzz", 0x0007},
+      {1, "x-bmp", 0x1006},
+      {1, "jpeg", 0x1000},
+      {1, "", 0x1007},
+      {2, "x-midi", 0x2004},
+      {2, "basic", 0x2000},
+      {2, "mp3", 0x2005},
+      {3, "x-mpeg", 0x3000},
+      {3, "mpeg", 0x3000},
+      {3, "x-msvideo", 0x3002},
+      {3, "webm", 0x3003},
+      {4, "octet-stream", 0x4000},
+      {4, "x-hqx", 0x400C},
+      {4, "vnd.ms-excel", 0x4019},
+      {4, "x-quillon-zxastinstructions", 0x402F},
+      {4, "x-x509-user-cert", 0x402E},
+      {4, "json", 0x4030},
+      {5, "related", 0x5009},
+      {5, "signed", 0x500B},
+      {5, "x-directory2", 0x500D},
+      {5, "Signed", 0x500E},
+      {6, "rfc822", 0x6000},
+      {6, "delivery-status", 0x6005},
+      {6, "global", 0x6006},
       {7, "anything", 0x7000},
   };
   for (const Row& row : rows) {

@@ -1,10 +1,11 @@
-#include <memory>
-#include <string>
+#include "crypto/mime/message_maker.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "core/const_data_reader.h"
-#include "crypto/mime/message_maker.h"
 #include "crypto/mime/read_message.h"
 #include "tests/crypto/mime/mime_events.h"
 
@@ -38,10 +39,9 @@ TEST(MessageMaker, Entities) {
   } rows[] = {
       {"two fields and a body; names are lower-cased, blanks after the colon skipped",
        "Subject:  hi there \r\nX-A: 1\r\n\r\nbody\r\nmore",
-       {"Begin 0", "Field 0 subject", "ValueBegin", "Value hi there ", "ValueEnd",
-        "EndOfField 19", "Field 21 x-a", "ValueBegin", "Value 1", "ValueEnd", "EndOfField 27",
-        "EndOfHeaders 31", "BodyBegin 31", "Body body", "EndLine 35 37", "Body more",
-        "BodyEnd 41", "End 41"}},
+       {"Begin 0", "Field 0 subject", "ValueBegin", "Value hi there ", "ValueEnd", "EndOfField 19",
+        "Field 21 x-a", "ValueBegin", "Value 1", "ValueEnd", "EndOfField 27", "EndOfHeaders 31",
+        "BodyBegin 31", "Body body", "EndLine 35 37", "Body more", "BodyEnd 41", "End 41"}},
       {"a field ending at its colon, continued by two blanks and text",
        "a:\r\n  text\r\n\r\n",
        {"Begin 0", "Field 0 a", "ValueBegin", "Value  text", "ValueEnd", "EndOfField 10",
@@ -52,15 +52,16 @@ TEST(MessageMaker, Entities) {
         "EndOfHeaders 11", "BodyBegin 11", "BodyEnd 11", "End 11"}},
       {"no empty line: EndOfHeaders at the total and an empty body",
        "a: b\r\nc: d",
-       {"Begin 0", "Field 0 a", "ValueBegin", "Value b", "ValueEnd", "EndOfField 4",
-        "Field 6 c", "ValueBegin", "Value d", "ValueEnd", "EndOfField 10", "EndOfHeaders 10",
-        "BodyBegin 10", "BodyEnd 10", "End 10"}},
+       {"Begin 0", "Field 0 a", "ValueBegin", "Value b", "ValueEnd", "EndOfField 4", "Field 6 c",
+        "ValueBegin", "Value d", "ValueEnd", "EndOfField 10", "EndOfHeaders 10", "BodyBegin 10",
+        "BodyEnd 10", "End 10"}},
       {"no empty line, last line terminated",
        "a: b\r\n",
        {"Begin 0", "Field 0 a", "ValueBegin", "Value b", "ValueEnd", "EndOfField 4",
         "EndOfHeaders 6", "BodyBegin 6", "BodyEnd 6", "End 6"}},
       {"empty input", "", {"Begin 0", "EndOfHeaders 0", "BodyBegin 0", "BodyEnd 0", "End 0"}},
-      {"only a body", "\r\nx",
+      {"only a body",
+       "\r\nx",
        {"Begin 0", "EndOfHeaders 2", "BodyBegin 2", "Body x", "BodyEnd 3", "End 3"}},
       {"a 47-byte name is reported",
        k47 + ": v\n\n",
@@ -108,9 +109,16 @@ TEST(MessageMaker, IsReusable) {
   Events expected;
   for (std::uint64_t start : {0u, 100u}) {
     auto at = [&](int plus) { return std::to_string(start + plus); };
-    Events one = {"Begin " + at(0), "Field " + at(0) + " a", "ValueBegin", "Value b",
-                  "ValueEnd", "EndOfField " + at(3), "EndOfHeaders " + at(5),
-                  "BodyBegin " + at(5), "BodyEnd " + at(5), "End " + at(5)};
+    Events one = {"Begin " + at(0),
+                  "Field " + at(0) + " a",
+                  "ValueBegin",
+                  "Value b",
+                  "ValueEnd",
+                  "EndOfField " + at(3),
+                  "EndOfHeaders " + at(5),
+                  "BodyBegin " + at(5),
+                  "BodyEnd " + at(5),
+                  "End " + at(5)};
     expected.insert(expected.end(), one.begin(), one.end());
   }
   EXPECT_EQ(log.events(), expected);
@@ -123,9 +131,9 @@ TEST(ReadMessage, PumpsAReader) {
   mime_test::EventLog log;
   mime_test::RecordingMessage receiver(log);
   ReadMessage(reader, receiver);
-  EXPECT_EQ(log.events(), (Events{"Begin 0", "Field 0 a", "ValueBegin", "Value 1", "ValueEnd",
-                                  "EndOfField 4", "EndOfHeaders 6", "BodyBegin 6", "Body body",
-                                  "BodyEnd 10", "End 10"}));
+  EXPECT_EQ(log.events(),
+            (Events{"Begin 0", "Field 0 a", "ValueBegin", "Value 1", "ValueEnd", "EndOfField 4",
+                    "EndOfHeaders 6", "BodyBegin 6", "Body body", "BodyEnd 10", "End 10"}));
 }
 
 }  // namespace

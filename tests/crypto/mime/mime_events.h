@@ -8,6 +8,8 @@
 // one event, so how the input was cut does not show in the log.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/data_receiver.h"
 #include "core/line_maker.h"
@@ -90,11 +90,14 @@ class RecordingMessage : public MessageReceiver {
  public:
   explicit RecordingMessage(EventLog& log) : log_(log), value_(log, "Value"), body_(log, "Body") {}
   void Begin(std::uint64_t offset) override { log_.Add("Begin " + std::to_string(offset)); }
-  DataReceiver& HeaderField(std::uint64_t start, const char* nameBegin, const char* nameEnd) override {
+  DataReceiver& HeaderField(std::uint64_t start, const char* nameBegin,
+                            const char* nameEnd) override {
     log_.Add("Field " + std::to_string(start) + " " + std::string(nameBegin, nameEnd));
     return value_;
   }
-  void EndOfField(std::uint64_t offset) override { log_.Add("EndOfField " + std::to_string(offset)); }
+  void EndOfField(std::uint64_t offset) override {
+    log_.Add("EndOfField " + std::to_string(offset));
+  }
   LineReceiver& EndOfHeaders(std::uint64_t bodyStart) override {
     log_.Add("EndOfHeaders " + std::to_string(bodyStart));
     return body_;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "crypto/mime/message_maker.h"
 #include "crypto/mime/multipart_maker.h"
@@ -47,7 +47,8 @@ class MakerSubject : public mime_test::LineSubject {
 
 class SplitterSubject : public mime_test::LineSubject {
  public:
-  explicit SplitterSubject(const std::string& boundary) : part_(log, "Part"), splitter_(&part_, boundary) {}
+  explicit SplitterSubject(const std::string& boundary)
+      : part_(log, "Part"), splitter_(&part_, boundary) {}
   LineReceiver& Stage() override { return splitter_; }
 
  private:
@@ -80,8 +81,8 @@ TEST(Multipart, Delimiters) {
   } rows[] = {
       {"preamble, two parts, closing delimiter: the CR LF before a delimiter belongs to it",
        "pre\r\n--b\r\ntwo\r\n--b\r\nthree\r\n--b--\r\n",
-       {"Begin 0", "NewPart 10", "PartBegin 10", "Part two", "PartEnd 13", "EndPart 13", "NewPart 20",
-        "PartBegin 20", "Part three", "PartEnd 25", "EndPart 25", "End 34"}},
+       {"Begin 0", "NewPart 10", "PartBegin 10", "Part two", "PartEnd 13", "EndPart 13",
+        "NewPart 20", "PartBegin 20", "Part three", "PartEnd 25", "EndPart 25", "End 34"}},
       {"line breaks inside a part are kept",
        "--b\r\nx\r\n\r\ny\r\n--b--",
        {"Begin 0", "NewPart 5", "PartBegin 5", "Part x", "EndLine 6 8", "EndLine 8 10", "Part y",
@@ -124,7 +125,8 @@ TEST(Multipart, Delimiters) {
 // LineMaker -> MultipartSplitter -> SignatureRemover -> MessageMaker.
 class RemoverSubject : public mime_test::LineSubject {
  public:
-  RemoverSubject() : message_(log), content_(&message_), remover_(&content_), splitter_(&remover_, "b") {}
+  RemoverSubject()
+      : message_(log), content_(&message_), remover_(&content_), splitter_(&remover_, "b") {}
   LineReceiver& Stage() override { return splitter_; }
 
  private:
@@ -138,9 +140,9 @@ TEST(SignatureRemover, KeepsTheFirstPartAsAnEntity) {
   Events events = mime_test::EventsInEveryChunking(
       [] { return std::make_unique<RemoverSubject>(); },
       "--b\nA: 1\n\ncontent\n--b\nB: 2\n\nsignature\n--b\nthird\n--b--\n");
-  EXPECT_EQ(events, (Events{"Begin 4", "Field 4 a", "ValueBegin", "Value 1", "ValueEnd",
-                            "EndOfField 8", "EndOfHeaders 10", "BodyBegin 10", "Body content",
-                            "BodyEnd 17", "End 17"}));
+  EXPECT_EQ(events,
+            (Events{"Begin 4", "Field 4 a", "ValueBegin", "Value 1", "ValueEnd", "EndOfField 8",
+                    "EndOfHeaders 10", "BodyBegin 10", "Body content", "BodyEnd 17", "End 17"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/byte_set.h"
 #include "core/structured_field_receiver.h"
@@ -18,7 +18,10 @@ using mime_test::Events;
 class RecordingTokens : public StructuredFieldReceiver {
  public:
   explicit RecordingTokens(mime_test::EventLog& log)
-      : log_(log), atom_(log, "Atom"), quoted_(log, "Quoted"), domain_(log, "Domain"),
+      : log_(log),
+        atom_(log, "Atom"),
+        quoted_(log, "Quoted"),
+        domain_(log, "Domain"),
         comment_(log, "Comment") {
     SetExtraDelimiters(&kExtra);
   }
@@ -62,7 +65,8 @@ TEST(StructuredFieldMaker, Tokens) {
        {"Begin", "AtomBegin", "Atom text", "AtomEnd", "Delimiter /", "AtomBegin", "Atom plain",
         "AtomEnd", "Delimiter ;", "AtomBegin", "Atom x", "AtomEnd", "Delimiter =", "AtomBegin",
         "Atom y", "AtomEnd", "End"}},
-      {"every special is a delimiter", "),.:;<>@\\]",
+      {"every special is a delimiter",
+       "),.:;<>@\\]",
        {"Begin", "Delimiter )", "Delimiter ,", "Delimiter .", "Delimiter :", "Delimiter ;",
         "Delimiter <", "Delimiter >", "Delimiter @", "Delimiter \\", "Delimiter ]", "End"}},
       {"a quoted string keeps blanks; a backslash quotes the next byte",
@@ -71,13 +75,16 @@ TEST(StructuredFieldMaker, Tokens) {
         "End"}},
       {"a comment holding a nested comment keeps the inner parentheses",
        "(outer (inner) \\) end)x",
-       {"Begin", "CommentBegin", "Comment outer (inner) ) end", "CommentEnd", "AtomBegin",
-        "Atom x", "AtomEnd", "End"}},
-      {"a domain literal", "[1.2.3.4]",
+       {"Begin", "CommentBegin", "Comment outer (inner) ) end", "CommentEnd", "AtomBegin", "Atom x",
+        "AtomEnd", "End"}},
+      {"a domain literal",
+       "[1.2.3.4]",
        {"Begin", "DomainBegin", "Domain 1.2.3.4", "DomainEnd", "End"}},
-      {"an unterminated quoted string still ends", "\"open",
+      {"an unterminated quoted string still ends",
+       "\"open",
        {"Begin", "QuotedBegin", "Quoted open", "QuotedEnd", "End"}},
-      {"bytes 0x7F and above are atom bytes", "\x7f\xc3\xa9",
+      {"bytes 0x7F and above are atom bytes",
+       "\x7f\xc3\xa9",
        {"Begin", "AtomBegin", "Atom \x7f\xc3\xa9", "AtomEnd", "End"}},
       {"empty value", "", {"Begin", "End"}},
   };
@@ -93,7 +100,8 @@ TEST(StructuredFieldMaker, ControlBytesAreInvalid) {
     EXPECT_EQ(failure, "class InvalidMIMEData") << testing::PrintToString(value);
   }
   // Inside a quoted string a control byte is content.
-  EXPECT_EQ(TokensOf("\"\x01\""), (Events{"Begin", "QuotedBegin", "Quoted \x01", "QuotedEnd", "End"}));
+  EXPECT_EQ(TokensOf("\"\x01\""),
+            (Events{"Begin", "QuotedBegin", "Quoted \x01", "QuotedEnd", "End"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "crypto/mime/quoted_printable_line_maker.h"
 #include "tests/crypto/mime/mime_events.h"
@@ -44,7 +44,8 @@ TEST(TransferDecodings, ByEncoding) {
       // Escapes in either case; blanks at a line's end dropped, inside kept.
       {"quoted-printable", "a=3D=3db \t\r\nc \td", "a==b\r\nc \td"},
       // Soft line breaks join lines; an incomplete escape is literal.
-      {"Quoted-Printable", "soft=\r\nbreak=\nx=4\n=zz\n==41\nend=", "softbreakx=4\r\n=zz\r\n=A\r\nend"},
+      {"Quoted-Printable",
+       "soft=\r\nbreak=\nx=4\n=zz\n==41\nend=", "softbreakx=4\r\n=zz\r\n=A\r\nend"},
       // Blanks before a soft line break are inside the line.
       {"quoted-printable", "a  =\nb", "a  b"},
       // A run of held blanks keeps 80 bytes.
