@@ -23,6 +23,12 @@ class UStringReceiver : public UTextReceiver<UTF8> {
   explicit UStringReceiver(Target& target, std::uint32_t sizeHint = 256) noexcept
       : target_(&target), builder_(sizeHint) {}
 
+  // Points the receiver at another string for the next text.
+  UStringReceiver& Aim(Target& target) noexcept {
+    target_ = &target;
+    return *this;
+  }
+
   void Begin(std::uint32_t sizeHint) override { builder_.Begin(sizeHint); }
   void Receive(const char* begin, const char* end) override { builder_.Receive(begin, end); }
 
