@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Ratios between the readers of one benchmark run.
+
+Reads Google Benchmark JSON output (a run with --benchmark_repetitions=3 or
+more) on standard input. Benchmarks are named <case>/<implementation>; for
+each case the first implementation is ours and every other one is a peer.
+Prints each implementation's median time and the ratio of ours to it (below
+1 means ours is faster), and the median of every counter named *_KiB or
+*_MiB with the same ratio.
+
+    ./json_parse_benchmark --benchmark_repetitions=3 --benchmark_format=json \
+        | bench/compare_medians.py
+"""
+import json
+import sys
+
+
+def main():
+    run = json.load(sys.stdin)
+    cases = {}
+    for entry in run["benchmarks"]:
+        if entry.get("run_type") == "aggregate" and entry.get("aggregate_name") != "median":
+            continue
+        name = entry["run_name"]
+        case, _, implementation = name.rpartition("/")
+        cases.setdefault(case, {})[implementation] = entry
+    for case, implementations in cases.items():
+        names = list(implementations)
+        ours = implementations[names[0]]
+        print(case)
+        for name in names:
+            entry = implementations[name]
+            line = f"  {name:<10} {entry['real_time']:10.3f} {entry['time_unit']}"
+            if name != names[0]:
+                line += f"   ours/this {ours['real_time'] / entry['real_time']:6.2f}"
+            for counter, value in entry.items():
+                if counter.endswith(("_KiB", "_MiB")):
+                    line += f"   {counter} {value:10.0f}"
+                    if name != names[0] and value:
+                        line += f" (ours/this {ours[counter] / value:5.2f})"
+            print(line)
+
+
+if __name__ == "__main__":
+    main()
