@@ -27,11 +27,22 @@ class SharingPtr {
 
   SharingPtr(const SharingPtr& other) noexcept : object_(other.object_), count_(other.count_) {}
 
+  // Takes the other's share over without touching the count; the other is
+  // left holding nothing (null, and IsUnique true), ready to be assigned to
+  // or destroyed.
+  SharingPtr(SharingPtr&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)), count_(std::move(other.count_)) {}
+
   // Shares an object held as a derived type.
   template <class U>
     requires std::is_convertible_v<U*, T*>
   SharingPtr(const SharingPtr<U>& other) noexcept  // NOLINT: implicit like T* from U*
       : object_(other.object_), count_(other.count_) {}
+
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  SharingPtr(SharingPtr<U>&& other) noexcept  // NOLINT: implicit like T* from U*
+      : object_(std::exchange(other.object_, nullptr)), count_(std::move(other.count_)) {}
 
   // Copy and swap: the temporary takes the old value and ends it.
   SharingPtr& operator=(const SharingPtr& other) noexcept {
@@ -40,9 +51,17 @@ class SharingPtr {
     return *this;
   }
 
+  // Move and swap: the temporary takes the other's share, then the old
+  // value, and ends it. Moving a pointer onto itself keeps it.
+  SharingPtr& operator=(SharingPtr&& other) noexcept {
+    SharingPtr temporary(std::move(other));
+    Swap(temporary);
+    return *this;
+  }
+
   // Whichever copy ends last deletes the object; deciding that and dropping
-  // the share is one locked step, so copies may end on several threads at
-  // once.
+  // the share is one indivisible step, so copies may end on several threads
+  // at once.
   ~SharingPtr() {
     if (count_.ReleaseIsLast()) {
       delete object_;
