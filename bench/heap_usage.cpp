@@ -17,11 +17,12 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 
+std::atomic<bool> counting{false};
 std::atomic<std::ptrdiff_t> inUse{0};
 std::atomic<std::ptrdiff_t> peak{0};
 
 void Added(void* block) noexcept {
-  if (block == nullptr) return;
+  if (block == nullptr || !counting.load(std::memory_order_relaxed)) return;
   const auto size = static_cast<std::ptrdiff_t>(malloc_usable_size(block));
   const std::ptrdiff_t now = inUse.fetch_add(size, std::memory_order_relaxed) + size;
   std::ptrdiff_t seen = peak.load(std::memory_order_relaxed);
@@ -30,7 +31,7 @@ void Added(void* block) noexcept {
 }
 
 void Removed(void* block) noexcept {
-  if (block == nullptr) return;
+  if (block == nullptr || !counting.load(std::memory_order_relaxed)) return;
   inUse.fetch_sub(static_cast<std::ptrdiff_t>(malloc_usable_size(block)),
                   std::memory_order_relaxed);
 }
@@ -86,15 +87,15 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
 
 namespace bench {
 
-std::size_t HeapInUse() noexcept {
-  const std::ptrdiff_t now = inUse.load(std::memory_order_relaxed);
-  return now > 0 ? static_cast<std::size_t>(now) : 0;
+void StartHeapCounting() noexcept {
+  inUse.store(0);
+  peak.store(0);
+  counting.store(true);
 }
 
-void ResetHeapPeak() noexcept { peak.store(inUse.load(std::memory_order_relaxed)); }
-
-std::size_t HeapPeak() noexcept {
-  const std::ptrdiff_t most = peak.load(std::memory_order_relaxed);
+std::size_t StopHeapCounting() noexcept {
+  counting.store(false);
+  const std::ptrdiff_t most = peak.load();
   return most > 0 ? static_cast<std::size_t>(most) : 0;
 }
 

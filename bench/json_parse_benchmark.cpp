@@ -6,8 +6,9 @@
 //
 // Per document and reader:
 // - <doc>/parse/<reader>: text to tree; the tree is released outside the
-//   timing. The counter peak_heap_KiB is the most heap the parse took above
-//   what was in use before it (tree, stacks and buffers together).
+//   timing. The counter peak_heap_KiB is the most heap that one parse (in an
+//   untimed run before the timed ones) had in use at once: tree, stacks and
+//   buffers together.
 // - <doc>/parse_release/<reader>: text to tree, then the tree released.
 // - <doc>/events/oxl: our parser alone, with a receiver that does nothing,
 //   to show what building the tree costs.
@@ -104,14 +105,16 @@ template <class Reader>
 void ParseOnly(benchmark::State& state, const std::string& name) {
   const std::string& text = Document(name);
   if (text.empty()) return state.SkipWithError("document not found (OXL_BENCH_JSON_DIR)");
-  std::size_t peak = 0;
+  bench::StartHeapCounting();
+  {
+    auto tree = Reader::Parse(text);
+    benchmark::DoNotOptimize(&tree);
+  }
+  const std::size_t peak = bench::StopHeapCounting();
   for (auto _ : state) {
-    const std::size_t before = bench::HeapInUse();
-    bench::ResetHeapPeak();
     // Made in place, so that no copy or move of the tree is timed.
     auto* tree = new auto(Reader::Parse(text));
     benchmark::DoNotOptimize(tree);
-    peak = bench::HeapPeak() - before;
     state.PauseTiming();
     delete tree;
     state.ResumeTiming();

@@ -6,8 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
+
+template <class T>
+class SharingPtr;
 
 class SharedReferenceCount {
  public:
@@ -49,7 +54,8 @@ class SharedReferenceCount {
   void Swap(SharedReferenceCount& other) noexcept { std::swap(block_, other.block_); }
 
   // Gives up this copy's share in one indivisible step and tells whether it
-  // was the last one, in which case the block is gone. Exactly one of the
+  // was the last one, in which case the block is gone (unless it shares its
+  // allocation with the object, see below). Exactly one of the
   // copies that end concurrently sees true, so an owner deletes its shared
   // object when this answers true. Afterwards this count holds nothing, as
   // one that was moved from: it may be destroyed, assigned to, swapped,
@@ -57,9 +63,38 @@ class SharedReferenceCount {
   bool ReleaseIsLast() noexcept { return Drop(std::exchange(block_, nullptr)); }
 
  private:
+  // SharingPtr's MakeSharing puts the object in the block's allocation.
+  template <class T>
+  friend class SharingPtr;
+
   struct Block {
     std::atomic<std::int32_t> count{1};
+    // The shared object lives in the same allocation, behind the block: the
+    // last holder ends the object and then frees the allocation, which
+    // starts at the block (AllocationWithObject).
+    bool holdsObject = false;
   };
+
+  // Where an object of the given alignment starts behind a block.
+  static constexpr std::size_t ObjectOffset(std::size_t alignment) noexcept {
+    return (sizeof(Block) + alignment - 1) / alignment * alignment;
+  }
+
+  // A count over a fresh block at the start of `allocation`, which has room
+  // for an object at ObjectOffset.
+  static SharedReferenceCount PlacedAt(void* allocation) noexcept {
+    Block* block = ::new (allocation) Block;
+    block->holdsObject = true;
+    return SharedReferenceCount(block);
+  }
+
+  explicit SharedReferenceCount(Block* block) noexcept : block_(block) {}
+
+  // The allocation that holds the block and the object, or null when the
+  // block is an allocation of its own (or there is none).
+  void* AllocationWithObject() const noexcept {
+    return block_ != nullptr && block_->holdsObject ? block_ : nullptr;
+  }
 
   static void Share(Block* block) noexcept {
     // A new share is made from an existing one, which keeps the block alive:
@@ -74,7 +109,7 @@ class SharedReferenceCount {
     if (block == nullptr || block->count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
       return false;
     }
-    delete block;
+    if (!block->holdsObject) delete block;
     return true;
   }
 

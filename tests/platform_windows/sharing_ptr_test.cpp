@@ -3,6 +3,7 @@
 #include <atomic>
 #include <barrier>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -176,4 +177,35 @@ TEST_F(SharingPtrTest, CopiesAndReleasesHammeredFromManyThreads) {
   EXPECT_EQ(Tracked::ended, 0);
   shared.reset();
   EXPECT_EQ(Tracked::ended, 1);
+}
+
+namespace {
+
+class Throwing : public Tracked {
+ public:
+  explicit Throwing(bool fail) {
+    if (fail) throw std::runtime_error("construction failed");
+  }
+};
+
+}  // namespace
+
+// Make puts the object and its count in one allocation: copies share it, it
+// ends once through its virtual destructor when held as a base, and a
+// constructor that throws leaves nothing behind (the sanitizer sees leaks).
+TEST_F(SharingPtrTest, MadeObjectsShareAndEndLikeAdoptedOnes) {
+  {
+    SharingPtr<Tracked> base = SharingPtr<Derived>::Make();
+    SharingPtr<Tracked> copy(base);
+    EXPECT_FALSE(base.IsUnique());
+    base = SharingPtr<Tracked>();
+    EXPECT_EQ(Tracked::ended, 0);
+    EXPECT_TRUE(copy.IsUnique());
+    SharingPtr<Tracked> moved(std::move(copy));
+    EXPECT_TRUE(moved);
+  }
+  EXPECT_EQ(Tracked::ended, 1);
+  EXPECT_THROW(SharingPtr<Throwing>::Make(true), std::runtime_error);
+  SharingPtr<Throwing> made = SharingPtr<Throwing>::Make(false);
+  EXPECT_TRUE(made.IsUnique());
 }
