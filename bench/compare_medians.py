@@ -4,9 +4,11 @@
 Reads Google Benchmark JSON output (a run with --benchmark_repetitions=3 or
 more) on standard input. Benchmarks are named <case>/<implementation>; for
 each case the first implementation is ours and every other one is a peer.
-Prints each implementation's median time and the ratio of ours to it (below
-1 means ours is faster), and the median of every counter named *_KiB or
-*_MiB with the same ratio.
+Prints each implementation's median elapsed time and the ratio of ours to
+it (below 1 means ours is faster), the same for processor time (steadier on a
+busy machine), and the median of every counter named *_KiB or *_MiB with the
+same ratio. A run with --benchmark_enable_random_interleaving=true spreads
+the machine's other load evenly over the implementations.
 
     ./json_parse_benchmark --benchmark_repetitions=3 --benchmark_format=json \
         | bench/compare_medians.py
@@ -30,9 +32,12 @@ def main():
         print(case)
         for name in names:
             entry = implementations[name]
-            line = f"  {name:<10} {entry['real_time']:10.3f} {entry['time_unit']}"
+            line = f"  {name:<10} {entry['real_time']:9.3f} {entry['time_unit']}"
             if name != names[0]:
-                line += f"   ours/this {ours['real_time'] / entry['real_time']:6.2f}"
+                line += f" (ours/this {ours['real_time'] / entry['real_time']:5.2f})"
+            line += f"   cpu {entry['cpu_time']:9.3f} {entry['time_unit']}"
+            if name != names[0]:
+                line += f" (ours/this {ours['cpu_time'] / entry['cpu_time']:5.2f})"
             for counter, value in entry.items():
                 if counter.endswith(("_KiB", "_MiB")):
                     line += f"   {counter} {value:10.0f}"
