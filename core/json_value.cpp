@@ -41,7 +41,16 @@ class JSONTreeRelease {
     // An emptied container, as every nested one is by the time it ends, has
     // nothing to release.
     if (IsEmpty(container)) return;
-    Work work;
+    // The work list of the thread is kept from one tree to the next, so that
+    // its storage is not made and freed again for every tree. A release that
+    // begins while another is under way on the same thread (only the
+    // recursive fallback below does that) uses a list of its own.
+    thread_local Work kept;
+    thread_local bool keptInUse = false;
+    Work own;
+    const bool useKept = !keptInUse;
+    Work& work = useKept ? kept : own;
+    keptInUse = true;
     try {
       Detach(container, work);
       while (!work.empty()) {
@@ -52,11 +61,18 @@ class JSONTreeRelease {
     } catch (...) {
       // Out of memory for the work list: the ordinary destructors release the
       // rest, recursively.
+      work.clear();
+    }
+    if (useKept) {
+      keptInUse = false;
+      // A list grown for a huge tree is not kept.
+      if (kept.capacity() > kMostKept) Work().swap(kept);
     }
   }
 
  private:
   using Work = std::vector<SharingPtr<JSONValue>>;
+  static constexpr std::size_t kMostKept = 1 << 16;
 
   static bool IsEmpty(const JSONArray& array) { return array.elements_.empty(); }
   static bool IsEmpty(const JSONObject& object) { return object.members_.empty(); }
