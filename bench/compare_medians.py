@@ -2,8 +2,9 @@
 """Ratios between the readers of one benchmark run.
 
 Reads Google Benchmark JSON output (a run with --benchmark_repetitions=3 or
-more) on standard input. Benchmarks are named <case>/<implementation>; for
-each case the first implementation is ours and every other one is a peer.
+more) on standard input. Benchmarks are named <case>/<implementation>; in
+each case the implementation named oxl is ours and every other one is a
+peer.
 Prints each implementation's median elapsed time and the ratio of ours to
 it (below 1 means ours is faster), the same for processor time (steadier on a
 busy machine), and the median of every counter named *_KiB or *_MiB with the
@@ -27,7 +28,7 @@ def main():
         case, _, implementation = name.rpartition("/")
         cases.setdefault(case, {})[implementation] = entry
     for case, implementations in cases.items():
-        names = list(implementations)
+        names = sorted(implementations, key=lambda name: (name != "oxl", name))
         ours = implementations[names[0]]
         print(case)
         for name in names:
