@@ -30,9 +30,9 @@
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
+#include "base/json/json_parser.h"
+#include "base/json/json_reading.h"
 #include "bench/heap_usage.h"
-#include "core/json_parser.h"
-#include "core/json_reading.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/kernel_object.h"
+#include "win32/kernel_object.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 
