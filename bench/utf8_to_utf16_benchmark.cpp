@@ -1,6 +1,8 @@
-// UTF-8 to UTF-16 conversion of a few MB of mixed-script text: UTF8ToUTF16
-// (two passes through the code-page conversion: size, then convert into an
-// exact buffer) against ICU's u_strFromUTF8 into a worst-case buffer.
+// UTF-8 to UTF-16 conversion of about 4 MB of mixed-script text: UTF8ToUTF16
+// (one pass through the code-page conversion into a worst-case buffer, then
+// the text kept in a string of exactly its length) against ICU's
+// u_strFromUTF8 into a worst-case buffer. Named <case>/<implementation> for
+// bench/compare_medians.py.
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
@@ -38,7 +40,7 @@ void BM_UTF8ToUTF16(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_UTF8ToUTF16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UTF8ToUTF16)->Name("utf8_to_utf16/oxl")->Unit(benchmark::kMillisecond);
 
 void BM_ICU_u_strFromUTF8(benchmark::State& state) {
   const std::string& text = MixedText();
@@ -53,6 +55,6 @@ void BM_ICU_u_strFromUTF8(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ICU_u_strFromUTF8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ICU_u_strFromUTF8)->Name("utf8_to_utf16/icu")->Unit(benchmark::kMillisecond);
 
 }  // namespace

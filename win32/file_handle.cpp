@@ -1,5 +1,6 @@
 #include "win32/file_handle.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -27,11 +28,36 @@ class FileObject final : public KernelObject {
     if (fd >= 0) ::close(fd);
   }
 
+  // The descriptor's offset when this object knows it, else -1. Known only
+  // for a disk file this layer opened itself (no other descriptor shares its
+  // offset, and it is never in append mode), from the open on: every read,
+  // write and seek keeps it in step, so that a seek to where the
+  // offset already is needs no system call. That is the common case: the
+  // file readers and writers seek to their own position before each call.
+  std::int64_t KnownOffset() const noexcept { return offset_.load(std::memory_order_relaxed); }
+  // From now on the offset is known, starting at `current`.
+  void KeepOffset(std::int64_t current) noexcept {
+    keepsOffset_ = true;
+    offset_.store(current, std::memory_order_relaxed);
+  }
+  void SetOffset(std::int64_t offset) noexcept {
+    if (keepsOffset_) offset_.store(offset, std::memory_order_relaxed);
+  }
+  void Advance(std::size_t bytes) noexcept {
+    if (keepsOffset_ && bytes != 0) {
+      offset_.fetch_add(static_cast<std::int64_t>(bytes), std::memory_order_relaxed);
+    }
+  }
+
   int fd = -1;
   bool regular = false;
   bool canRead = false;
   bool canWrite = false;
   ShareRecord share;
+
+ private:
+  bool keepsOffset_ = false;
+  std::atomic<std::int64_t> offset_{-1};
 };
 
 // A file object owning the open descriptor fd; on an exhausted heap the
@@ -48,10 +74,10 @@ std::shared_ptr<FileObject> AdoptDescriptor(int fd) noexcept {
 }
 
 // The open file behind a handle; null with ERROR_INVALID_HANDLE for a handle
-// that is not open or names no file.
+// that is not open or names no file. Every file object is a FileObject, so
+// its kind is enough to tell it.
 std::shared_ptr<FileObject> FileOf(HANDLE handle) {
-  std::shared_ptr<FileObject> object =
-      std::dynamic_pointer_cast<FileObject>(ObjectFromHandle(handle));
+  std::shared_ptr<FileObject> object = ObjectFromHandle<FileObject>(handle, KernelObject::Kind::File);
   if (!object) SetLastError(ERROR_INVALID_HANDLE);
   return object;
 }
@@ -120,6 +146,7 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
     return FailWith(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
   }
   object->regular = S_ISREG(info.st_mode);
+  if (object->regular) object->KeepOffset(0);  // a new descriptor is at the start
   object->canRead = wantRead;
   object->canWrite = wantWrite;
   if (object->regular) {
@@ -179,6 +206,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    object->Advance(static_cast<std::size_t>(n));
     // A pipe or device hands out what it has; only a disk file is read on.
     if (!object->regular) break;
   }
@@ -196,6 +224,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* bytesWritten,
   if (size != 0 && buffer == nullptr) return Fail(ERROR_NOACCESS);
   std::size_t written = 0;
   const int error = WriteFully(object->fd, buffer, size, written);
+  object->Advance(written);
   if (bytesWritten != nullptr) *bytesWritten = static_cast<DWORD>(written);
   if (error != 0) return FailErrno(error);
   return TRUE;
@@ -212,9 +241,12 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
   }
   std::int64_t base = 0;
   if (method == FILE_CURRENT) {
-    const off_t current = ::lseek(object->fd, 0, SEEK_CUR);
-    if (current < 0) return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
-    base = current;
+    base = object->KnownOffset();
+    if (base < 0) {
+      const off_t current = ::lseek(object->fd, 0, SEEK_CUR);
+      if (current < 0) return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
+      base = current;
+    }
   } else if (method == FILE_END) {
     struct stat info;
     if (::fstat(object->fd, &info) != 0) return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
@@ -230,8 +262,11 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
   if (distanceHigh == nullptr && target > 0xFFFFFFFF) {
     return FailWith(INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER);
   }
-  if (::lseek(object->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
-    return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
+  if (object->KnownOffset() != target) {
+    if (::lseek(object->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+      return FailWithErrno(INVALID_SET_FILE_POINTER, errno);
+    }
+    object->SetOffset(target);
   }
   if (distanceHigh != nullptr) *distanceHigh = static_cast<LONG>(target >> 32);
   SetLastError(ERROR_SUCCESS);

@@ -1,6 +1,7 @@
 #include "win32/utf_codec.h"
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +11,34 @@ namespace win32 {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+
+#if defined(__SSE2__)
+// Widens `count` (below 16) ASCII bytes into as many units, writing exactly
+// those units: a run that is not a multiple of the store size is finished by
+// a store that overlaps the one before it, instead of unit by unit.
+inline void WidenAscii(const unsigned char* in, unsigned count, char16_t* out) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  auto widen8 = [&](unsigned at) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+  };
+  auto widen4 = [&](unsigned at) {
+    std::uint32_t word;
+    std::memcpy(&word, in + at, 4);
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+  };
+  if (count >= 8) {
+    widen8(0);
+    widen8(count - 8);
+  } else if (count >= 4) {
+    widen4(0);
+    widen4(count - 4);
+  } else {
+    for (unsigned k = 0; k < count; ++k) out[k] = in[k];
+  }
+}
+#endif
 
 // Decodes UTF-8. Counting (out null) and writing share the code; the compiler
 // drops the output side of the counting instance.
@@ -31,9 +60,7 @@ UtfResult DecodeUtf8(const unsigned char* in, std::size_t length, char16_t* out,
           // Nothing is written past the ASCII bytes: the caller's buffer
           // beyond the result stays as it was.
           const unsigned ascii = static_cast<unsigned>(__builtin_ctz(mask));
-          if constexpr (!kCounting) {
-            for (unsigned k = 0; k < ascii; ++k) out[w + k] = in[i + k];
-          }
+          if constexpr (!kCounting) WidenAscii(in + i, ascii, out + w);
           i += ascii;
           w += ascii;
           break;

@@ -27,27 +27,67 @@ CopiedUString<Encoding> SizedString(int length) {
   return result;
 }
 
+// The units a conversion can write at most: one UTF-16 unit per byte of
+// UTF-8; three bytes of UTF-8 per UTF-16 unit (a pair of units gives four).
+constexpr std::size_t kMostUnitsPerByte = 1;
+constexpr std::size_t kMostBytesPerUnit = 3;
+
+// Converts in one pass: `convert` (buffer, capacity) writes the whole text
+// into a buffer with room for the worst case and answers the units written,
+// or 0 when it failed (it throws, or the caller's `failed` does). The result
+// is a string of exactly the converted length, as a sizing pass followed by
+// the conversion would have made it: inline up to 64 units, else a heap
+// buffer of exactly that length (the worst-case buffer itself when it came
+// out full, a copy of its text otherwise).
+template <class Encoding, class Convert, class Failed>
+CopiedUString<Encoding> ConvertOnce(std::size_t worstCase, Convert convert, Failed failed) {
+  auto buffer = SizedString<Encoding>(static_cast<int>(worstCase));
+  const int written = convert(buffer.Data(), static_cast<int>(worstCase));
+  if (written == 0) {
+    failed();
+    return CopiedUString<Encoding>();
+  }
+  const auto length = static_cast<std::size_t>(written);
+  if (length == worstCase || buffer.IsInline()) {
+    buffer.SetEnd(buffer.begin() + length);
+    return buffer;
+  }
+  return CopiedUString<Encoding>(UTextRange<Encoding>(buffer.begin(), buffer.begin() + length));
+}
+
+// Whether the worst case of a conversion fits the int capacity of the system
+// call; beyond that the text is measured first.
+bool WorstCaseFits(std::size_t length, std::size_t unitsPerUnit) {
+  return length <= static_cast<std::size_t>(INT_MAX) / unitsPerUnit;
+}
+
 CopiedUString<UTF16> MultiByteToUTF16(win32::UINT codePage, const UTextRange<UTF8>& text) {
   if (text.IsEmpty()) return CopiedUString<UTF16>();
   int length = CheckedLength(text.Length());
-  int size = WideCharsFromMultiByte(codePage, 0, text.begin(), length, nullptr, 0);
-  auto result = SizedString<UTF16>(size);
-  if (size == 0) return result;
-  int written = WideCharsFromMultiByte(codePage, 0, text.begin(), length, result.Data(), size);
-  result.SetEnd(result.begin() + written);
-  return result;
+  // WideCharsFromMultiByte throws on a failure; a 0 it returns (with no
+  // error set) gives the empty text.
+  return ConvertOnce<UTF16>(
+      text.Length() * kMostUnitsPerByte,
+      [&](char16_t* buffer, int capacity) {
+        return WideCharsFromMultiByte(codePage, 0, text.begin(), length, buffer, capacity);
+      },
+      [] {});
 }
 
 CopiedUString<UTF8> UTF16ToMultiByte(win32::UINT codePage, const UTextRange<UTF16>& text) {
   if (text.IsEmpty()) return CopiedUString<UTF8>();
   int length = CheckedLength(text.Length());
-  int size =
-      MultiByteFromWideChars(codePage, 0, text.begin(), length, nullptr, 0, nullptr, nullptr);
+  auto convert = [&](char* buffer, int capacity) {
+    return MultiByteFromWideChars(codePage, 0, text.begin(), length, buffer, capacity, nullptr,
+                                  nullptr);
+  };
+  if (WorstCaseFits(text.Length(), kMostBytesPerUnit)) {
+    return ConvertOnce<UTF8>(text.Length() * kMostBytesPerUnit, convert, [] {});
+  }
+  int size = convert(nullptr, 0);
   auto result = SizedString<UTF8>(size);
   if (size == 0) return result;
-  int written = MultiByteFromWideChars(codePage, 0, text.begin(), length, result.Data(), size,
-                                       nullptr, nullptr);
-  result.SetEnd(result.begin() + written);
+  result.SetEnd(result.begin() + convert(result.Data(), size));
   return result;
 }
 
@@ -97,13 +137,19 @@ CopiedUString<UTF8> TranscodeU16ToU8(const UTextRange<UTF16>& text, win32::DWORD
     throw WindowsCharacterSetResult(win32::ERROR_ARITHMETIC_OVERFLOW, kName);
   }
   int length = static_cast<int>(text.Length());
-  int size = win32::WideCharToMultiByte(win32::CP_UTF8, flags, text.begin(), length, nullptr, 0,
-                                        nullptr, nullptr);
-  if (size == 0) throw WindowsCharacterSetResult(win32::GetLastError(), kName);
+  auto convert = [&](char* buffer, int capacity) {
+    return win32::WideCharToMultiByte(win32::CP_UTF8, flags, text.begin(), length, buffer,
+                                      capacity, nullptr, nullptr);
+  };
+  auto failed = [] { throw WindowsCharacterSetResult(win32::GetLastError(), kName); };
+  if (WorstCaseFits(text.Length(), kMostBytesPerUnit)) {
+    return ConvertOnce<UTF8>(text.Length() * kMostBytesPerUnit, convert, failed);
+  }
+  int size = convert(nullptr, 0);
+  if (size == 0) failed();
   auto result = SizedString<UTF8>(size);
-  int written = win32::WideCharToMultiByte(win32::CP_UTF8, flags, text.begin(), length,
-                                           result.Data(), size, nullptr, nullptr);
-  if (written == 0) throw WindowsCharacterSetResult(win32::GetLastError(), kName);
+  int written = convert(result.Data(), size);
+  if (written == 0) failed();
   result.SetEnd(result.begin() + written);
   return result;
 }
@@ -119,14 +165,13 @@ CopiedUString<UTF16> TranscodeU8ToU16(const UTextRange<UTF8>& text, win32::DWORD
     throw WindowsCharacterSetResult(win32::ERROR_ARITHMETIC_OVERFLOW, kName);
   }
   int length = static_cast<int>(text.Length());
-  int size = win32::MultiByteToWideChar(win32::CP_UTF8, flags, text.begin(), length, nullptr, 0);
-  if (size == 0) throw WindowsCharacterSetResult(win32::GetLastError(), kName);
-  auto result = SizedString<UTF16>(size);
-  int written =
-      win32::MultiByteToWideChar(win32::CP_UTF8, flags, text.begin(), length, result.Data(), size);
-  if (written == 0) throw WindowsCharacterSetResult(win32::GetLastError(), kName);
-  result.SetEnd(result.begin() + written);
-  return result;
+  return ConvertOnce<UTF16>(
+      text.Length() * kMostUnitsPerByte,
+      [&](char16_t* buffer, int capacity) {
+        return win32::MultiByteToWideChar(win32::CP_UTF8, flags, text.begin(), length, buffer,
+                                          capacity);
+      },
+      [] { throw WindowsCharacterSetResult(win32::GetLastError(), kName); });
 }
 
 int WideCharsFromMultiByte(win32::UINT codePage, win32::DWORD flags, const char* source,

@@ -1,13 +1,14 @@
 #include "base/json/json_parser.h"
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "base/errors/data_overflow.h"
-#include "base/errors/utf_conversions.h"
 #include "base/numerals/floating_point_numeral.h"
-#include "base/numerals/numeral_parsing.h"
 #include "base/strings/ascii.h"
-#include "base/strings/copied_ustring.h"
 
 namespace {
 
@@ -20,6 +21,41 @@ constexpr char kUnicodeIntro[] = "\\u";
 
 bool IsWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first QUOTE or BACKSLASH in [p, end), or end. Eight bytes are tested
+// at a time: a byte equal to the one sought becomes zero after the XOR, and
+// (x - 0x01..) & ~x & 0x80.. marks the zero bytes (a borrow can mark a byte
+// above a zero byte too, but never one below the first zero, so the lowest
+// mark is exact).
+const char* FindQuoteOrBackslash(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  while (std::endian::native == std::endian::little && end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    const std::uint64_t marks =
+        ((quote - kOnes) & ~quote & kHigh) | ((backslash - kOnes) & ~backslash & kHigh);
+    if (marks != 0) return p + __builtin_ctzll(marks) / 8;
+    p += 8;
+  }
+  while (p != end && *p != '"' && *p != '\\') ++p;
+  return p;
+}
+
+// Past the runs of eight spaces at p: the indentation of pretty-printed
+// documents. The byte loop of the caller takes the rest.
+const char* SkipSpaces(const char* p, const char* end) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word != kSpaces) break;
+    p += 8;
+  }
+  return p;
+}
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -112,9 +148,12 @@ const char* JSONParser::Step(const char* p, const char* end) {
       return CheckByteOrderMark(p, end);
 
     case State::SkipWhitespace:
-      while (IsWhitespace(c)) {
-        if (++p == end) return p;
+      for (;;) {
+        p = SkipSpaces(p, end);
+        if (p == end) return p;
         c = *p;
+        if (!IsWhitespace(c)) break;
+        ++p;
       }
       if (pending_.empty()) Fail();
       state_ = pending_.back();
@@ -155,6 +194,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
         default:
           if (c == '-' || IsDigit(c)) {
             numberLength_ = 0;
+            numberIsFloat_ = false;
             state_ = State::NumberSign;
             return p;
           }
@@ -292,12 +332,14 @@ const char* JSONParser::Step(const char* p, const char* end) {
     case State::NumberAfterInteger:
       if (c == '.') {
         AppendToNumber(c);
+        numberIsFloat_ = true;
         numberPhase_ = 1;
         state_ = State::NumberDigit;
         return p + 1;
       }
       if (c == 'e' || c == 'E') {
         AppendToNumber(c);
+        numberIsFloat_ = true;
         state_ = State::NumberExponentSign;
         return p + 1;
       }
@@ -308,6 +350,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
     case State::NumberAfterFraction:
       if (c == 'e' || c == 'E') {
         AppendToNumber(c);
+        numberIsFloat_ = true;
         state_ = State::NumberExponentSign;
         return p + 1;
       }
@@ -330,7 +373,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
 
 const char* JSONParser::StringBody(const char* p, const char* end) {
   const char* run = p;
-  while (p != end && *p != '"' && *p != '\\') ++p;
+  p = FindQuoteOrBackslash(p, end);
   if (p != run) receiver_->Text(Range(run, p));
   if (p == end) return p;
   if (*p == '"') {
@@ -362,12 +405,10 @@ const char* JSONParser::UnicodeEscape(const char* p) {
       return p + 1;
     }
     if (IsLowSurrogate(unit)) Fail();
-    CopiedUString<UTF8> text = TranscodeU16ToU8(UTextRange<UTF16>(units_, units_ + 1));
-    receiver_->Text(text);
+    EmitCodePoint(unit);
   } else {
     if (!IsLowSurrogate(unit)) Fail();
-    CopiedUString<UTF8> text = TranscodeU16ToU8(UTextRange<UTF16>(units_, units_ + 2));
-    receiver_->Text(text);
+    EmitCodePoint(0x10000 + ((units_[0] - 0xD800u) << 10) + (unit - 0xDC00u));
   }
   state_ = State::StringBody;
   return p + 1;
@@ -394,7 +435,14 @@ const char* JSONParser::Literal(const char* p, const char* end) {
 }
 
 const char* JSONParser::NumberDigits(const char* p, const char* end) {
-  while (p != end && IsDigit(*p)) AppendToNumber(*p++);
+  const char* run = p;
+  while (p != end && IsDigit(*p)) ++p;
+  // The run is appended whole; one that does not fit overflows at the byte
+  // that would have been the 129th.
+  const auto length = static_cast<std::size_t>(p - run);
+  if (length > kMaxNumberLength - numberLength_) throw DataOverflow();
+  std::memcpy(number_ + numberLength_, run, length);
+  numberLength_ += length;
   if (p == end) return p;
   if (numberPhase_ == 0) {
     state_ = State::NumberAfterInteger;
@@ -412,21 +460,59 @@ void JSONParser::AppendToNumber(char c) {
   number_[numberLength_++] = c;
 }
 
+// The number texts are JSON's: [-]digits[.digits][(e|E)[+|-]digits], or
+// [-]digits; std::from_chars reads these exactly as the general numeral
+// functions do (the nearest double, ties to even; the 64-bit integers), and
+// straight from the buffer. What it does not take whole (a value beyond the
+// range of a double) goes to the general function, which gives the infinity
+// or zero with its sign.
 void JSONParser::EmitNumber() {
-  Range text(number_, number_ + numberLength_);
-  if (text.Contains('.') || text.Contains('e') || text.Contains('E')) {
-    receiver_->Float(ParseFloatingPointNumeral(text));
+  const char* const begin = number_;
+  const char* const end = number_ + numberLength_;
+  if (numberIsFloat_) {
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || read.ptr != end) value = ParseFloatingPointNumeral(Range(begin, end));
+    receiver_->Float(value);
     return;
   }
   std::int64_t signedValue = 0;
-  if (ParseNumeral64(text, signedValue) == kNumeralParsed) {
+  std::from_chars_result read = std::from_chars(begin, end, signedValue);
+  if (read.ec == std::errc() && read.ptr == end) {
     receiver_->Integer(signedValue);
     return;
   }
+  // Only an integer beyond the signed range is tried without a sign.
   std::uint64_t unsignedValue = 0;
-  if (ParseUnsignedNumeral64(text, unsignedValue) == kNumeralParsed) {
+  read = std::from_chars(begin, end, unsignedValue);
+  if (read.ec == std::errc() && read.ptr == end) {
     receiver_->UnsignedInteger(unsignedValue);
     return;
   }
   Fail();
+}
+
+void JSONParser::EmitCodePoint(std::uint32_t code) {
+  char bytes[4];
+  std::size_t size;
+  if (code < 0x80) {
+    bytes[0] = static_cast<char>(code);
+    size = 1;
+  } else if (code < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    size = 2;
+  } else if (code < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    size = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (code >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+    size = 4;
+  }
+  receiver_->Text(Range(bytes, bytes + size));
 }

@@ -94,6 +94,8 @@ class JSONParser : public UTextReceiver<UTF8> {
   void BeginMember();
   void AppendToNumber(char c);
   void EmitNumber();
+  // Reports the UTF-8 encoding of a code point from a \u escape.
+  void EmitCodePoint(std::uint32_t code);
   [[noreturn]] static void Fail();
 
   State state_ = State::CheckByteOrderMark;
@@ -110,6 +112,8 @@ class JSONParser : public UTextReceiver<UTF8> {
   std::uint8_t numberPhase_ = 0;
   char number_[kMaxNumberLength];
   std::size_t numberLength_ = 0;
+  // The number text holds '.', 'e' or 'E'.
+  bool numberIsFloat_ = false;
   // The part of "true", "false" or "null" still to match.
   const char* literal_ = nullptr;
   char byteOrderMark_[3] = {0, 0, 0};

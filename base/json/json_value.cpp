@@ -1,5 +1,6 @@
 #include "base/json/json_value.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "base/strings/debuggable_exception.h"
@@ -35,41 +36,79 @@ JSONValueVisitor::~JSONValueVisitor() = default;
 // shared with another holder is only let go of; its contents stay whole.
 class JSONTreeRelease {
  public:
-  static void Release(JSONValue& container) noexcept {
-    Work work;
+  template <class Container>
+  static void Release(Container& container) noexcept {
+    // An emptied container, as every nested one is by the time it ends, has
+    // nothing to release.
+    if (IsEmpty(container)) return;
+    // The work list of the thread is kept from one tree to the next, so that
+    // its storage is not made and freed again for every tree. A release that
+    // begins while another is under way on the same thread (only the
+    // recursive fallback below does that) uses a list of its own.
+    thread_local Work kept;
+    thread_local bool keptInUse = false;
+    Work own;
+    const bool useKept = !keptInUse;
+    Work& work = useKept ? kept : own;
+    keptInUse = true;
     try {
       Detach(container, work);
       while (!work.empty()) {
-        SharingPtr<JSONValue> next(work.back());
+        SharingPtr<JSONValue> next(std::move(work.back()));
         work.pop_back();
         if (next.IsUnique()) Detach(*next, work);
       }
     } catch (...) {
       // Out of memory for the work list: the ordinary destructors release the
       // rest, recursively.
+      work.clear();
+    }
+    if (useKept) {
+      keptInUse = false;
+      // A list grown for a huge tree is not kept.
+      if (kept.capacity() > kMostKept) Work().swap(kept);
     }
   }
 
  private:
   using Work = std::vector<SharingPtr<JSONValue>>;
+  static constexpr std::size_t kMostKept = 1 << 16;
+
+  static bool IsEmpty(const JSONArray& array) { return array.elements_.empty(); }
+  static bool IsEmpty(const JSONObject& object) { return object.members_.empty(); }
 
   static bool IsContainer(const SharingPtr<JSONValue>& value) {
     return value && (value->IsObject() || value->IsArray());
   }
 
   // Moves the nested containers of `value` onto the list and empties it.
+  // The exact kinds are told apart by their type, which costs less than a
+  // dynamic_cast; a class derived from them takes the general way.
   static void Detach(JSONValue& value, Work& work) {
-    if (auto* array = dynamic_cast<JSONArray*>(&value)) {
-      for (const SharingPtr<JSONValue>& element : array->elements_) {
-        if (IsContainer(element)) work.push_back(element);
-      }
-      array->elements_.clear();
+    const std::type_info& type = typeid(value);
+    if (type == typeid(JSONArray)) {
+      Detach(static_cast<JSONArray&>(value), work);
+    } else if (type == typeid(JSONObject)) {
+      Detach(static_cast<JSONObject&>(value), work);
+    } else if (auto* array = dynamic_cast<JSONArray*>(&value)) {
+      Detach(*array, work);
     } else if (auto* object = dynamic_cast<JSONObject*>(&value)) {
-      for (const auto& member : object->members_) {
-        if (IsContainer(member.second)) work.push_back(member.second);
-      }
-      object->members_.clear();
+      Detach(*object, work);
     }
+  }
+
+  static void Detach(JSONArray& array, Work& work) {
+    for (SharingPtr<JSONValue>& element : array.elements_) {
+      if (IsContainer(element)) work.push_back(std::move(element));
+    }
+    array.elements_.clear();
+  }
+
+  static void Detach(JSONObject& object, Work& work) {
+    for (auto& member : object.members_) {
+      if (IsContainer(member.second)) work.push_back(std::move(member.second));
+    }
+    object.members_.clear();
   }
 };
 
@@ -79,11 +118,12 @@ void JSONObject::Accept(JSONValueVisitor& visitor) const { visitor.Object(*this)
 bool JSONObject::IsObject() const { return true; }
 
 void JSONObject::AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value) {
-  auto found = members_.find(name);
-  if (found != members_.end()) {
-    found->second = value;
+  // One search finds the member or the place for it.
+  auto at = members_.lower_bound(name);
+  if (at != members_.end() && !members_.key_comp()(name, at->first)) {
+    at->second = std::move(value);
   } else {
-    members_.emplace(std::move(name), value);
+    members_.emplace_hint(at, std::move(name), std::move(value));
   }
 }
 
@@ -96,7 +136,7 @@ JSONArray::~JSONArray() { JSONTreeRelease::Release(*this); }
 
 void JSONArray::Accept(JSONValueVisitor& visitor) const { visitor.Array(*this); }
 bool JSONArray::IsArray() const { return true; }
-void JSONArray::AddValue(SharingPtr<JSONValue> value) { elements_.push_back(value); }
+void JSONArray::AddValue(SharingPtr<JSONValue> value) { elements_.push_back(std::move(value)); }
 
 void JSONString::Accept(JSONValueVisitor& visitor) const { visitor.String(*this); }
 void JSONInteger::Accept(JSONValueVisitor& visitor) const { visitor.Integer(*this); }

@@ -4,15 +4,26 @@
 
 #include "base/json/json_errors.h"
 
-JSONValueMaker::JSONValueMaker() : textReceiver_(text_, 256) {}
+namespace {
+
+// A new value of the kind, held as a JSONValue; the value and its count are
+// one allocation.
+template <class Kind, class... Args>
+SharingPtr<JSONValue> Made(Args&&... args) {
+  return SharingPtr<Kind>::Make(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+JSONValueMaker::JSONValueMaker() = default;
 
 JSONValueMaker::~JSONValueMaker() = default;
 
 void JSONValueMaker::BeginDocument() {}
 void JSONValueMaker::EndDocument() {}
 
-void JSONValueMaker::BeginObject() { valueStack_.push_back(SharingPtr<JSONValue>(new JSONObject)); }
-void JSONValueMaker::BeginArray() { valueStack_.push_back(SharingPtr<JSONValue>(new JSONArray)); }
+void JSONValueMaker::BeginObject() { valueStack_.push_back(Made<JSONObject>()); }
+void JSONValueMaker::BeginArray() { valueStack_.push_back(Made<JSONArray>()); }
 
 void JSONValueMaker::EndObject() { EndContainer(); }
 void JSONValueMaker::EndArray() { EndContainer(); }
@@ -23,63 +34,65 @@ void JSONValueMaker::BeginName() { BeginText(); }
 void JSONValueMaker::BeginString() { BeginText(); }
 
 void JSONValueMaker::BeginText() {
-  currentTextReceiver_ = &textReceiver_;
-  currentTextReceiver_->Begin(0);
+  textBegun_ = true;
+  text_.SetEnd(text_.begin());
 }
 
 void JSONValueMaker::Text(UTextRange<UTF8> piece) {
-  if (currentTextReceiver_ == nullptr) throw NoJSONValue();
-  currentTextReceiver_->Receive(piece.begin(), piece.end());
+  if (!textBegun_) throw NoJSONValue();
+  text_.Append(piece);
 }
 
 void JSONValueMaker::EndText() {
-  if (currentTextReceiver_ == nullptr) throw NoJSONValue();
-  currentTextReceiver_->End();
+  if (!textBegun_) throw NoJSONValue();
 }
 
 void JSONValueMaker::EndName() {
   EndText();
   pendingNames_.emplace_back(text_.Text());
+  text_.SetEnd(text_.begin());
 }
 
 void JSONValueMaker::EndString() {
   EndText();
-  Place(SharingPtr<JSONValue>(new JSONString(text_)));
+  SharingPtr<JSONValue> value = Made<JSONString>(text_.Text());
+  text_.SetEnd(text_.begin());
+  Place(std::move(value));
 }
 
 void JSONValueMaker::Integer(std::int64_t value) {
-  Place(SharingPtr<JSONValue>(new JSONInteger(value)));
+  Place(Made<JSONInteger>(value));
 }
 
 void JSONValueMaker::UnsignedInteger(std::uint64_t value) {
-  Place(SharingPtr<JSONValue>(new JSONUnsignedInteger(value)));
+  Place(Made<JSONUnsignedInteger>(value));
 }
 
-void JSONValueMaker::Float(double value) { Place(SharingPtr<JSONValue>(new JSONFloat(value))); }
+void JSONValueMaker::Float(double value) { Place(Made<JSONFloat>(value)); }
 
-void JSONValueMaker::Bool(bool value) { Place(SharingPtr<JSONValue>(new JSONBool(value))); }
+void JSONValueMaker::Bool(bool value) { Place(Made<JSONBool>(value)); }
 
-void JSONValueMaker::Null() { Place(SharingPtr<JSONValue>(new JSONNull)); }
+void JSONValueMaker::Null() { Place(Made<JSONNull>()); }
 
 SharingPtr<JSONValue> JSONValueMaker::PopValue() {
   if (valueStack_.empty()) throw NoJSONValue();
-  SharingPtr<JSONValue> value(valueStack_.back());
+  SharingPtr<JSONValue> value(std::move(valueStack_.back()));
   valueStack_.pop_back();
   return value;
 }
 
-void JSONValueMaker::Place(const SharingPtr<JSONValue>& value) {
+void JSONValueMaker::Place(SharingPtr<JSONValue> value) {
   if (valueStack_.empty()) {
-    valueStack_.push_back(value);
+    valueStack_.push_back(std::move(value));
     return;
   }
   JSONValue& innermost = *valueStack_.back();
   if (innermost.IsObject()) {
     if (pendingNames_.empty()) throw NoJSONValue();
-    innermost.AddPair(std::move(pendingNames_.back()), value);
+    innermost.AddPair(std::move(pendingNames_.back()), std::move(value));
     pendingNames_.pop_back();
   } else {
-    innermost.AddValue(value);
+    innermost.AddValue(std::move(value));
   }
 }
 

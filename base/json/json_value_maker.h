@@ -7,16 +7,18 @@
 // the child is open; names inside the child are queued after it and taken
 // before it, so the queue is used as a stack. Once a document is complete the
 // stack holds exactly its top-level value.
+//
+// The text of names and strings is gathered in one buffer that the maker
+// keeps from one text to the next, so that only the finished text is copied
+// (into the pending names or a JSONString), and values change hands by
+// moving, without touching their reference counts.
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "base/json/json_receiver.h"
 #include "base/json/json_value.h"
-#include "base/strings/auto_ustring.h"
 #include "base/strings/copied_ustring.h"
-#include "base/strings/ustring_receiver.h"
-#include "base/strings/utext_receiver.h"
 #include "base/sync/sharing_ptr.h"
 
 class JSONValueMaker : public JSONReceiver {
@@ -46,20 +48,21 @@ class JSONValueMaker : public JSONReceiver {
   SharingPtr<JSONValue> Value() const;
 
  private:
+  // Starts a new text in the buffer.
   void BeginText();
-  // Ends the text under way; NoJSONValue when none was begun.
+  // Ends the text under way; NoJSONValue when none was ever begun.
   void EndText();
   // The innermost open value, removed from the stack; NoJSONValue when the
   // stack is empty.
   SharingPtr<JSONValue> PopValue();
   // Adds a finished value to the innermost open container, or keeps it as the
   // top-level value.
-  void Place(const SharingPtr<JSONValue>& value);
+  void Place(SharingPtr<JSONValue> value);
   void EndContainer();
 
-  AutoUString<UTF8> text_;
-  UStringReceiver<AutoUString<UTF8>> textReceiver_;
-  UTextReceiver<UTF8>* currentTextReceiver_ = nullptr;
-  std::deque<CopiedUString<UTF8>> pendingNames_;
-  std::deque<SharingPtr<JSONValue>> valueStack_;
+  // The text under way; its buffer is kept for the next one.
+  CopiedUString<UTF8> text_;
+  bool textBegun_ = false;
+  std::vector<CopiedUString<UTF8>> pendingNames_;
+  std::vector<SharingPtr<JSONValue>> valueStack_;
 };

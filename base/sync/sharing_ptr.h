@@ -1,7 +1,10 @@
 // The shared pointer of the system: copies share one object and one
 // SharedReferenceCount; the object is deleted when the last copy ends.
+// SharingPtr<T>::Make makes the object and its count block in one
+// allocation.
 #pragma once
 
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -27,11 +30,22 @@ class SharingPtr {
 
   SharingPtr(const SharingPtr& other) noexcept : object_(other.object_), count_(other.count_) {}
 
+  // Takes the other's share over without touching the count; the other is
+  // left holding nothing (null, and IsUnique true), ready to be assigned to
+  // or destroyed.
+  SharingPtr(SharingPtr&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)), count_(std::move(other.count_)) {}
+
   // Shares an object held as a derived type.
   template <class U>
     requires std::is_convertible_v<U*, T*>
   SharingPtr(const SharingPtr<U>& other) noexcept  // NOLINT: implicit like T* from U*
       : object_(other.object_), count_(other.count_) {}
+
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  SharingPtr(SharingPtr<U>&& other) noexcept  // NOLINT: implicit like T* from U*
+      : object_(std::exchange(other.object_, nullptr)), count_(std::move(other.count_)) {}
 
   // Copy and swap: the temporary takes the old value and ends it.
   SharingPtr& operator=(const SharingPtr& other) noexcept {
@@ -40,12 +54,28 @@ class SharingPtr {
     return *this;
   }
 
+  // Move and swap: the temporary takes the other's share, then the old
+  // value, and ends it. Moving a pointer onto itself keeps it.
+  SharingPtr& operator=(SharingPtr&& other) noexcept {
+    SharingPtr temporary(std::move(other));
+    Swap(temporary);
+    return *this;
+  }
+
   // Whichever copy ends last deletes the object; deciding that and dropping
-  // the share is one locked step, so copies may end on several threads at
-  // once.
+  // the share is one indivisible step, so copies may end on several threads
+  // at once. An object made by Make is ended in place (through its
+  // virtual destructor when it is held as a base) and its allocation, which
+  // starts at the count block, freed.
   ~SharingPtr() {
+    void* const allocation = count_.AllocationWithObject();
     if (count_.ReleaseIsLast()) {
-      delete object_;
+      if (allocation != nullptr) {
+        object_->~T();
+        ::operator delete(allocation);
+      } else {
+        delete object_;
+      }
     }
   }
 
@@ -62,9 +92,30 @@ class SharingPtr {
   // True when no other copy shares the object.
   bool IsUnique() const noexcept { return count_.IsUnique(); }
 
+  // A new T made from the arguments, shared; it and its count block are one
+  // allocation. Should T's constructor throw, the allocation is freed and
+  // the exception propagates.
+  template <class... Args>
+  static SharingPtr Make(Args&&... args) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned objects");
+    constexpr std::size_t offset = SharedReferenceCount::ObjectOffset(alignof(T));
+    void* const allocation = ::operator new(offset + sizeof(T));
+    T* object;
+    try {
+      object = ::new (static_cast<char*>(allocation) + offset) T(std::forward<Args>(args)...);
+    } catch (...) {
+      ::operator delete(allocation);
+      throw;
+    }
+    return SharingPtr(object, SharedReferenceCount::PlacedAt(allocation));
+  }
+
  private:
   template <class U>
   friend class SharingPtr;
+
+  SharingPtr(T* object, SharedReferenceCount&& count) noexcept
+      : object_(object), count_(std::move(count)) {}
 
   T* object_ = nullptr;
   SharedReferenceCount count_;

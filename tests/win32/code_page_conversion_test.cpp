@@ -284,3 +284,25 @@ TEST(CodePageConversion, BadArgumentsAndFlags) {
     EXPECT_EQ(GetLastError(), c.error) << c.what;
   }
 }
+
+// An ASCII run of every length up to a block and a half, cut by a two-byte
+// character inside the sixteen-byte block that holds it: each unit lands in
+// its place and nothing is written past the result.
+TEST(CodePageConversion, AsciiRunsOfEveryLengthBeforeOtherCharacters) {
+  for (std::size_t run = 0; run <= 24; ++run) {
+    SCOPED_TRACE(run);
+    std::string utf8;
+    std::u16string expected;
+    for (std::size_t k = 0; k < run; ++k) {
+      utf8 += static_cast<char>('a' + k);
+      expected += static_cast<char16_t>('a' + k);
+    }
+    utf8 += "\xC3\xA9" + std::string(20, 'z');
+    expected += u'\u00e9' + std::u16string(20, u'z');
+    std::u16string out(expected.size() + 8, u'#');
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                  out.data(), static_cast<int>(out.size())),
+              static_cast<int>(expected.size()));
+    EXPECT_EQ(out, expected + std::u16string(8, u'#'));
+  }
+}

@@ -471,3 +471,37 @@ TEST(StdHandleDeathTest, NoHandleForAClosedStream) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+// Each handle has its own file pointer, which reads, writes, seeks, a short
+// read at the end and a failed write move exactly as they should, whatever
+// another handle on the same file does meanwhile.
+TEST_F(FileHandle, EachHandleKeepsItsOwnPointerExactly) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE writer = Open(dir.Wide("f"), kReadWrite, kShareAll, CREATE_ALWAYS);
+  HANDLE reader = Open(dir.Wide("f"), GENERIC_READ, kShareAll, OPEN_EXISTING);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  Write(writer, "abcdef");
+  EXPECT_EQ(ReadAll(reader, 3), "abc");
+  EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_CURRENT), 3u);
+  EXPECT_EQ(SetFilePointer(writer, 0, nullptr, FILE_BEGIN), 0u);
+  Write(writer, "XY");
+  EXPECT_EQ(SetFilePointer(writer, 0, nullptr, FILE_CURRENT), 2u);
+  EXPECT_EQ(ReadAll(reader), "def");  // short at the end: moved by 3 only
+  EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_CURRENT), 6u);
+  EXPECT_EQ(ReadAll(reader), "");
+  EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_BEGIN), 0u);
+  EXPECT_EQ(ReadAll(reader), "XYcdef");
+
+  InjectFault(FaultPoint::Write, EIO, 0);
+  DWORD written = 9;
+  EXPECT_FALSE(WriteFile(writer, "zz", 2, &written, nullptr));
+  EXPECT_EQ(SetFilePointer(writer, 0, nullptr, FILE_CURRENT), 2u);  // not moved
+  EXPECT_EQ(SetFilePointer(writer, 2, nullptr, FILE_BEGIN), 2u);  // where it is already
+  Write(writer, "!");
+  EXPECT_EQ(SetFilePointer(writer, -1, nullptr, FILE_END), 5u);
+  Write(writer, "?");
+  CloseHandle(reader);
+  CloseHandle(writer);
+  EXPECT_EQ(ReadText(dir.Path("f")), "XY!de?");
+}

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <barrier>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -122,4 +123,89 @@ TEST_F(SharingPtrTest, CopiesEndingOnManyThreadsAtOnceEndTheObjectOnce) {
   }
   EXPECT_EQ(Tracked::made, kRounds);
   EXPECT_EQ(Tracked::ended, kRounds);
+}
+
+TEST_F(SharingPtrTest, MovesHandTheShareOverWithoutCopying) {
+  SharingPtr<Tracked> source(new Tracked);
+  Tracked* const object = source.Get();
+  SharingPtr<Tracked> moved(std::move(source));
+  EXPECT_EQ(moved.Get(), object);
+  EXPECT_TRUE(moved.IsUnique());
+  EXPECT_EQ(source.Get(), nullptr);  // NOLINT: a moved-from pointer holds nothing
+  EXPECT_TRUE(source.IsUnique());
+  SharingPtr<Tracked> copyOfEmpty(source);  // copying an emptied pointer is allowed
+  EXPECT_EQ(copyOfEmpty.Get(), nullptr);
+
+  SharingPtr<Tracked> target(new Tracked);
+  target = std::move(moved);  // the target's old object had no other owner
+  EXPECT_EQ(Tracked::ended, 1);
+  EXPECT_EQ(target.Get(), object);
+  SharingPtr<Tracked>& alias = target;
+  target = std::move(alias);
+  EXPECT_EQ(target.Get(), object);
+  SharingPtr<Tracked> base(SharingPtr<Derived>(new Derived));
+  source = std::move(base);  // an emptied pointer takes a new value
+  EXPECT_TRUE(source.IsUnique());
+  EXPECT_EQ(Tracked::ended, 1);
+}
+
+// Eight threads copy, move and release one pointer as fast as they can while
+// the others do the same: the count must come out exact, the object must end
+// once, after every thread is done.
+TEST_F(SharingPtrTest, CopiesAndReleasesHammeredFromManyThreads) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 20000;
+  std::optional<SharingPtr<Tracked>> shared(std::in_place, new Tracked);
+  std::barrier start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      SharingPtr<Tracked> kept;
+      for (int r = 0; r < kRounds; ++r) {
+        SharingPtr<Tracked> copy(*shared);
+        SharingPtr<Tracked> moved(std::move(copy));
+        kept = moved;
+        if (r % 2 == 0) kept = SharingPtr<Tracked>();
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_TRUE(shared->IsUnique());
+  EXPECT_EQ(Tracked::ended, 0);
+  shared.reset();
+  EXPECT_EQ(Tracked::ended, 1);
+}
+
+namespace {
+
+class Throwing : public Tracked {
+ public:
+  explicit Throwing(bool fail) {
+    if (fail) throw std::runtime_error("construction failed");
+  }
+};
+
+}  // namespace
+
+// Make puts the object and its count in one allocation: copies share it, it
+// ends once through its virtual destructor when held as a base, and a
+// constructor that throws leaves nothing behind (the sanitizer sees leaks).
+TEST_F(SharingPtrTest, MadeObjectsShareAndEndLikeAdoptedOnes) {
+  {
+    SharingPtr<Tracked> base = SharingPtr<Derived>::Make();
+    SharingPtr<Tracked> copy(base);
+    EXPECT_FALSE(base.IsUnique());
+    base = SharingPtr<Tracked>();
+    EXPECT_EQ(Tracked::ended, 0);
+    EXPECT_TRUE(copy.IsUnique());
+    SharingPtr<Tracked> moved(std::move(copy));
+    EXPECT_TRUE(moved);
+  }
+  EXPECT_EQ(Tracked::ended, 1);
+  EXPECT_THROW(SharingPtr<Throwing>::Make(true), std::runtime_error);
+  SharingPtr<Throwing> made = SharingPtr<Throwing>::Make(false);
+  EXPECT_TRUE(made.IsUnique());
 }
