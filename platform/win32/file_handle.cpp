@@ -120,6 +120,7 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
     return FailWith(INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED);
   }
   object->regular = S_ISREG(info.st_mode);
+  const bool regular = object->regular;
   object->canRead = wantRead;
   object->canWrite = wantWrite;
   if (object->regular) {
@@ -136,7 +137,12 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
 
   HANDLE handle = NewHandle(std::move(object));
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
-  const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  // ERROR_ALREADY_EXISTS tells the caller that a file with contents was
+  // opened (and, for CREATE_ALWAYS, emptied). A character device or a FIFO
+  // has no contents and no length to cut: it is opened for writing as
+  // Windows opens NUL, without it, so that callers do not try to truncate it.
+  const bool reportsExisting =
+      regular && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
   SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
