@@ -261,8 +261,9 @@ struct PendingHive {
   RegistryRoot root = RegistryRoot::LocalMachine;
   std::unique_ptr<HiveLock> lock;
   std::shared_ptr<const RegistryHive> hive;
+  // The batch's own copy once it changed something; hive then points to it.
+  std::shared_ptr<RegistryHive> own;
   FILETIME lastWriteTime{};
-  bool changed = false;
 };
 
 // The write batch of the calling thread: how many batches are open, and the
@@ -305,9 +306,17 @@ DWORD UpdateInBatch(ThreadBatch& batch, const std::string& path, RegistryRoot ro
     held.lastWriteTime = current.lastWriteTime;
     pending = batch.hives.emplace(path, std::move(held)).first;
   }
+  PendingHive& held = pending->second;
   bool changed = false;
-  const DWORD status = ApplyChange(pending->second.hive, change, changed);
-  if (changed) pending->second.changed = true;
+  // The batch's own copy is changed in place while no reader holds it (a
+  // change that fails changes nothing); else a copy is changed.
+  if (held.own != nullptr && held.own.use_count() == 2) return change(*held.own, changed);
+  RegistryHive copy = *held.hive;
+  const DWORD status = change(copy, changed);
+  if (status == ERROR_SUCCESS && changed) {
+    held.own = std::make_shared<RegistryHive>(std::move(copy));
+    held.hive = held.own;
+  }
   return status;
 }
 
@@ -396,7 +405,7 @@ DWORD EndRegistryWriteBatch() noexcept {
   if (batch.depth == 0 || --batch.depth > 0) return ERROR_SUCCESS;
   DWORD result = ERROR_SUCCESS;
   for (auto& [path, pending] : batch.hives) {
-    if (!pending.changed) continue;
+    if (pending.own == nullptr) continue;
     DWORD status;
     try {
       status = WriteHive(path, pending.root, pending.hive);

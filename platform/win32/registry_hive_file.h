@@ -53,8 +53,9 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
 // otherwise.
 DWORD CheckRegistryHiveWritable(const std::string& path);
 
-// Changes a copy of the hive. Returns 0 to go on (with changed telling
-// whether anything was changed) or a status that ends the update.
+// Changes the hive. Returns 0 to go on (with changed telling whether
+// anything was changed) or a status that ends the update, having changed
+// nothing.
 using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed)>;
 
 // Read, change and write under the hive's lock: makes the missing
