@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/win32/registry.h"
-#include "platform/windows/windows_setting_store.h"
+#include "win32/registry.h"
+#include "base/settings/windows_setting_store.h"
 
 namespace {
 
