@@ -1,10 +1,12 @@
 #include "win32/atomic_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,19 +22,42 @@
 namespace win32 {
 namespace {
 
+constexpr std::size_t kMaxStem = 200;
+constexpr std::size_t kUniqueLength = 6;  // the XXXXXX of mkostemp
+
+std::string NameOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+std::string DirectoryPrefix(const std::string& target) {
+  const std::string directory = ParentOfSystemPath(target);
+  return directory == "/" ? std::string("/") : directory + "/";
+}
+
 // The temporary file's name: hidden, beside the target, recognisable by the
 // target's name where that is short enough.
 std::string TemporaryTemplate(const std::string& target) {
-  const std::string directory = ParentOfSystemPath(target);
-  const std::size_t slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string stem = name.size() <= 200 ? name : std::string("replace");
-  return (directory == "/" ? std::string("/") : directory + "/") + "." + stem + ".XXXXXX";
+  const std::string name = NameOf(target);
+  const std::string stem = name.size() <= kMaxStem ? name : std::string("replace");
+  return DirectoryPrefix(target) + "." + stem + "." + std::string(kUniqueLength, 'X');
+}
+
+bool IsUniqueSuffix(const char* text) {
+  std::size_t length = 0;
+  for (; text[length] != '\0'; ++length) {
+    const char c = text[length];
+    const bool alphanumeric =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alphanumeric) return false;
+  }
+  return length == kUniqueLength;
 }
 
 }  // namespace
 
-BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size) {
+BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
+                                  unsigned mode) {
   if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
   while (target.size() > 1 && target.back() == '/') target.pop_back();
 
@@ -60,7 +85,8 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
   if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, pattern.c_str());
   const std::string temporary(name.data());
   std::size_t written = 0;
-  int error = WriteFully(fd, data, size, written);
+  int error = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+  if (error == 0) error = WriteFully(fd, data, size, written);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) {
@@ -78,6 +104,25 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
     ::close(directory);
   }
   return TRUE;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& target) {
+  const std::string name = NameOf(target);
+  // Longer names share the stem "replace" with other targets.
+  if (name.empty() || name.size() > kMaxStem) return;
+  const std::string prefix = "." + name + ".";
+  const std::string directory = DirectoryPrefix(target);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
+        IsUniqueSuffix(entry->d_name + prefix.size())) {
+      stale.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(listing);
+  for (const std::string& file : stale) ::unlink((directory + file).c_str());
 }
 
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept {

@@ -13,7 +13,9 @@ namespace win32 {
 // Writes the bytes to a new file of mode 0600 in the target's directory,
 // flushes it to the disk, renames it over the target (creating the target
 // when it is missing) and flushes the directory. The result is always a
-// private file, whatever mode the old one had. On failure FALSE, the
+// private file, whatever mode the old one had. The temporary file is hidden
+// beside the target and named after it (see RemoveStaleTemporaryFiles). On
+// failure FALSE, the
 // temporary file removed and the target untouched, with the last error:
 // - ERROR_ACCESS_DENIED (5): the target is a symbolic link (never followed or
 //   replaced), a directory, another kind of special file, or read-only; or
@@ -28,7 +30,16 @@ namespace win32 {
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept;
 
 // For the layer's own use: the same for a path already in the system's form
-// (UTF-8, '/' separators). May throw std::bad_alloc.
-BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size);
+// (UTF-8, '/' separators), with the file mode the result gets (set exactly,
+// whatever the umask). May throw std::bad_alloc.
+BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
+                                  unsigned mode = 0600);
+
+// For the layer's own use, by a writer that holds the target's own lock, so
+// that no other replacement of the target is under way: removes the
+// temporary files that replacements of the target left behind when their
+// process died before the rename. Other files are left alone; failures are
+// ignored.
+void RemoveStaleTemporaryFiles(const std::string& target);
 
 }  // namespace win32

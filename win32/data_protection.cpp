@@ -107,6 +107,16 @@ BOOL Fail(DWORD code) {
 
 }  // namespace
 
+bool IsProtectedDataBlob(const BYTE* data, std::size_t size) noexcept {
+  if (data == nullptr || size < kOverhead || std::memcmp(data, kMagic, sizeof kMagic) != 0 ||
+      data[sizeof kMagic] != kVersion) {
+    return false;
+  }
+  const BYTE scope = data[sizeof kMagic + 1];
+  return scope == static_cast<BYTE>(ProtectionScope::User) ||
+         scope == static_cast<BYTE>(ProtectionScope::Machine);
+}
+
 BOOL CryptProtectData(const DATA_BLOB* in, LPCWSTR /*description*/, const DATA_BLOB* entropy,
                       void* reserved, CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags,
                       DATA_BLOB* out) noexcept {
@@ -162,15 +172,8 @@ BOOL CryptUnprotectData(const DATA_BLOB* in, LPWSTR* description, const DATA_BLO
     return Fail(error);
   }
   const BYTE* blob = in->pbData;
-  if (in->cbData < kOverhead || std::memcmp(blob, kMagic, sizeof kMagic) != 0 ||
-      blob[sizeof kMagic] != kVersion) {
-    return Fail(ERROR_INVALID_DATA);
-  }
+  if (!IsProtectedDataBlob(blob, in->cbData)) return Fail(ERROR_INVALID_DATA);
   const BYTE scopeByte = blob[sizeof kMagic + 1];
-  if (scopeByte != static_cast<BYTE>(ProtectionScope::User) &&
-      scopeByte != static_cast<BYTE>(ProtectionScope::Machine)) {
-    return Fail(ERROR_INVALID_DATA);
-  }
   ScopedKey key;
   if (const DWORD error =
           LoadProtectionKey(static_cast<ProtectionScope>(scopeByte), false, key.bytes)) {

@@ -6,6 +6,8 @@
 // authenticated with it.
 #pragma once
 
+#include <cstddef>
+
 #include "win32/win32_types.h"
 
 namespace win32 {
@@ -57,5 +59,11 @@ BOOL CryptProtectData(const DATA_BLOB* in, LPCWSTR description, const DATA_BLOB*
 BOOL CryptUnprotectData(const DATA_BLOB* in, LPWSTR* description, const DATA_BLOB* entropy,
                         void* reserved, CRYPTPROTECT_PROMPTSTRUCT* prompt, DWORD flags,
                         DATA_BLOB* out) noexcept;
+
+// Not a Win32 function: true when the bytes have the form of a blob that
+// CryptProtectData makes (its magic, version and a known scope, and at least
+// the length of the blob of no data). Checked without a key and without
+// opening the blob, so it says nothing about whether the blob opens.
+bool IsProtectedDataBlob(const BYTE* data, std::size_t size) noexcept;
 
 }  // namespace win32

@@ -15,16 +15,6 @@
 namespace win32 {
 namespace {
 
-// Creates the directory and its missing parents with the mode (under the
-// umask); existing ones are left as they are. 0 or an errno.
-int CreateDirectories(const std::string& path, mode_t mode) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
-}
-
 bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(descriptor, data, size);
@@ -66,9 +56,10 @@ ReadOutcome ReadKey(const std::string& path, ProtectionKey& key) {
 // Writes a new random key to a temporary file beside the key file and links
 // it into place. link never replaces an existing file, so when two processes
 // race, the first key stays and the loser's temporary file is simply removed.
-bool CreateKey(const std::string& path, mode_t fileMode, mode_t directoryMode) {
+bool CreateKey(const std::string& path, StateScope scope) {
   const std::string directory = path.substr(0, path.rfind('/'));
-  if (CreateDirectories(directory, directoryMode) != 0) return false;
+  if (CreateStateDirectories(scope, directory) != 0) return false;
+  const mode_t fileMode = scope == StateScope::Machine ? 0644 : 0600;
   std::string temporary = directory + "/.key-XXXXXX";
   const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) return false;
@@ -109,7 +100,7 @@ DWORD LoadProtectionKey(ProtectionScope scope, bool create, ProtectionKey& key) 
     ReadOutcome outcome = ReadKey(path, key);
     if (outcome == ReadOutcome::Missing && create) {
       const bool machine = scope == ProtectionScope::Machine;
-      if (CreateKey(path, machine ? 0644 : 0600, machine ? 0755 : 0700)) {
+      if (CreateKey(path, machine ? StateScope::Machine : StateScope::User)) {
         outcome = ReadKey(path, key);
       }
     }

@@ -1,5 +1,6 @@
 #include "win32/environment.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,33 @@ bool Utf8Of(LPCWSTR text, std::string& out) {
   return Utf16ToUtf8(text, length, out);
 }
 
+// The value as UTF-16. A byte that does not start a well-formed UTF-8
+// sequence becomes the lone surrogate U+DC00 + byte: no valid UTF-16 text
+// holds one, so a strict conversion refuses the value, where U+FFFD would
+// quietly make it another text (another path).
+std::u16string ValueUnits(const std::string& value) {
+  std::u16string units;
+  if (Utf8ToUtf16(value.data(), value.size(), units)) return units;
+  units.clear();
+  std::size_t at = 0;
+  while (at < value.size()) {
+    const auto lead = static_cast<unsigned char>(value[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char16_t decoded[2];
+    if (at + length <= value.size()) {
+      const UtfResult one = ConvertUtf8ToUtf16(value.data() + at, length, decoded, 2, false);
+      if (one.status == UtfStatus::Ok) {
+        units.append(decoded, one.written);
+        at += length;
+        continue;
+      }
+    }
+    units.push_back(static_cast<char16_t>(0xDC00 + lead));
+    ++at;
+  }
+  return units;
+}
+
 }  // namespace
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) noexcept {
@@ -46,14 +74,14 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) noexcept 
       }
       value = found;
     }
-    const UtfResult measured = ConvertUtf8ToUtf16(value.data(), value.size(), nullptr, 0, true);
-    if (measured.written >= 0xFFFFFFFFu) {
+    const std::u16string units = ValueUnits(value);
+    if (units.size() >= 0xFFFFFFFFu) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return 0;
     }
-    const auto length = static_cast<DWORD>(measured.written);
+    const auto length = static_cast<DWORD>(units.size());
     if (buffer == nullptr || size <= length) return length + 1;
-    ConvertUtf8ToUtf16(value.data(), value.size(), buffer, length, true);
+    std::copy(units.begin(), units.end(), buffer);
     buffer[length] = 0;
     return length;
   } catch (const std::bad_alloc&) {

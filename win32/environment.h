@@ -1,6 +1,8 @@
 // Environment variables of the process, as UTF-16 text. The environment
-// holds UTF-8 bytes; bytes that are not UTF-8 read as U+FFFD. Names are
-// case-sensitive, as they are on this platform.
+// holds UTF-8 bytes; a byte that is not part of a well-formed UTF-8 sequence
+// reads as the lone surrogate U+DC00 + byte, so the text is not valid UTF-16
+// and strict conversions refuse it. Names are case-sensitive, as they are on
+// this platform.
 #pragma once
 
 #include "win32/win32_types.h"

@@ -147,6 +147,7 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
   }
   object->regular = S_ISREG(info.st_mode);
   if (object->regular) object->KeepOffset(0);  // a new descriptor is at the start
+  const bool regular = object->regular;
   object->canRead = wantRead;
   object->canWrite = wantWrite;
   if (object->regular) {
@@ -163,7 +164,12 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
 
   HANDLE handle = NewHandle(std::move(object));
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
-  const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  // ERROR_ALREADY_EXISTS tells the caller that a file with contents was
+  // opened (and, for CREATE_ALWAYS, emptied). A character device or a FIFO
+  // has no contents and no length to cut: it is opened for writing as
+  // Windows opens NUL, without it, so that callers do not try to truncate it.
+  const bool reportsExisting =
+      regular && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
   SetLastError(existed && reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }

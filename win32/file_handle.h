@@ -59,7 +59,11 @@ inline constexpr DWORD FILE_TYPE_PIPE = 3;
 // Opens or creates a file. A new file gets mode 0666 under the umask.
 // Dispositions: CREATE_NEW (ERROR_FILE_EXISTS, 80, when it exists),
 // CREATE_ALWAYS (truncates an existing file), OPEN_EXISTING, OPEN_ALWAYS,
-// TRUNCATE_EXISTING (needs GENERIC_WRITE). A missing file is
+// TRUNCATE_EXISTING (needs GENERIC_WRITE). CREATE_ALWAYS and OPEN_ALWAYS set
+// ERROR_ALREADY_EXISTS (183) on success when they open an existing regular
+// file, else 0. A character device or a FIFO (/dev/null, a named pipe) is
+// never truncated: every disposition that opens it opens it as it is, with
+// the last error 0, as Windows opens NUL. A missing file is
 // ERROR_FILE_NOT_FOUND (2) when its directory exists and ERROR_PATH_NOT_FOUND
 // (3) otherwise. Any other disposition is ERROR_INVALID_PARAMETER (87).
 // INVALID_HANDLE_VALUE on failure.

@@ -172,8 +172,9 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD* r
                          DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
                          DWORD* securityDescriptorSize, FILETIME* lastWriteTime) noexcept;
 
-// Every change is on the disk when its function returns, so this only
-// checks that the key exists.
+// Every change is on the disk when its function returns (inside a write
+// batch of registry_write_batch.h, when the batch ends), so this only checks
+// that the key exists.
 LSTATUS RegFlushKey(HKEY key) noexcept;
 
 }  // namespace win32

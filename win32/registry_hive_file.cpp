@@ -216,6 +216,110 @@ class HiveLock {
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
 
+StateScope ScopeOf(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? StateScope::Machine : StateScope::User;
+}
+
+// Checks that the hive may be written, makes its directories and takes its
+// lock.
+DWORD LockForUpdate(const std::string& path, RegistryRoot root, std::unique_ptr<HiveLock>& lock) {
+  DWORD status = CheckRegistryHiveWritable(path);
+  if (status != ERROR_SUCCESS) return status;
+  const std::string directory = ParentOfSystemPath(path);
+  if (const int error = CreateStateDirectories(ScopeOf(root), directory); error != 0) {
+    return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
+  }
+  lock = std::make_unique<HiveLock>(path);
+  return lock->Status();
+}
+
+// Writes the hive file, under its lock, and keeps the hive as the file's. A
+// new machine hive is readable by every local user, a new user hive by its
+// user only; an existing file keeps its mode. Temporary files of writers
+// that died mid-write are removed first.
+DWORD WriteHive(const std::string& path, RegistryRoot root, std::shared_ptr<const RegistryHive> hive) {
+  struct stat info;
+  const unsigned mode = ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777
+                        : root == RegistryRoot::LocalMachine ? 0644u
+                                                             : 0600u;
+  RemoveStaleTemporaryFiles(path);
+  std::string text = FormatRegistryHive(*hive, RegistryRootName(root));
+  if (!ReplaceWholeFileAtSystemPath(path, text.data(), text.size(), mode)) return GetLastError();
+  CachedHive entry;
+  if (SignatureAt(path, entry.signature) == ERROR_SUCCESS && entry.signature.exists) {
+    entry.hive = std::move(hive);
+    entry.racy = IsRacy(entry.signature);
+    if (entry.racy) entry.text = std::move(text);
+    HiveCache::Instance().Store(path, std::move(entry));
+  }
+  return ERROR_SUCCESS;
+}
+
+// A hive changed inside a write batch: held under its lock until the batch
+// ends.
+struct PendingHive {
+  RegistryRoot root = RegistryRoot::LocalMachine;
+  std::unique_ptr<HiveLock> lock;
+  std::shared_ptr<const RegistryHive> hive;
+  // The batch's own copy once it changed something; hive then points to it.
+  std::shared_ptr<RegistryHive> own;
+  FILETIME lastWriteTime{};
+};
+
+// The write batch of the calling thread: how many batches are open, and the
+// hives they changed, by path.
+struct ThreadBatch {
+  int depth = 0;
+  std::map<std::string, PendingHive> hives;
+};
+
+ThreadBatch& CurrentBatch() {
+  thread_local ThreadBatch batch;
+  return batch;
+}
+
+// The change applied to a copy of the hive; the copy replaces it when the
+// change succeeded and changed something.
+DWORD ApplyChange(std::shared_ptr<const RegistryHive>& hive, const RegistryHiveChange& change,
+                  bool& changed) {
+  RegistryHive copy = *hive;
+  changed = false;
+  const DWORD status = change(copy, changed);
+  if (status == ERROR_SUCCESS && changed) hive = std::make_shared<const RegistryHive>(std::move(copy));
+  return status;
+}
+
+// UpdateRegistryHiveFile inside a write batch: the first change of a hive
+// takes its lock and reads it; every change goes to the held hive.
+DWORD UpdateInBatch(ThreadBatch& batch, const std::string& path, RegistryRoot root,
+                    const RegistryHiveChange& change) {
+  auto pending = batch.hives.find(path);
+  if (pending == batch.hives.end()) {
+    PendingHive held;
+    held.root = root;
+    DWORD status = LockForUpdate(path, root, held.lock);
+    if (status != ERROR_SUCCESS) return status;
+    RegistryHiveSnapshot current;
+    status = ReadRegistryHiveFile(path, root, current);
+    if (status != ERROR_SUCCESS) return status;
+    held.hive = std::move(current.hive);
+    held.lastWriteTime = current.lastWriteTime;
+    pending = batch.hives.emplace(path, std::move(held)).first;
+  }
+  PendingHive& held = pending->second;
+  bool changed = false;
+  // The batch's own copy is changed in place while no reader holds it (a
+  // change that fails changes nothing); else a copy is changed.
+  if (held.own != nullptr && held.own.use_count() == 2) return change(*held.own, changed);
+  RegistryHive copy = *held.hive;
+  const DWORD status = change(copy, changed);
+  if (status == ERROR_SUCCESS && changed) {
+    held.own = std::make_shared<RegistryHive>(std::move(copy));
+    held.hive = held.own;
+  }
+  return status;
+}
+
 }  // namespace
 
 const char* RegistryRootName(RegistryRoot root) noexcept {
@@ -232,6 +336,12 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
 }
 
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out) {
+  const ThreadBatch& batch = CurrentBatch();
+  if (const auto pending = batch.hives.find(path); pending != batch.hives.end()) {
+    out.hive = pending->second.hive;
+    out.lastWriteTime = pending->second.lastWriteTime;
+    return ERROR_SUCCESS;
+  }
   FileSignature signature;
   DWORD status = SignatureAt(path, signature);
   if (status != ERROR_SUCCESS) return status;
@@ -273,33 +383,39 @@ DWORD CheckRegistryHiveWritable(const std::string& path) {
 
 DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
                              const RegistryHiveChange& change) {
-  DWORD status = CheckRegistryHiveWritable(path);
-  if (status != ERROR_SUCCESS) return status;
-  const std::string directory = ParentOfSystemPath(path);
-  if (const int error = CreatePrivateDirectories(directory); error != 0) {
-    return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
-  }
-  const HiveLock lock(path);
-  if (lock.Status() != ERROR_SUCCESS) return lock.Status();
+  ThreadBatch& batch = CurrentBatch();
+  if (batch.depth > 0) return UpdateInBatch(batch, path, root, change);
 
+  std::unique_ptr<HiveLock> lock;
+  DWORD status = LockForUpdate(path, root, lock);
+  if (status != ERROR_SUCCESS) return status;
   RegistryHiveSnapshot current;
   status = ReadRegistryHiveFile(path, root, current);
   if (status != ERROR_SUCCESS) return status;
-  RegistryHive hive = *current.hive;
   bool changed = false;
-  status = change(hive, changed);
+  status = ApplyChange(current.hive, change, changed);
   if (status != ERROR_SUCCESS || !changed) return status;
+  return WriteHive(path, root, std::move(current.hive));
+}
 
-  std::string text = FormatRegistryHive(hive, RegistryRootName(root));
-  if (!ReplaceWholeFileAtSystemPath(path, text.data(), text.size())) return GetLastError();
-  CachedHive entry;
-  if (SignatureAt(path, entry.signature) == ERROR_SUCCESS && entry.signature.exists) {
-    entry.hive = std::make_shared<const RegistryHive>(std::move(hive));
-    entry.racy = IsRacy(entry.signature);
-    if (entry.racy) entry.text = std::move(text);
-    HiveCache::Instance().Store(path, std::move(entry));
+void BeginRegistryWriteBatch() noexcept { ++CurrentBatch().depth; }
+
+DWORD EndRegistryWriteBatch() noexcept {
+  ThreadBatch& batch = CurrentBatch();
+  if (batch.depth == 0 || --batch.depth > 0) return ERROR_SUCCESS;
+  DWORD result = ERROR_SUCCESS;
+  for (auto& [path, pending] : batch.hives) {
+    if (pending.own == nullptr) continue;
+    DWORD status;
+    try {
+      status = WriteHive(path, pending.root, pending.hive);
+    } catch (...) {
+      status = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (result == ERROR_SUCCESS) result = status;
   }
-  return ERROR_SUCCESS;
+  batch.hives.clear();  // releases the locks
+  return result;
 }
 
 }  // namespace win32

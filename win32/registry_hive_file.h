@@ -6,10 +6,13 @@
 // HKEY_LOCAL_MACHINE is <machine state>/registry/HKEY_LOCAL_MACHINE.reg and
 // HKEY_CURRENT_USER is <user state>/registry/HKEY_CURRENT_USER.reg, the
 // state directories of state_directory.h (so OXL_WIN32_ROOT moves them). A
-// missing file is an empty hive. Hive files are 0600 in directories made
-// 0700; the lock is flock on "<hive>.lock" beside the hive, taken by every
-// writer and by no reader: readers see the old file or the new one, never a
-// part.
+// missing file is an empty hive. A new machine hive is 0644 in directories
+// made 0755 (every local user reads the machine's settings; only who may
+// write there changes them), a new user hive 0600 in directories made 0700;
+// a write keeps the mode the file has. The lock is flock on "<hive>.lock"
+// beside the hive, taken by every writer and by no reader: readers see the
+// old file or the new one, never a part. A write under the lock removes the
+// temporary files that writers killed mid-write left beside the hive.
 #pragma once
 
 #include <functional>
@@ -50,8 +53,9 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
 // otherwise.
 DWORD CheckRegistryHiveWritable(const std::string& path);
 
-// Changes a copy of the hive. Returns 0 to go on (with changed telling
-// whether anything was changed) or a status that ends the update.
+// Changes the hive. Returns 0 to go on (with changed telling whether
+// anything was changed) or a status that ends the update, having changed
+// nothing.
 using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed)>;
 
 // Read, change and write under the hive's lock: makes the missing
@@ -60,7 +64,17 @@ using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed
 // flush, rename). Returns change's status, 0, ERROR_BADDB (1009) for a file
 // that does not parse (it is left as it is), CheckRegistryHiveWritable's
 // refusal, or the Win32 code of a failed directory creation, lock or write.
+// Inside a write batch of the calling thread the first change of a hive
+// takes its lock and reads it, and the changed hive is held (and read by
+// this thread) instead of written; the batch's end writes it.
 DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
                              const RegistryHiveChange& change);
+
+// The write batch of the calling thread (registry_write_batch.h): Begin
+// opens one (nested ones join the outermost); the end of the outermost
+// writes each changed hive once and releases the locks, returning 0 or the
+// first failure of a write. An inner end returns 0.
+void BeginRegistryWriteBatch() noexcept;
+DWORD EndRegistryWriteBatch() noexcept;
 
 }  // namespace win32

@@ -40,6 +40,22 @@ int CreatePrivateDirectories(const std::string& path) {
   }
 }
 
+int CreateStateDirectories(StateScope scope, const std::string& path) {
+  const mode_t mode = scope == StateScope::Machine ? 0755 : 0700;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (!part.empty()) {
+      if (::mkdir(part.c_str(), mode) == 0) {
+        // The umask may have narrowed it.
+        if (::chmod(part.c_str(), mode) != 0) return errno;
+      } else if (errno != EEXIST) {
+        return errno;
+      }
+    }
+    if (slash == std::string::npos) return 0;
+  }
+}
+
 DWORD StateDirectory(StateScope scope, std::string& out) {
   const char* root = std::getenv("OXL_WIN32_ROOT");
   if (root != nullptr && root[0] != '\0') {

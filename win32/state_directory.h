@@ -24,6 +24,12 @@ int CreatePrivateDirectories(const std::string& path);
 // Whose state a file holds: the computer's or the calling user's.
 enum class StateScope { Machine, User };
 
+// Creates the directory and every missing parent for state of the scope,
+// each new one with mode 0755 for the machine (every local user reads the
+// machine's state) and 0700 for the user, set exactly whatever the umask;
+// existing ones are left as they are. 0 or the errno of the failure.
+int CreateStateDirectories(StateScope scope, const std::string& path);
+
 // The directory of the scope's state: /var/lib/quillon for the machine and
 // ${XDG_CONFIG_HOME:-~/.config}/quillon for the user. When the environment
 // variable OXL_WIN32_ROOT names a directory (not empty), <root>/machine and

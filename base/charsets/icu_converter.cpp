@@ -278,8 +278,9 @@ CharacterSetResult ICUConverter::FromUTF8Labelled(const UTextRange<UTF8>& text, 
 }
 
 CharacterSetResult ICUConverter::Convert(const EncodedTextRange& in, ICUConverter& target, EncodedData& out) {
+  // The output is made apart and assigned only on success: a failed
+  // conversion leaves out as it was, and the input may be out's own bytes.
   CharacterSetResult result;
-  out.ClearBytes();
   if (canonicalName_ == target.canonicalName_) {
     out = EncodedData(in.charset, in.begin, in.end);
     return result;

@@ -76,9 +76,10 @@ class ICUConverter {
   // longer than 48 bytes).
   CharacterSetResult FromUTF8Labelled(const UTextRange<UTF8>& text, EncodedData& out);
   // Converts the input, whose character set is this converter's, into the
-  // target's. `out` loses its bytes first; on success it holds the output
-  // under the target's canonical name, or the input's bytes under the
-  // input's own label when both converters have the same canonical name.
+  // target's. On success `out` holds the output under the target's
+  // canonical name, or the input's bytes under the input's own label when
+  // both converters have the same canonical name; on failure it is left as
+  // it was. The input may be `out`'s own bytes.
   // Throws NamedNotIANAUTF8Encoding when this converter is UTF-8, the
   // input's label is not "UTF-8" and the input holds a byte of 0x80 or above.
   CharacterSetResult Convert(const EncodedTextRange& in, ICUConverter& target, EncodedData& out);

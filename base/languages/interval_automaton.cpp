@@ -31,6 +31,11 @@ std::int64_t IntervalAutomaton::Microseconds() {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   double x = values_.Top() * 1000000.0;
   if (std::isnan(x)) RaiseRequirementFailure(__FILE__, __LINE__, "the interval is a number");
+  // Decimal fractions are not exact in binary: 1.4 days come out a hair
+  // below 120,960,000,000 microseconds. A value within 1/1000 of a
+  // microsecond short of a whole number (in magnitude) counts as that
+  // number before the truncation toward zero.
+  x += std::copysign(0.001, x);
   if (x >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
   if (x < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(x);

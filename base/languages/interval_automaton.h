@@ -34,7 +34,9 @@ class IntervalAutomaton : public IntervalRPNSemantics {
   void Negate() override;
 
   // The value on top of the stack in microseconds: clamped to the signed
-  // 64-bit range, else truncated toward zero. Read it after the lexer's End
+  // 64-bit range, else truncated toward zero once a value within 1/1000 of a
+  // microsecond short of a whole number has been taken as that number (the
+  // rounding error of the double). Read it after the lexer's End
   // has returned; with nothing on the stack it is a requirement failure.
   std::int64_t Microseconds();
 

@@ -22,10 +22,10 @@ ConfigurationNumber::ConfigurationNumber(ConfigurationSource mode,
                                          std::uint32_t defaultValue)
     : mode(mode),
       application(application),
-      moduleName(module),
+      module(module),
       variable(variable),
       value(defaultValue) {
-  ReadConfigurationNumber(this->mode, this->application, moduleName, this->variable, value);
+  ReadConfigurationNumber(this->mode, this->application, this->module, this->variable, value);
 }
 
 ConfigurationNumber::~ConfigurationNumber() = default;
@@ -37,10 +37,10 @@ ConfigurationString::ConfigurationString(ConfigurationSource mode,
                                          const UTextRange<UTF8>& defaultValue)
     : mode(mode),
       application(application),
-      moduleName(module),
+      module(module),
       variable(variable),
       value(defaultValue) {
-  ReadConfigurationString(this->mode, this->application, moduleName, this->variable, value);
+  ReadConfigurationString(this->mode, this->application, this->module, this->variable, value);
 }
 
 ConfigurationString::~ConfigurationString() = default;

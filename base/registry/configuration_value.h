@@ -32,7 +32,7 @@ class ConfigurationNumber {
 
   ConfigurationSource mode;
   CopiedUString<UTF8> application;
-  CopiedUString<UTF8> moduleName;
+  CopiedUString<UTF8> module;
   CopiedUString<UTF8> variable;
   std::uint32_t value;
 };
@@ -47,7 +47,7 @@ class ConfigurationString {
 
   ConfigurationSource mode;
   CopiedUString<UTF8> application;
-  CopiedUString<UTF8> moduleName;
+  CopiedUString<UTF8> module;
   CopiedUString<UTF8> variable;
   CopiedUString<UTF8> value;
 };

@@ -12,8 +12,10 @@ class SettingStore {
  public:
   virtual ~SettingStore() = default;
 
+  // out holds no iterator when the subsection is empty or holds a NUL.
   virtual bool IterateSubsection(Iterator& out, const UTextRange<UTF8>& subsection) = 0;
-  // out holds no iterator when the subsection or the name is empty.
+  // out holds no iterator when the subsection or the name is empty or holds
+  // a NUL.
   virtual bool FindSetting(Iterator& out, const UTextRange<UTF8>& subsection,
                            const UTextRange<UTF8>& name) = 0;
   virtual bool SetValue(const UTextRange<UTF8>& subsection, const UTextRange<UTF8>& name,

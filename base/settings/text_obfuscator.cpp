@@ -6,6 +6,7 @@
 #include "base/codecs/base64.h"
 #include "base/errors/windows_error.h"
 #include "base/system/data_protection.h"
+#include "win32/data_protection.h"
 #include "win32/error_codes.h"
 
 namespace textobfuscator {
@@ -13,24 +14,15 @@ namespace {
 
 constexpr UTextRange<UTF8> kMarker("{obf}");
 
-bool IsBase64Unit(char unit) {
-  return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') ||
-         (unit >= '0' && unit <= '9') || unit == '+' || unit == '/';
-}
-
-// Non-empty, a multiple of 4 long, alphabet units only, with at most two "="
-// at the very end.
-bool IsWellFormedBase64(const char* begin, const char* end) {
-  const std::size_t length = static_cast<std::size_t>(end - begin);
-  if (length == 0 || length % 4 != 0) return false;
-  std::size_t padding = 0;
-  if (end[-1] == '=') ++padding;
-  if (end[-2] == '=') ++padding;
-  if (padding == 1 && end[-2] == '=') return false;
-  for (const char* p = begin; p != end - padding; ++p) {
-    if (!IsBase64Unit(*p)) return false;
-  }
-  return true;
+// The blob of a protected text: "{obf}" at its start, then Base64 text that
+// decodes (skipping every byte outside the alphabet, as Base64Decode does)
+// to bytes of the form of a data-protection blob. False for anything else.
+bool ProtectedBlob(const UTextRange<UTF8>& text, std::vector<std::uint8_t>& blob) {
+  if (!text.StartsWith(kMarker)) return false;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(text.begin() + kMarker.Length());
+  const auto* end = reinterpret_cast<const std::uint8_t*>(text.end());
+  blob = Base64Decode(begin, end);
+  return win32::IsProtectedDataBlob(blob.data(), blob.size());
 }
 
 constexpr ObfuscationScheme kSchemes[] = {
@@ -42,8 +34,8 @@ constexpr ObfuscationScheme kSchemes[] = {
 std::span<const ObfuscationScheme> Schemes() noexcept { return kSchemes; }
 
 bool ContainsObfuscationMarker(const UTextRange<UTF8>& text) {
-  return text.StartsWith(kMarker) &&
-         IsWellFormedBase64(text.begin() + kMarker.Length(), text.end());
+  std::vector<std::uint8_t> blob;
+  return ProtectedBlob(text, blob);
 }
 
 CopiedUString<UTF8> Obfuscate(const UTextRange<UTF8>& text) {
@@ -60,10 +52,8 @@ CopiedUString<UTF8> Obfuscate(const UTextRange<UTF8>& text) {
 CopiedUString<UTF8> Deobfuscate(const UTextRange<UTF8>& text) {
   // Only a protected text is decoded: anything else, a clear text above all,
   // is refused instead of being turned into garbage bytes.
-  if (!ContainsObfuscationMarker(text)) throw Windows::Error(win32::ERROR_INVALID_DATA);
-  const auto* begin = reinterpret_cast<const std::uint8_t*>(text.begin() + kMarker.Length());
-  const auto* end = reinterpret_cast<const std::uint8_t*>(text.end());
-  const std::vector<std::uint8_t> blob = Base64Decode(begin, end);
+  std::vector<std::uint8_t> blob;
+  if (!ProtectedBlob(text, blob)) throw Windows::Error(win32::ERROR_INVALID_DATA);
   std::vector<std::uint8_t> clear = Windows::UnprotectData(blob, {}, nullptr, 0);
   struct Wipe {
     std::vector<std::uint8_t>& bytes;

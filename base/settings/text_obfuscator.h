@@ -23,17 +23,20 @@ struct ObfuscationScheme {
 // machine-scope scheme below.
 std::span<const ObfuscationScheme> Schemes() noexcept;
 
-// True when the text is a protected text: "{obf}" at its start followed by a
-// well-formed, non-empty Base64 text (standard alphabet, length a multiple
-// of 4, "=" padding only at the end). A clear text that merely contains the
-// marker, or starts with it followed by anything else, is not protected.
+// True when the text is a protected text: "{obf}" at its start followed by
+// Base64 text that decodes, skipping bytes outside the alphabet (line
+// breaks, blanks), to bytes of the form of a data-protection blob (magic,
+// version, scope, at least the length of an empty blob), checked without
+// opening it. A clear text that merely contains the marker, or starts with
+// it followed by anything else ("{obf}Secret12"), is not protected.
 bool ContainsObfuscationMarker(const UTextRange<UTF8>& text);
 
 // "{obf}" followed by the Base64 of the machine-scope blob of the text's
 // bytes. Throws Windows::Error when the data protection fails.
 CopiedUString<UTF8> Obfuscate(const UTextRange<UTF8>& text);
 
-// The clear text of a protected text. Throws Windows::Error with
+// The clear text of a protected text, decoded as ContainsObfuscationMarker
+// reads it. Throws Windows::Error with
 // ERROR_INVALID_DATA (13) for a text that is not a protected text, and with
 // the data protection's code when the blob does not open (another computer's,
 // altered).

@@ -10,7 +10,9 @@ namespace WindowsPlatform {
 // The settings store in the registry: under root, the store key holds one
 // key per subsection, which holds one key per setting with the text values
 // "value" and "effective date". Every operation opens what it needs and
-// closes it again.
+// closes it again, and each change reaches the hive file in one write.
+// Subsection and setting names that are empty or hold a NUL are refused by
+// every operation (false, or no iterator) and touch nothing.
 class WindowsSettingStore : public SettingStore<WindowsSettingIterator> {
  public:
   WindowsSettingStore(win32::HKEY root, const UTextRange<UTF8>& storePath);
@@ -39,6 +41,10 @@ class WindowsSettingStore : public SettingStore<WindowsSettingIterator> {
 
  private:
   CopiedUString<UTF8> SubsectionPath(const UTextRange<UTF8>& subsection) const;
+  // The value to store: protected, when the setting's key is a protected
+  // setting's key.
+  CopiedUString<UTF8> StoredValue(const UTextRange<UTF8>& subsection, const UTextRange<UTF8>& name,
+                                  const UTextRange<UTF8>& value) const;
   bool Flush(const UTextRange<UTF8>& keyPath);
   template <class Step>
   bool ForEachSetting(const UTextRange<UTF8>& subsection, Step step);

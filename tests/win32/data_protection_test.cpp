@@ -148,6 +148,28 @@ TEST_F(DataProtection, EveryDamagedBlobIsInvalidData) {
   EXPECT_EQ(UnprotectError(blob, &salt), ERROR_INVALID_DATA);
 }
 
+TEST_F(DataProtection, TellsTheFormOfABlobWithoutOpeningIt) {
+  const Bytes empty = Protect({}, CRYPTPROTECT_LOCAL_MACHINE);
+  const Bytes user = Protect(ToBytes("secret"), 0);
+  ASSERT_FALSE(empty.empty());
+  // Neither key is needed to tell the form; the body is not looked at.
+  ASSERT_EQ(::unlink(UserKey().c_str()), 0);
+  ASSERT_EQ(::unlink(MachineKey().c_str()), 0);
+  EXPECT_TRUE(IsProtectedDataBlob(empty.data(), empty.size()));
+  EXPECT_TRUE(IsProtectedDataBlob(user.data(), user.size()));
+  Bytes body = user;
+  body.back() ^= 0x01;
+  EXPECT_TRUE(IsProtectedDataBlob(body.data(), body.size()));
+
+  for (std::size_t i = 0; i < 6; ++i) {  // magic, version, scope
+    Bytes altered = user;
+    altered[i] ^= 0x04;
+    EXPECT_FALSE(IsProtectedDataBlob(altered.data(), altered.size())) << "byte " << i;
+  }
+  EXPECT_FALSE(IsProtectedDataBlob(empty.data(), empty.size() - 1));  // shorter than any blob
+  EXPECT_FALSE(IsProtectedDataBlob(nullptr, 0));
+}
+
 TEST_F(DataProtection, KeysAreCreatedOnceWithTheirModesAndReused) {
   EXPECT_FALSE(Exists(UserKey()));
   const Bytes userBlob = Protect(ToBytes("u"), 0);

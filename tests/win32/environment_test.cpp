@@ -41,14 +41,35 @@ TEST(Environment, AbsentEmptyAndSizeSemantics) {
   }
   EXPECT_EQ(GetEnvironmentVariableW(u"OXL_TEST_VALUE", nullptr, 0), 6u);
 
-  // A long value is read in full once the probe gives its size; bytes that
-  // are not UTF-8 read as U+FFFD.
+  // A long value is read in full once the probe gives its size; a byte that
+  // is not UTF-8 reads as a lone surrogate, never as another character.
   setenv("OXL_TEST_LONG", (std::string(1000, 'x') + "\xFF").c_str(), 1);
   const DWORD size = GetEnvironmentVariableW(u"OXL_TEST_LONG", buffer, 1);
   ASSERT_EQ(size, 1002u);
   std::u16string value(size, u'#');
   EXPECT_EQ(GetEnvironmentVariableW(u"OXL_TEST_LONG", value.data(), size), 1001u);
-  EXPECT_EQ(value, std::u16string(1000, u'x') + u"\uFFFD" + std::u16string(1, u'\0'));
+  EXPECT_EQ(value, std::u16string(1000, u'x') + u"\xDCFF" + std::u16string(1, u'\0'));
+}
+
+TEST(Environment, BytesThatAreNotUTF8BecomeLoneSurrogates) {
+  struct Case {
+    const char* bytes;
+    std::u16string units;
+  } cases[] = {
+      {"/home/j\xF6rg", u"/home/j\xDCF6rg"},     // Latin-1
+      {"\xC3\xA9\xE9", u"\u00E9\xDCE9"},         // good UTF-8 before a bad byte
+      {"\xE2\x82", u"\xDCE2\xDC82"},              // a cut sequence
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},              // an overlong slash
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate
+      {"\xF0\x9F\x98\x80\x80", u"\U0001F600\xDC80"},
+  };
+  for (const Case& c : cases) {
+    setenv("OXL_TEST_BYTES", c.bytes, 1);
+    char16_t out[16];
+    EXPECT_EQ(GetEnvironmentVariableW(u"OXL_TEST_BYTES", out, 16), c.units.size()) << c.bytes;
+    EXPECT_EQ(std::u16string(out), c.units) << c.bytes;
+  }
+  unsetenv("OXL_TEST_BYTES");
 }
 
 TEST(Environment, SetAndRemove) {

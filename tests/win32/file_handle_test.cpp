@@ -387,6 +387,29 @@ TEST_F(FileHandle, FifoOpensWithoutBlockingAndIsAPipe) {
   CloseHandle(null);
 }
 
+TEST_F(FileHandle, DevicesAndFifosOpenForWritingWithoutTruncation) {
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  // A reader, so that the FIFO opens for writing.
+  const int reader = ::open(dir.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const std::u16string& path : {std::u16string(u"/dev/null"), dir.Wide("fifo")}) {
+    for (DWORD disposition : {CREATE_ALWAYS, TRUNCATE_EXISTING, OPEN_ALWAYS}) {
+      SCOPED_TRACE((path == u"/dev/null" ? "/dev/null " : "fifo ") + std::to_string(disposition));
+      SetLastError(kStale);
+      HANDLE file = CreateFileW(path.c_str(), kReadWrite, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+      // No ERROR_ALREADY_EXISTS: there are no contents for a caller to cut.
+      EXPECT_EQ(GetLastError(), 0u);
+      Write(file, "data");
+      CloseHandle(file);
+    }
+  }
+  char buffer[64];
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 12);
+  ::close(reader);
+}
+
 TEST_F(FileHandle, ClosedAndForeignHandlesAreInvalid) {
   HANDLE file = Open(dir.Wide("f"), kReadWrite, 0, CREATE_ALWAYS);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -13,9 +13,12 @@
 
 #include "tests/win32/registry_test_support.h"
 #include "tests/win32/temp_directory.h"
+#include "win32/data_protection.h"
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
 #include "win32/last_error.h"
+#include "win32/local_memory.h"
+#include "win32/registry_write_batch.h"
 
 using namespace win32;
 
@@ -324,16 +327,27 @@ TEST(Registry, LeavesTheLastErrorAlone) {
   RegCloseKey(key);
 }
 
-TEST(Registry, HivesArePrivateFilesInTheirPlaces) {
+TEST(Registry, HivesLiveInTheirPlacesWithTheModesOfTheirScope) {
   PrivateRegistry registry;
+  // Every local user reads the machine's hive; the user's is private. The
+  // umask does not narrow either.
+  const mode_t umask = ::umask(077);
   HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software");
   HKEY user = Create(HKEY_CURRENT_USER, u"Software");
   ASSERT_EQ(SetDword(machine, u"Scope", 1), ERROR_SUCCESS);
   ASSERT_EQ(SetDword(user, u"Scope", 2), ERROR_SUCCESS);
-  EXPECT_EQ(ModeOf(registry.MachineHive()), 0600u);
+  ::umask(umask);
+  EXPECT_EQ(ModeOf(registry.MachineHive()), 0644u);
   EXPECT_EQ(ModeOf(registry.UserHive()), 0600u);
-  EXPECT_EQ(ModeOf(registry.Directory().Path("machine/registry")), 0700u);
+  EXPECT_EQ(ModeOf(registry.Directory().Path("machine")), 0755u);
+  EXPECT_EQ(ModeOf(registry.Directory().Path("machine/registry")), 0755u);
   EXPECT_EQ(ModeOf(registry.Directory().Path("user")), 0700u);
+  EXPECT_EQ(ModeOf(registry.Directory().Path("user/registry")), 0700u);
+  // A write keeps the mode the administrator gave the file.
+  ASSERT_EQ(::chmod(registry.MachineHive().c_str(), 0640), 0);
+  ASSERT_EQ(SetDword(machine, u"Scope", 3), ERROR_SUCCESS);
+  EXPECT_EQ(ModeOf(registry.MachineHive()), 0640u);
+  ASSERT_EQ(SetDword(machine, u"Scope", 1), ERROR_SUCCESS);
   EXPECT_NE(ReadText(registry.MachineHive()).find("\"Scope\"=dword:00000001"), std::string::npos);
   EXPECT_NE(ReadText(registry.UserHive()).find("\"Scope\"=dword:00000002"), std::string::npos);
   // The roots are apart.
@@ -423,6 +437,99 @@ TEST(Registry, AFailedOrRefusedWriteLeavesTheHiveAsItWas) {
             ERROR_ACCESS_DENIED);
   EXPECT_EQ(SetDword(key, u"v", 3), ERROR_ACCESS_DENIED);
   EXPECT_EQ(ReadText(registry.MachineHive()), before);
+  RegCloseKey(key);
+}
+
+TEST(Registry, MachineStateIsReadableWhoeverMakesItsDirectoriesFirst) {
+  for (bool registryFirst : {true, false}) {
+    SCOPED_TRACE(registryFirst ? "registry first" : "data protection first");
+    PrivateRegistry registry;
+    const mode_t umask = ::umask(077);
+    const auto protect = [] {
+      BYTE byte = 'x';
+      DATA_BLOB in{1, &byte};
+      DATA_BLOB out{};
+      ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr,
+                                   CRYPTPROTECT_LOCAL_MACHINE, &out));
+      LocalFree(out.pbData);
+    };
+    if (!registryFirst) protect();
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"Software"));
+    if (registryFirst) protect();
+    ::umask(umask);
+    for (const char* directory : {"machine", "machine/registry", "machine/dpapi"}) {
+      EXPECT_EQ(ModeOf(registry.Directory().Path(directory)), 0755u) << directory;
+    }
+    EXPECT_EQ(ModeOf(registry.MachineHive()), 0644u);
+    EXPECT_EQ(ModeOf(registry.Directory().Path("machine/dpapi/machine.key")), 0644u);
+  }
+}
+
+TEST(Registry, AWriteRemovesTheTemporaryFilesOfAKilledWriter) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software");
+  const std::string directory = registry.Directory().Path("user/registry/");
+  // A writer killed between writing its copy and renaming it leaves the
+  // copy; names of other files stay.
+  const char* stale[] = {".HKEY_CURRENT_USER.reg.a1B2c3", ".HKEY_CURRENT_USER.reg.ZZZZZZ"};
+  const char* others[] = {".HKEY_CURRENT_USER.reg.short", ".HKEY_CURRENT_USER.reg.a1B2c3d",
+                          ".HKEY_LOCAL_MACHINE.reg.a1B2c3", "HKEY_CURRENT_USER.reg.a1B2c3",
+                          ".HKEY_CURRENT_USER.reg.a1-2c3"};
+  for (const char* name : stale) WriteText(directory + name, "[HKEY_CURRENT_USER]\n");
+  for (const char* name : others) WriteText(directory + name, "keep");
+
+  ASSERT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
+  for (const char* name : stale) EXPECT_FALSE(Exists(directory + name)) << name;
+  for (const char* name : others) EXPECT_TRUE(Exists(directory + name)) << name;
+  EXPECT_TRUE(Exists(directory + "HKEY_CURRENT_USER.reg.lock"));
+  RegCloseKey(key);
+}
+
+TEST(Registry, AWriteBatchWritesEachHiveOnceWhenItEnds) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software");
+  ASSERT_EQ(SetDword(key, u"old", 1), ERROR_SUCCESS);
+  const std::string before = ReadText(registry.UserHive());
+  {
+    RegistryWriteBatch batch;
+    ASSERT_EQ(SetDword(key, u"a", 1), ERROR_SUCCESS);
+    HKEY sub = Create(key, u"Sub");
+    ASSERT_EQ(SetDword(sub, u"b", 2), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, u"old"), ERROR_SUCCESS);
+    // This thread reads its changes; the file and other threads do not see
+    // them yet.
+    EXPECT_EQ(ValueNames(key), std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(SubkeyNames(key), std::vector<std::u16string>{u"Sub"});
+    EXPECT_EQ(ReadText(registry.UserHive()), before);
+    std::thread([&] { EXPECT_EQ(ValueNames(key), std::vector<std::u16string>{u"old"}); }).join();
+    {
+      RegistryWriteBatch inner;  // joins the outer batch
+      ASSERT_EQ(SetDword(sub, u"c", 3), ERROR_SUCCESS);
+      EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(ReadText(registry.UserHive()), before);
+    RegCloseKey(sub);
+    // One write: a second rename would fail.
+    InjectFault(FaultPoint::Rename, EIO, 1);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    ClearFaults();
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+  }
+  const std::string after = ReadText(registry.UserHive());
+  EXPECT_EQ(after.find("\"old\""), std::string::npos);
+  EXPECT_NE(after.find("\"c\"=dword:00000003"), std::string::npos);
+
+  // A failed write leaves the file as it was, without any of the changes.
+  {
+    RegistryWriteBatch batch;
+    ASSERT_EQ(SetDword(key, u"d", 4), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key, u"e", 5), ERROR_SUCCESS);
+    InjectFault(FaultPoint::Write, ENOSPC);
+    EXPECT_EQ(batch.Commit(), ERROR_DISK_FULL);
+    ClearFaults();
+  }
+  EXPECT_EQ(ReadText(registry.UserHive()), after);
+  EXPECT_EQ(ValueNames(key), std::vector<std::u16string>{u"a"});
   RegCloseKey(key);
 }
 

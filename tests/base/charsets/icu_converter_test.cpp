@@ -348,9 +348,10 @@ TEST(ICUConverter, ConvertsBetweenTwoCharacterSets) {
       {"Shift_JIS", "Shift_JIS", "UTF-8", "\x82\xA0", "\xE3\x81\x82", "UTF-8", nullptr},
       {"Shift_JIS", "Shift_JIS", "UTF-8", "", "", "UTF-8", nullptr},
       {"Shift_JIS", "Shift_JIS", "windows-949-2000", "\x82\xA0", "\xAA\xA2", "windows-949-2000", nullptr},
-      {"windows-1252", "windows-1252", "US-ASCII", "a\xE9", "", "windows-1252",
+      // A failure leaves the output as it was.
+      {"windows-1252", "windows-1252", "US-ASCII", "a\xE9", "old", "windows-1252",
        "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x00E9\"]"},
-      {"US-ASCII", "US-ASCII", "UTF-8", "a\xFF", "", "US-ASCII",
+      {"US-ASCII", "US-ASCII", "UTF-8", "a\xFF", "old", "US-ASCII",
        "CharacterSetResult: UErrorCode=12 [U_ILLEGAL_CHAR_FOUND] in ucnv_toUChars [\"\\xFF\"]"},
   };
   for (const Case& c : cases) {
@@ -365,7 +366,7 @@ TEST(ICUConverter, ConvertsBetweenTwoCharacterSets) {
     } else {
       EXPECT_TRUE(result.Succeeded()) << result.what();
     }
-    EXPECT_EQ(Str(out), c.output);  // released before converting
+    EXPECT_EQ(Str(out), c.output);
     EXPECT_EQ(Str(out.Charset()), c.outputLabel);
   }
 
@@ -377,6 +378,29 @@ TEST(ICUConverter, ConvertsBetweenTwoCharacterSets) {
   EXPECT_THROW(utf8.Convert(Labelled("utf8", "\xC3\xA9"), latin, out), NamedNotIANAUTF8Encoding);
   EXPECT_TRUE(utf8.Convert(Labelled("UTF-8", "\xC3\xA9"), latin, out).Succeeded());
   EXPECT_EQ(Str(out), "\xE9");
+}
+
+TEST(ICUConverter, ConvertsTheBytesOfItsOwnOutput) {
+  // More than 64 bytes live in a heap block that the output owns.
+  const std::string latin = Times(std::string("caf\xE9 "), 20);
+  const std::string utf8 = Times(std::string("caf\xC3\xA9 "), 20);
+  ICUConverter source("ISO-8859-1", kStop, true);
+  ICUConverter target("UTF-8", kStop, true);
+  ICUConverter ascii("US-ASCII", kStop, true);
+  const ConstData<48> label(UTextRange<UTF8>("ISO-8859-1"));
+
+  EncodedData data(label, Bytes(latin), Bytes(latin) + latin.size());
+  ASSERT_TRUE(source.Convert(data.Range(), target, data).Succeeded());
+  EXPECT_EQ(Str(data), utf8);
+  EXPECT_EQ(Str(data.Charset()), "UTF-8");
+
+  // Same set: the copy of itself; a failure: untouched.
+  EncodedData same(label, Bytes(latin), Bytes(latin) + latin.size());
+  ASSERT_TRUE(source.Convert(same.Range(), source, same).Succeeded());
+  EXPECT_EQ(Str(same), latin);
+  EXPECT_FALSE(source.Convert(same.Range(), ascii, same).Succeeded());
+  EXPECT_EQ(Str(same), latin);
+  EXPECT_EQ(Str(same.Charset()), "ISO-8859-1");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,24 @@ TEST(FileWritingPathTest, CreatesOrTruncatesInPlace) {
   // Reopening closes the handle held first.
   own.OpenForWriting(At(dir.Path("other")));
   EXPECT_EQ(own.Location(), At(dir.Path("other")));
+}
+
+TEST(FileWritingPathTest, ADeviceOrAPipeIsRefusedAsNoDiskFile) {
+  // Nothing is cut; the open ends at the refusal of what is not a disk file.
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  const int reader = ::open(dir.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const std::string& target : {std::string("/dev/null"), dir.Path("fifo")}) {
+    FileWritingPath path;
+    win32::DWORD code = 0;
+    EXPECT_EQ(FailureOf([&] { path.OpenForWriting(At(target)); }, &code),
+              "class FilePermissionError")
+        << target;
+    EXPECT_EQ(code, 5u) << target;
+    EXPECT_FALSE(path.IsOpen());
+  }
+  ::close(reader);
 }
 
 TEST(FileWritingPathTest, AnOpenWriterSharesWithReadersThatAllowWriters) {

@@ -67,6 +67,12 @@ TEST(IntervalLanguage, Durations) {
       {"0:90:00", 5'400'000'000},  // fields are not range-checked
       {"0:0:0.000001", 1},
       {"0:0:0.0000009", 0},  // truncated toward zero
+      // The double of 1.4 x 86,400 x 10^6 lies a hair below the whole
+      // number; an error under 1/1000 of a microsecond is absorbed first.
+      {"1.4 day", 120'960'000'000},
+      {"-1.4 day", -120'960'000'000},
+      {"0:0:0.0000009995", 1},
+      {"0:0:0.0000009985", 0},  // short by more than 1/1000: truncated
       {"-0:0:0.0000009", 0},
       {"106751991 days", 9'223'372'022'400'000'000},
       {"106751992 days", kMax},  // clamped

@@ -93,6 +93,10 @@ TEST(ConfigurationNumber, TakesOnlyAWholeDecimalNumeralFromTheClientSettings) {
     EXPECT_EQ(ConfigurationNumber(2, "App", "Mod", Text(variable), 99).value, c.expected)
         << (c.stored ? c.stored : "(none)");
   }
+  const ConfigurationNumber named(2, "App", "Mod", "Var0", 99);
+  EXPECT_EQ(StringOf(named.application), "App");
+  EXPECT_EQ(StringOf(named.module), "Mod");
+  EXPECT_EQ(StringOf(named.variable), "Var0");
 
   // A deleted setting keeps only its effective date; a number stored as a
   // REG_DWORD is not a setting's text.
@@ -166,7 +170,7 @@ TEST(ConfigurationString, TakesAnyTextEvenAnEmptyOne) {
     const ConfigurationString value(c.mode, "App", "Mod", Text(c.variable), "default");
     EXPECT_EQ(StringOf(value.value), c.expected) << c.mode << " " << c.variable;
     EXPECT_EQ(StringOf(value.application), "App");
-    EXPECT_EQ(StringOf(value.moduleName), "Mod");
+    EXPECT_EQ(StringOf(value.module), "Mod");
     EXPECT_EQ(StringOf(value.variable), c.variable);
     EXPECT_EQ(value.mode, c.mode);
   }

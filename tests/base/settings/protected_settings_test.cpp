@@ -88,25 +88,27 @@ TEST(ProtectedSettingNames, HoldsExactlyTheSecretNamesInByteOrder) {
   }
 }
 
-TEST(TextObfuscator, RecognisesOnlyTheMarkerFollowedByBase64) {
+TEST_F(ProtectedSettings, RecognisesOnlyTheMarkerFollowedByABlob) {
+  const std::string stored = Protect("hunter2");
+  std::string broken = stored;
+  broken.insert(30, "\r\n");  // Base64 decoding skips bytes outside its alphabet
   struct Case {
-    const char* text;
+    std::string text;
     bool is;
   } cases[] = {
-      {"{obf}AAAA", true},
-      {"{obf}AAA=", true},
-      {"{obf}AA==", true},
-      {"{obf}+/09azAZ", true},
+      {stored, true},
+      {broken, true},
+      {stored + " ", true},
+      {stored + "\n", true},
+      {"{obf}Secret12", false},  // Base64-shaped, but no blob
+      {"{obf}hunter2=", false},
+      {"{obf}AAAA", false},
+      {"{obf}" + std::string(60, 'A'), false},
       {"", false},
       {"{obf", false},
-      {"{obf}", false},             // no blob at all
-      {"pa{obf}AAAA", false},       // a clear text with the marker inside
-      {"secret{obf}", false},
-      {"{OBF}AAAA", false},
-      {"{obf}AAA", false},          // not a whole Base64 quantum
-      {"{obf}A===", false},
-      {"{obf}A=AA", false},         // padding inside
-      {"{obf}AAAA AAAA", false},
+      {"{obf}", false},
+      {"pa" + stored, false},  // the marker inside a clear text
+      {"{OBF}" + stored.substr(5), false},
       {"{obf}my password", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ContainsObfuscationMarker(Text(c.text)), c.is) << c.text;
@@ -116,6 +118,17 @@ TEST(TextObfuscator, RecognisesOnlyTheMarkerFollowedByBase64) {
   EXPECT_EQ(schemes[0].IsObfuscated, &ContainsObfuscationMarker);
   EXPECT_EQ(schemes[0].Obfuscate, &Obfuscate);
   EXPECT_EQ(schemes[0].Deobfuscate, &Deobfuscate);
+}
+
+TEST_F(ProtectedSettings, AProtectedTextWithBlanksOrLineBreaksReadsBackAndStaysAsItIs) {
+  const std::string stored = Protect("hunter2");
+  std::string folded = stored;
+  for (std::size_t at = 64; at < folded.size(); at += 66) folded.insert(at, "\r\n");
+  for (const std::string& text : {folded, stored + " ", stored + "\r\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Clear(text), "hunter2");
+    EXPECT_EQ(Protect(text), text);  // never protected twice
+  }
 }
 
 TEST_F(ProtectedSettings, ProtectsEveryClearTextOnceAndReadsItBack) {
@@ -165,11 +178,16 @@ TEST_F(ProtectedSettings, DeobfuscateRefusesWhatIsNotAnIntactProtectedText) {
 }
 
 TEST_F(ProtectedSettings, AFailedProtectionThrowsAndGivesNoText) {
+  const std::string stored = Protect("secret");
   // A file where the machine directory belongs: no machine key can be made.
+  std::filesystem::remove_all(root_ / "machine");
   std::ofstream(root_ / "machine").put('\n');
   EXPECT_EQ(ErrorCodeOf([] { ProtectSettingValue(Text("secret")); }), win32::ERROR_INVALID_DATA);
+  // A text that only looks protected is a clear text to protect.
+  EXPECT_EQ(ErrorCodeOf([] { ProtectSettingValue(Text("{obf}AAAA")); }),
+            win32::ERROR_INVALID_DATA);
   // A value that is already protected needs no key and passes unchanged.
-  EXPECT_EQ(Protect("{obf}AAAA"), "{obf}AAAA");
+  EXPECT_EQ(Protect(stored), stored);
 }
 
 TEST_F(ProtectedSettings, ProtectDataRoundTripsWithEntropyAndRefusesOtherEntropy) {

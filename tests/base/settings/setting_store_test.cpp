@@ -1,15 +1,27 @@
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "base/registry/registry_key.h"
 #include "base/registry/registry_value_access.h"
 #include "base/settings/client_settings.h"
+#include "base/settings/protected_setting_names.h"
 #include "base/settings/text_obfuscator.h"
 #include "base/settings/voq_subsection_settings.h"
 #include "base/settings/windows_setting_store.h"
 #include "tests/win32/registry_test_support.h"
+#include "win32/fault_injection.h"
 #include "win32/registry.h"
 
 using namespace win32;
@@ -92,21 +104,137 @@ TEST_F(SettingStoreTest, WritesFollowTheEffectiveDate) {
   EXPECT_NE(Raw("a", "effective date"), date);
 }
 
-TEST_F(SettingStoreTest, ProtectedNamesAreWrittenProtected) {
-  // Key names ignore case, so another spelling reaches the same setting.
-  for (const char* name : {"_VOQClient_Comm_ProxyPass", "_voqclient_comm_PROXYPASS"}) {
-    for (bool dated : {true, false}) {
-      SCOPED_TRACE(std::string(name) + (dated ? " dated" : " undated"));
-      ASSERT_TRUE(dated ? store_.SetValue("Sub", name, "hunter2", kDate, nullptr)
-                        : store_.SetValueOnly("Sub", name, "hunter2"));
-      const std::string stored = Raw(name);
-      EXPECT_EQ(stored.find("hunter2"), std::string::npos) << stored;
-      EXPECT_TRUE(textobfuscator::ContainsObfuscationMarker(Range(stored)));
-      EXPECT_TRUE(store_.DeleteSetting("Sub", name));
+// Other spellings of a name that the registry resolves to the same key: it
+// folds names with the Unicode case mapping (U+017F long s is "S", U+0131
+// dotless i is "I") and ignores one trailing backslash.
+std::vector<std::string> SpellingsOf(const std::string& name) {
+  std::vector<std::string> spellings = {name, name + "\\"};
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  spellings.push_back(upper);
+  const auto replaced = [&](char letter, const char* by) {
+    std::string out;
+    for (char c : name) out += c == letter ? std::string(by) : std::string(1, c);
+    return out;
+  };
+  if (name.find('s') != std::string::npos) spellings.push_back(replaced('s', "\xC5\xBF"));
+  if (name.find('i') != std::string::npos) spellings.push_back(replaced('i', "\xC4\xB1"));
+  return spellings;
+}
+
+TEST_F(SettingStoreTest, SecretsNeverReachTheHiveInClear) {
+  // The spellings that used to pass as clear text, and every other one of
+  // every protected name; each secret text, whatever it looks like.
+  EXPECT_EQ(SpellingsOf("EmailServerPassword")[3], "EmailServerPa\xC5\xBF\xC5\xBFword");
+  EXPECT_EQ(SpellingsOf("_VOQClient_Comm_ProxyPass")[4], "_VOQCl\xC4\xB1""ent_Comm_ProxyPass");
+  const struct {
+    const char* secret;
+    const char* clear;  // the part that must not show
+    bool dated;         // SetValue, else SetValueOnly
+  } secrets[] = {
+      {"{obf}Secret12", "Secret12", true},
+      {"{obf}hunter2=", "hunter2", false},
+      {"pass word", "pass word", true},
+  };
+  for (const auto& entry : ProtectedSettingNames::Instance()) {
+    for (const std::string& name : SpellingsOf(Text(entry.first.Text()))) {
+      for (const auto& secret : secrets) {
+        SCOPED_TRACE(name + " " + secret.secret);
+        ASSERT_TRUE(secret.dated ? store_.SetValue("Sub", Range(name), secret.secret, kDate, nullptr)
+                                 : store_.SetValueOnly("Sub", Range(name), secret.secret));
+        const std::string hive = ReadText(registry_.UserHive());
+        EXPECT_EQ(hive.find(secret.clear), std::string::npos) << hive;
+        const std::string stored = Raw(name);
+        EXPECT_TRUE(textobfuscator::ContainsObfuscationMarker(Range(stored))) << stored;
+        EXPECT_EQ(Text(textobfuscator::Deobfuscate(Range(stored)).Text()), secret.secret);
+      }
+      ASSERT_TRUE(store_.DeleteSetting("Sub", Range(name)));
     }
   }
-  ASSERT_TRUE(store_.SetValue("Sub", "_VOQClient_Comm_Proxy", "plain", kDate, nullptr));
-  EXPECT_EQ(Raw("_VOQClient_Comm_Proxy"), "plain");
+  // The same key reached through the subsection path is protected alike.
+  ASSERT_TRUE(store_.SetValue("Sub", "x\\EmailServerPassword", "hunter2", kDate, nullptr));
+  ASSERT_TRUE(store_.SetValue("Sub\\x", "emailserverpassword", "hunter2", kDate, nullptr));
+  EXPECT_EQ(ReadText(registry_.UserHive()).find("hunter2"), std::string::npos);
+
+  // Names that only resemble a protected one stay in clear.
+  for (const char* name : {"_VOQClient_Comm_Proxy", "EmailServerPasswords", "x\\EmailServer"}) {
+    ASSERT_TRUE(store_.SetValue("Sub", name, "plain", kDate, nullptr));
+    EXPECT_EQ(Raw(name), "plain") << name;
+  }
+}
+
+TEST_F(SettingStoreTest, NamesHoldingANulReachNothing) {
+  PutRaw("x", "value", "v");
+  PutRaw("x", "effective date", "Thu, 01 Jan 2026 00:00:00 GMT");
+  ASSERT_TRUE(Windows::SetRegistryString(HKEY_CURRENT_USER, "Store\\T\\t", "value", "kept"));
+  const std::string hive = ReadText(registry_.UserHive());
+  const std::string nulName("x\0y", 3);
+  const std::string nulSubsection("T\0z", 3);
+  const UTextRange<UTF8> name = Range(nulName);
+  const UTextRange<UTF8> subsection = Range(nulSubsection);
+
+  WindowsSettingIterator it;
+  EXPECT_FALSE(store_.FindSetting(it, "Sub", name));
+  EXPECT_EQ(it.Get(), nullptr);
+  EXPECT_FALSE(store_.IterateSubsection(it, subsection));
+  EXPECT_EQ(it.Get(), nullptr);
+  bool found = true;
+  EXPECT_EQ(Text(sub_.GetString(name, found).Text()), "");
+  EXPECT_FALSE(found);
+
+  EXPECT_FALSE(store_.SetValue("Sub", name, "w", kLater, nullptr));
+  EXPECT_FALSE(store_.SetValueOnly("Sub", name, "w"));
+  EXPECT_FALSE(store_.SetEffectiveDate("Sub", name, kLater));
+  EXPECT_FALSE(store_.DeleteValue("Sub", name, kLater, nullptr));
+  EXPECT_TRUE(store_.DeleteSetting("Sub", name));  // there is no such setting to delete
+  EXPECT_FALSE(store_.DeleteSubsectionSettings(subsection));
+  EXPECT_FALSE(store_.DeleteSettingsWithPrefix(subsection, ""));
+  EXPECT_FALSE(store_.ClearEffectiveDates(subsection));
+  EXPECT_FALSE(store_.FlushSetting("Sub", name));
+  EXPECT_FALSE(store_.FlushSubsection(subsection));
+  EXPECT_EQ(ReadText(registry_.UserHive()), hive);
+}
+
+TEST_F(SettingStoreTest, AnEmptySubsectionTouchesNothing) {
+  ASSERT_TRUE(Windows::EnsureRegistryKey(HKEY_CURRENT_USER, "Store\\Empty"));
+  PutRaw("a", "value", "v");
+  const std::string hive = ReadText(registry_.UserHive());
+  EXPECT_FALSE(store_.DeleteSubsectionSettings(""));
+  EXPECT_FALSE(store_.DeleteSettingsWithPrefix("", ""));
+  EXPECT_FALSE(store_.DeleteSettingsWithPrefix("", "E"));
+  EXPECT_FALSE(store_.ClearEffectiveDates(""));
+  WindowsSettingIterator it;
+  EXPECT_FALSE(store_.IterateSubsection(it, ""));
+  EXPECT_EQ(it.Get(), nullptr);
+  EXPECT_EQ(ReadText(registry_.UserHive()), hive);
+  EXPECT_TRUE(Windows::RegistryKeyExists(HKEY_CURRENT_USER, u"Store\\Empty", KEY_READ));
+}
+
+TEST_F(SettingStoreTest, EachChangeWritesTheHiveOnce) {
+  // A second rename of the hive file would fail: a new setting (its key, its
+  // value and its date) is one write, and so is each change after it.
+  const struct {
+    const char* what;
+    std::function<bool()> change;
+  } changes[] = {
+      {"new setting", [&] { return store_.SetValue("Sub", "a", "1", kDate, nullptr); }},
+      {"new value", [&] { return store_.SetValue("Sub", "a", "2", kLater, nullptr); }},
+      {"value only", [&] { return store_.SetValueOnly("Sub", "b", "3"); }},
+      {"delete value", [&] { return store_.DeleteValue("Sub", "a", kLater, nullptr); }},
+      {"clear dates", [&] { return store_.ClearEffectiveDates("Sub"); }},
+      {"delete all", [&] { return store_.DeleteAllSettings(); }},
+  };
+  for (const auto& c : changes) {
+    InjectFault(FaultPoint::Rename, EIO, 1);
+    EXPECT_TRUE(c.change()) << c.what;
+    ClearFaults();
+  }
+  // A write that fails leaves the hive as it was: no key, value or date.
+  const std::string hive = ReadText(registry_.UserHive());
+  InjectFault(FaultPoint::Rename, EIO);
+  EXPECT_FALSE(store_.SetValue("Sub", "c", "4", kDate, nullptr));
+  ClearFaults();
+  EXPECT_EQ(ReadText(registry_.UserHive()), hive);
 }
 
 TEST_F(SettingStoreTest, TypedValuesRoundTrip) {
@@ -320,6 +448,62 @@ TEST_F(SettingStoreTest, ClientSettingsLiveUnderTheMachineStore) {
   EXPECT_EQ(ClientSubsectionSettings().GetUInt32("_VOQClient_Test_Count", found), 12u);
   EXPECT_TRUE(found);
   EXPECT_TRUE(ClientSettingStore().DeleteSetting("Client", "_VOQClient_Test_Count"));
+}
+
+// True when every directory above the path lets others through.
+bool OthersMayReach(std::string path) {
+  while (path.size() > 1) {
+    path = path.substr(0, path.rfind('/'));
+    if (path.empty()) path = "/";
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
+TEST_F(SettingStoreTest, EveryLocalUserReadsTheMachineSettings) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to write as root and read as nobody";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  const std::string root = registry_.Directory().Path();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  if (!OthersMayReach(root)) GTEST_SKIP() << "others may not reach " << root;
+
+  // Root writes under a strict umask; the machine's files stay readable.
+  const mode_t umask = ::umask(077);
+  ASSERT_TRUE(ClientSubsectionSettings().SetString("_VOQClient_Cryptography_FipsMode", "1"));
+  ASSERT_TRUE(ClientSettingStore().SetValue("Client", "_VOQClient_Comm_ProxyPass", "hunter2",
+                                            kDate, nullptr));
+  ::umask(umask);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Exit codes: 0 all read; 1 could not drop root; 2 setting not read;
+    // 3 protected value not read; 4 not unprotected; 5 a write was allowed.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+        ::setuid(nobody->pw_uid) != 0) {
+      ::_exit(1);
+    }
+    try {
+      CopiedUString<UTF8> value;
+      bool found = false;
+      if (!ReadClientSetting("_VOQClient_Cryptography_FipsMode", value, found) ||
+          Text(value.Text()) != "1") {
+        ::_exit(2);
+      }
+      if (!ReadClientSetting("_VOQClient_Comm_ProxyPass", value, found)) ::_exit(3);
+      if (Text(textobfuscator::Deobfuscate(value.Text()).Text()) != "hunter2") ::_exit(4);
+      if (ClientSubsectionSettings().SetString("_VOQClient_Cryptography_FipsMode", "0")) ::_exit(5);
+    } catch (...) {
+      ::_exit(4);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -54,6 +54,13 @@ TEST_F(EnvironmentTest, MissingVariableAndBadName) {
                Windows::Error);
   EXPECT_THROW(Windows::GetEnvironmentVariable(read, UTextRange<UTF8>("BAD\xFF")),
                WindowsCharacterSetResult);
+  // A value the system cannot convert (Latin-1 bytes) is refused, never read
+  // as another text; the value read before stays.
+  read = CopiedUString<UTF8>("before");
+  ASSERT_EQ(::setenv(kName, "/home/j\xF6rg", 1), 0);
+  EXPECT_THROW(Windows::GetEnvironmentVariable(read, UTextRange<UTF8>(kName)),
+               WindowsCharacterSetResult);
+  EXPECT_EQ(std::string(read.begin(), read.end()), "before");
   EXPECT_STREQ(Windows::GetEnvironmentVariableBufferTooSmall().what(),
                "class Windows::GetEnvironmentVariableBufferTooSmall");
 }
