@@ -1,0 +1,12 @@
+#include "http/wait_for_transfer_activity.h"
+
+#include "http/curl_calls.h"
+#include "platform/win32/sleep.h"
+
+void WaitForTransferActivity(CURLM* multi) {
+  long timeout = curl::MultiTimeout(multi);
+  if (timeout <= 0) timeout = 10000;
+  int ready = 0;
+  curl::MultiWait(multi, nullptr, 0, static_cast<int>(timeout), &ready);
+  if (ready == 0) win32::Sleep(1);
+}
