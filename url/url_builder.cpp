@@ -1,0 +1,147 @@
+#include "url/url_builder.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/numeral_parsing.h"
+#include "core/numerals.h"
+#include "core/url_byte_sets.h"
+#include "url/dot_segments.h"
+#include "url/url_coding.h"
+#include "url/url_errors.h"
+#include "url/url_info.h"
+
+namespace {
+
+using Range = UTextRange<UTF8>;
+
+bool HasNonAsciiByte(const Range& text) {
+  for (char c : text) {
+    if (static_cast<std::uint8_t>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+const char* Find(const char* begin, const char* end, char c) {
+  while (begin != end && *begin != c) ++begin;
+  return begin;
+}
+
+}  // namespace
+
+URLBuilder::URLBuilder(const CopiedUString<UTF8>& url) {
+  URLInfo info(url);
+  if (info.HasScheme()) SetScheme(info.Scheme());
+  if (info.IsOpaque()) {
+    SetOpaquePart(info.SchemeSpecificPart());
+  } else {
+    if (info.HasUserInfo()) SetUserInfo(info.UserInfo());
+    if (info.HasAuthority()) SetHost(info.Host());
+    if (info.HasPort()) SetPort(info.Port());
+    if (info.HasPath()) SetPath(info.Path());
+    if (info.HasQuery()) SetQuery(info.Query());
+  }
+  if (info.HasFragment()) SetFragment(info.Fragment());
+}
+
+void URLBuilder::SetHost(const UTextRange<UTF8>& text) {
+  if (text.Contains(':') && !text.StartsWith("[")) {
+    CopiedUString<UTF8> bracketed("[");
+    bracketed.Append(text);
+    bracketed.Append("]");
+    host_ = std::move(bracketed);
+  } else {
+    host_ = CopiedUString<UTF8>(text);
+  }
+}
+
+void URLBuilder::SetPath(const char* text) {
+  Range path(text);
+  if (HasNonAsciiByte(path)) throw URLPathNonAscii();
+  SetPath(path);
+}
+
+void URLBuilder::SetAuthority(const UTextRange<UTF8>& text) {
+  userInfo_.reset();
+  host_.reset();
+  port_.reset();
+  const char* end = text.end();
+  const char* hostBegin = text.begin();
+  const char* at = Find(text.begin(), end, '@');
+  if (at != end) {
+    Range userInfo(text.begin(), at);
+    if (HasNonAsciiByte(userInfo)) throw URLEncodedDataNonAscii();
+    SetUserInfo(userInfo);
+    hostBegin = at + 1;
+  }
+  // The colons of a bracketed IPv6 literal are not the port's.
+  const char* search = hostBegin;
+  if (end - hostBegin >= 2 && *hostBegin == '[') {
+    const char* close = Find(hostBegin, end, ']');
+    search = close != end ? close + 1 : hostBegin + 1;
+  }
+  const char* colon = Find(search, end, ':');
+  SetHost(Range(hostBegin, colon));
+  std::uint32_t port = 0;
+  if (colon != end && ParseUnsignedNumeral(Range(colon + 1, end), port) == kNumeralParsed) {
+    port_ = port;
+  }
+}
+
+void URLBuilder::AppendPath(CopiedUString<UTF8>& text) const {
+  const CopiedUString<UTF8>& path = *path_;
+  if (host_) {
+    // Behind an authority the path is absolute: one '/', then the path
+    // without its own leading '/', resolved as an absolute path.
+    CopiedUString<UTF8> absolute("/");
+    absolute.Append(path.StartsWith("/") ? path.Substring(1) : path.Text());
+    text.Append(RemoveDotSegments(absolute));
+  } else if (scheme_ || path.StartsWith("/")) {
+    text.Append(path);
+  } else {
+    // A relative reference: a ':' in its first segment would read as the end
+    // of a scheme.
+    const char* slash = Find(path.begin(), path.end(), '/');
+    Range first(path.begin(), slash);
+    if (first.Contains(':')) {
+      text.Append(URLEncode(first, URLSegmentNoColonCharacters()));
+      text.Append(Range(slash, path.end()));
+    } else {
+      text.Append(path);
+    }
+  }
+}
+
+AutoUString<UTF8> URLBuilder::Text() const {
+  AutoUString<UTF8> text;
+  if (scheme_) {
+    text.Append(*scheme_);
+    text += ':';
+  }
+  if (opaque_) {
+    text.Append(*opaque_);
+  } else {
+    if (host_) {
+      text.Append("//");
+      if (userInfo_) {
+        text.Append(*userInfo_);
+        text += '@';
+      }
+      text.Append(*host_);
+      if (port_) {
+        text += ':';
+        text.Append(UnsignedDecimalNumeral(*port_, 1).Text());
+      }
+    }
+    if (path_) AppendPath(text);
+    if (query_ && !query_->IsEmpty()) {
+      text += '?';
+      text.Append(*query_);
+    }
+  }
+  if (fragment_) {
+    text += '#';
+    text.Append(*fragment_);
+  }
+  return text;
+}
