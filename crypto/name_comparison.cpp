@@ -29,12 +29,27 @@ bool IsSkippedEntry(const X509_NAME_ENTRY* entry) {
   return false;
 }
 
-std::vector<const X509_NAME_ENTRY*> ComparedEntries(const X509_NAME* name) {
-  std::vector<const X509_NAME_ENTRY*> entries;
+// An entry that takes part in the comparison, with the index of its RDN
+// among the RDNs that hold such entries: a skipped entry standing before or
+// between others must not make equal names differ.
+struct ComparedEntry {
+  const X509_NAME_ENTRY* entry;
+  int set;
+};
+
+std::vector<ComparedEntry> ComparedEntries(const X509_NAME* name) {
+  std::vector<ComparedEntry> entries;
   const int count = X509_NAME_entry_count(name);
+  int lastRawSet = -1;
+  int set = -1;
   for (int i = 0; i < count; ++i) {
     const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
-    if (!IsSkippedEntry(entry)) entries.push_back(entry);
+    if (IsSkippedEntry(entry)) continue;
+    if (X509_NAME_ENTRY_set(entry) != lastRawSet) {
+      lastRawSet = X509_NAME_ENTRY_set(entry);
+      ++set;
+    }
+    entries.push_back({entry, set});
   }
   return entries;
 }
@@ -93,18 +108,18 @@ int ComparePrintableStrings(const unsigned char* x, int xLength, const unsigned 
 }
 
 int CompareNames(const X509_NAME* a, const X509_NAME* b) {
-  const std::vector<const X509_NAME_ENTRY*> x = ComparedEntries(a);
-  const std::vector<const X509_NAME_ENTRY*> y = ComparedEntries(b);
+  const std::vector<ComparedEntry> x = ComparedEntries(a);
+  const std::vector<ComparedEntry> y = ComparedEntries(b);
   auto i = x.rbegin();
   auto j = y.rbegin();
   for (; i != x.rend() && j != y.rend(); ++i, ++j) {
-    const int typeDifference = ASN1_STRING_type(X509_NAME_ENTRY_get_data(*i)) -
-                               ASN1_STRING_type(X509_NAME_ENTRY_get_data(*j));
+    const int typeDifference = ASN1_STRING_type(X509_NAME_ENTRY_get_data(i->entry)) -
+                               ASN1_STRING_type(X509_NAME_ENTRY_get_data(j->entry));
     if (typeDifference != 0) return typeDifference;
-    if (const int values = CompareValues(*i, *j); values != 0) return values;
-    const int setDifference = X509_NAME_ENTRY_set(*i) - X509_NAME_ENTRY_set(*j);
-    if (setDifference != 0) return setDifference;
-    if (const int types = OBJ_cmp(X509_NAME_ENTRY_get_object(*i), X509_NAME_ENTRY_get_object(*j));
+    if (const int values = CompareValues(i->entry, j->entry); values != 0) return values;
+    if (i->set != j->set) return i->set - j->set;
+    if (const int types = OBJ_cmp(X509_NAME_ENTRY_get_object(i->entry),
+                                  X509_NAME_ENTRY_get_object(j->entry));
         types != 0) {
       return types;
     }

@@ -14,7 +14,8 @@ namespace SiteCertificate {
 // with "CustomActions:" or "CustomRetrievedProperties:" over the shorter of
 // the two lengths (an empty one always). The rest are walked from the last
 // entry backwards in step; the first difference of value type, value, RDN
-// set index or attribute type decides; then the entry counts.
+// index (counted over the RDNs that hold compared entries) or attribute type
+// decides; then the entry counts.
 int CompareNames(const X509_NAME* a, const X509_NAME* b);
 
 // Compares two PrintableString values: leading and trailing white space
