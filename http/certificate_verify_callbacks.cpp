@@ -8,6 +8,7 @@
 
 #include "core/current_exception_text.h"
 #include "core/exception_pl.h"
+#include "crypto/x509_store.h"
 #include "http/http_request_settings.h"
 #include "http/ocsp_cache.h"
 #include "http/ocsp_status_check.h"
@@ -34,9 +35,6 @@ int Forward(X509_STORE_CTX* storeContext, const HTTPRequestSettings& settings) {
   return Reject(storeContext);
 }
 
-struct StoreFree {
-  void operator()(X509_STORE* store) const noexcept { X509_STORE_free(store); }
-};
 struct ChainFree {
   void operator()(STACK_OF(X509)* chain) const noexcept { sk_X509_pop_free(chain, X509_free); }
 };
@@ -58,17 +56,18 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
                         const std::string& server) {
   std::unique_ptr<STACK_OF(X509), ChainFree> chain;
   try {
-    std::unique_ptr<X509_STORE, StoreFree> ocspStore(X509_STORE_new());
+    OpenSSL::X509StorePtr ocspStore;
+    OpenSSL::NewX509Store(ocspStore);
     STACK_OF(X509)* untrusted = X509_STORE_CTX_get0_untrusted(storeContext);
     if (untrusted == nullptr) Fail("Unable to get the untrusted chain from", server);
     chain.reset(sk_X509_new_null());
-    if (chain == nullptr || ocspStore == nullptr) Fail("Unable to allocate a new chain for", server);
+    if (chain == nullptr) Fail("Unable to allocate a new chain for", server);
     if (sk_X509_num(untrusted) == 0 || X509_cmp(sk_X509_value(untrusted, 0), leaf) != 0) {
       sk_X509_push(chain.get(), Copy(leaf));
     }
     for (int i = 0; i < sk_X509_num(untrusted); ++i) {
       X509* certificate = sk_X509_value(untrusted, i);
-      if (X509_cmp(certificate, leaf) != 0) X509_STORE_add_cert(ocspStore.get(), certificate);
+      if (X509_cmp(certificate, leaf) != 0) X509_STORE_add_cert(ocspStore.Get(), certificate);
       sk_X509_push(chain.get(), Copy(certificate));
     }
     const int count = sk_X509_num(chain.get());
@@ -77,7 +76,7 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
       if (X509_NAME_cmp(X509_get_issuer_name(last), X509_get_subject_name(last)) != 0) {
         X509* root = FindRootCertificate(storeContext, X509_get_issuer_name(last), server);
         sk_X509_push(chain.get(), root);
-        X509_STORE_add_cert(ocspStore.get(), root);
+        X509_STORE_add_cert(ocspStore.Get(), root);
       }
     }
     if (sk_X509_num(chain.get()) <= 1) {
@@ -89,7 +88,7 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
     while (sk_X509_num(chain.get()) >= 2) {
       X509* first = sk_X509_value(chain.get(), 0);
       if (X509_get_ext_by_NID(first, NID_info_access, -1) >= 0) {
-        status = CheckOCSPStatus(first, sk_X509_value(chain.get(), 1), chain.get(), ocspStore.get(),
+        status = CheckOCSPStatus(first, sk_X509_value(chain.get(), 1), chain.get(), ocspStore.Get(),
                                  server, intermediate, timeout);
       } else {
         status = OCSPCache::kNotRevoked;

@@ -26,10 +26,6 @@ namespace {
 constexpr std::uint8_t kCRLF[] = {'\r', '\n'};
 constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 
-// HTTPMethod numbers.
-constexpr HTTPMethod kGet = 0, kPost = 1, kPut = 2, kDelete = 3, kHead = 4, kConnect = 5,
-                     kTrace = 6, kOptions = 7;
-
 std::size_t PostBufferSize() {
   return ConfigurationNumber(2, "HTTPRequestSender", "PostBuffer", "Bytes", 1048576).value;
 }
@@ -145,15 +141,14 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
   method_ = method;
   switch (method) {
-    case kGet: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
-    case kPost: curl_easy_setopt(easy, CURLOPT_POST, 1L); break;
-    case kPut: curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L); break;
-    case kHead: curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); break;
-    case kDelete: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
-    case kConnect: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "CONNECT"); break;
-    case kTrace: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "TRACE"); break;
-    case kOptions: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "OPTIONS"); break;
-    default: break;
+    case HTTPMethod::GET: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
+    case HTTPMethod::POST: curl_easy_setopt(easy, CURLOPT_POST, 1L); break;
+    case HTTPMethod::PUT: curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L); break;
+    case HTTPMethod::HEAD: curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); break;
+    case HTTPMethod::DELETE: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    case HTTPMethod::CONNECT: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "CONNECT"); break;
+    case HTTPMethod::TRACE: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "TRACE"); break;
+    case HTTPMethod::OPTIONS: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "OPTIONS"); break;
   }
 
   curl_easy_setopt(easy, CURLOPT_USERAGENT, AnsiString(s.m_userAgent).c_str());
@@ -208,7 +203,7 @@ void HTTPRequestSender::EndHeader() {
   MarkActivity();
   if (openValue_ != nullptr) openValue_->End();
   openValue_ = nullptr;
-  const UTextRange<UTF8> name(std::string_view(headerName_));
+  const UTextRange<UTF8> name{std::string_view(headerName_)};
   if (Ascii::EqualIgnoringCase(name, "Accept-Encoding")) {
     // libcurl writes this header itself and decodes the body to match.
     curl_easy_setopt(easy_.Get(), CURLOPT_ACCEPT_ENCODING, headerValue_.c_str());
@@ -228,10 +223,10 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
   const HTTPRequestSettings& s = *settings_;
   CURL* easy = easy_.Get();
   bodySize_ = size;
-  if ((method_ == kPost || method_ == kPut) && needsContentType_) {
+  if ((method_ == HTTPMethod::POST || method_ == HTTPMethod::PUT) && needsContentType_) {
     if (size != 0) {
       Append(("Content-Type: " + AnsiString(contentType)).c_str());
-    } else if (method_ == kPost) {
+    } else if (method_ == HTTPMethod::POST) {
       // A POST without body carries no type; this stops libcurl's default
       // form type.
       Append("Content-Type:");

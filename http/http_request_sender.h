@@ -117,7 +117,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   curl::MultiHandle multi_;
   curl::MultiMembership membership_;
   curl::HeaderList headerList_;
-  HTTPMethod method_ = 0;
+  HTTPMethod method_ = HTTPMethod::GET;
   bool needsContentType_ = true;
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;

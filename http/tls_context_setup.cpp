@@ -3,6 +3,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "crypto/x509_certificate.h"
+#include "crypto/x509_store.h"
 #include "http/certificate_verify_callbacks.h"
 #include "http/http_request_sender.h"
 #include "http/http_request_settings.h"
@@ -13,17 +15,6 @@ constexpr char kTLS12Ciphers[] = "HIGH:!ADH:!AECDH:!kDH:!kECDH:!PSK:!SRP";
 constexpr char kTLS13Suites[] =
     "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:"
     "TLS_AES_128_CCM_SHA256:TLS_AES_128_CCM_8_SHA256";
-
-// Adds the certificate to the store unless an equal one is there already.
-void AddUnlessPresent(X509_STORE* store, X509* certificate) {
-  STACK_OF(X509)* present = X509_STORE_get1_all_certs(store);
-  bool found = false;
-  for (int i = 0; present != nullptr && i < sk_X509_num(present) && !found; ++i) {
-    found = X509_cmp(sk_X509_value(present, i), certificate) == 0;
-  }
-  sk_X509_pop_free(present, X509_free);
-  if (!found) X509_STORE_add_cert(store, certificate);
-}
 
 }  // namespace
 
@@ -39,12 +30,14 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
     SSL_CTX_use_PrivateKey(context, s.m_clientKey);
     if (s.m_extraChainCertificate != nullptr) {
       // The context takes ownership of the copy.
-      SSL_CTX_add_extra_chain_cert(context, X509_dup(s.m_extraChainCertificate));
+      OpenSSL::X509Ptr copy;
+      OpenSSL::DuplicateX509(copy, s.m_extraChainCertificate);
+      SSL_CTX_add_extra_chain_cert(context, copy.Release());
     }
   }
   if (s.m_extraTrustedCertificate != nullptr || s.m_strictX509) {
     X509_STORE* store = SSL_CTX_get_cert_store(context);
-    if (s.m_extraTrustedCertificate != nullptr) AddUnlessPresent(store, s.m_extraTrustedCertificate);
+    if (s.m_extraTrustedCertificate != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store, s.m_extraTrustedCertificate);
     if (s.m_strictX509) X509_STORE_set_flags(store, X509_V_FLAG_X509_STRICT);
   }
   if (s.m_requireTLS13) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/base64.h"
 #include "core/clocks.h"
@@ -24,9 +25,8 @@ SessionToken::SessionToken(const UTextRange<UTF8>& text) : creationTime_(Current
 }
 
 SessionToken::SessionToken() : creationTime_(CurrentMonotonicTime()) {
-  std::uint8_t bytes[64];
-  OpenSSL::RandomBytes(bytes, sizeof bytes);
-  const std::string text = Base64Encode(bytes, bytes + sizeof bytes);
+  const std::vector<std::uint8_t> bytes = OpenSSL::RandomBytes(64);
+  const std::string text = Base64Encode(bytes.data(), bytes.data() + bytes.size());
   text_ = UTextRange<UTF8>(std::string_view(text));
 }
 
