@@ -100,6 +100,14 @@ void HTTPRequestSender::MarkActivity() {
   lastActivity_ = CurrentMonotonicTime();
 }
 
+long HTTPRequestSender::WaitLimit() const {
+  const std::int64_t idle = settings_->m_idleTimeout;
+  if (idle == 0) return 10000;
+  // Wake up when the idle time-out runs out, so that it is noticed then.
+  const std::int64_t left = lastActivity_ + idle - CurrentMonotonicTime();
+  return static_cast<long>(std::clamp<std::int64_t>(left / 1000 + 1, 1, 10000));
+}
+
 void HTTPRequestSender::CheckIdle() {
   settings_->m_interruptor->Check();
   const std::int64_t idle = settings_->m_idleTimeout;
@@ -271,7 +279,7 @@ void HTTPRequestSender::PushBody(const std::uint8_t* begin, const std::uint8_t* 
   pendingStart_ = begin;
   while (!pendingUpload_.IsExhausted()) {
     curl::EasyPause(easy_.Get(), CURLPAUSE_CONT);
-    WaitForTransferActivity(multi_.Get());
+    WaitForTransferActivity(multi_.Get(), WaitLimit());
     if (curl::MultiPerform(multi_.Get()) == 0) return;
     CheckIdle();
   }
@@ -287,7 +295,7 @@ void HTTPRequestSender::Finish() {
 
 void HTTPRequestSender::DriveOnce() {
   CheckIdle();
-  WaitForTransferActivity(multi_.Get());
+  WaitForTransferActivity(multi_.Get(), WaitLimit());
   if (curl::MultiPerform(multi_.Get()) == 0) Finish();
 }
 

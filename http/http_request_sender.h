@@ -90,6 +90,8 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // The interruptor's Check, then curl::Error(28) when the idle time-out
   // has passed since the last activity.
   void CheckIdle();
+  // The longest wait step before the idle time-out runs out, in ms.
+  long WaitLimit() const;
   // Drives the transfer until the pending upload is taken or it ends.
   void PushBody(const std::uint8_t* begin, const std::uint8_t* end);
   // One round of a driving loop: wait, perform, and finish when no
