@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <openssl/err.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -139,6 +140,9 @@ int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
       status = OCSPCache::kUnknown;
     } else {
       status = CheckChain(storeContext, leaf, s, server);
+      // The check's failures reach only the log; left on OpenSSL's queue they
+      // would hide the verification failure from libcurl (code 60).
+      ERR_clear_error();
     }
     cache.Store(server, status);
   }

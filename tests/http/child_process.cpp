@@ -27,6 +27,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // the test's own).
 int Spawn(std::vector<std::string> arguments, std::vector<std::string> environment, int input,
           int output) {
+  // Its own process group, so that stopping it reaches what it started
+  // (faketime, for one, runs its command as a child).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
@@ -36,8 +42,9 @@ int Spawn(std::vector<std::string> arguments, std::vector<std::string> environme
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (error != 0) throw std::runtime_error("cannot start " + arguments[0]);
   return pid;
 }
@@ -60,12 +67,12 @@ ChildProcess::~ChildProcess() {
   if (input_ >= 0) close(input_);
   input_ = -1;
   if (!reaped_) {
-    for (int i = 0; i < 100 && !reaped_; ++i) {
+    for (int i = 0; i < 20 && !reaped_; ++i) {
       if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
       else std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!reaped_) {
-      kill(pid_, SIGTERM);
+      kill(-pid_, SIGTERM);
       waitpid(pid_, &status_, 0);
     }
   }

@@ -14,8 +14,8 @@ class ChildProcess {
                         const std::vector<std::string>& environment = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
-  // Closes its standard input, then ends it (SIGTERM) if it has not ended
-  // within a second, and reaps it.
+  // Closes its standard input, then ends its process group (SIGTERM) if it
+  // has not ended within 200 ms, and reaps it.
   ~ChildProcess();
 
   // The next line of its standard output without the line end; empty when
