@@ -153,3 +153,29 @@ TEST_F(OCSPCheckTest, ASilentResponderGivesUnknownWithinTheConnectTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
   EXPECT_EQ(output, "");
 }
+
+TEST_F(OCSPCheckTest, ACertificateWithoutResponderOrSelfSignedIsNotRevoked) {
+  // The test server's certificate names no responder: nothing is asked.
+  const std::string certs = TestCertificateDirectory();
+  const std::string base = directory_.Path() + "/self";
+  ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:P-256", "-nodes", "-keyout", base + ".key", "-out",
+                        base + ".pem", "-subj", "/CN=127.0.0.1", "-addext",
+                        "subjectAltName=IP:127.0.0.1", "-addext",
+                        "authorityInfoAccess=OCSP;URI:http://127.0.0.1:1/"}),
+            0);
+  for (const auto& [certificate, key] : {std::pair{certs + "/server.pem", certs + "/server.key"},
+                                         std::pair{base + ".pem", base + ".key"}}) {
+    servers_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+        "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate, "-key", key, "-www"}));
+    const std::string line = servers_.back()->ReadLineContaining("ACCEPT");
+    auto settings = CheckingSettings();
+    settings->m_caFile = std::make_unique<FileLocation>(UTextRange<UTF8>(std::string_view(
+        certificate == base + ".pem" ? certificate : certs + "/ca.pem")));
+    HTTPRequestSender sender(*settings);
+    const auto [code, text] = CurlFailure([&] {
+      Exchange(sender, HTTPMethod::GET, "https://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/");
+    });
+    EXPECT_EQ(code, 0) << certificate << ": " << text;
+  }
+}
