@@ -21,17 +21,8 @@ namespace {
 
 UTextRange<UTF8> Text(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
 
-class SenderTest : public testing::Test {
+class SenderTest : public TestServerSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    SetUpCryptoForTests();
-    server_ = new TestServer();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   // The requests logged for the path since the test began.
   std::vector<LoggedRequest> Logged(const std::string& path) const {
     std::vector<LoggedRequest> found;
@@ -44,12 +35,9 @@ class SenderTest : public testing::Test {
 
   void SetUp() override { logStart_ = server_->Log().size(); }
 
-  static TestServer* server_;
   std::size_t logStart_ = 0;
   std::unique_ptr<HTTPRequestSettings> settings_ = TrustingSettings();
 };
-
-TestServer* SenderTest::server_ = nullptr;
 
 }  // namespace
 

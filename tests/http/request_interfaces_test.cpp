@@ -5,31 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "core/ignore_receivers.h"
-#include "core/string_receiver.h"
 #include "http/http_request_receiver.h"
 #include "http/ocsp_cache.h"
 #include "http/send_headers.h"
 #include "url/http_header_map.h"
-
-namespace {
-
-// Records the headers sent through it, each value as one string.
-class HeaderRecorder : public HTTPRequestReceiver {
- public:
-  DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override {
-    headers.emplace_back(std::string(name.begin(), name.end()), "");
-    value_.SetReceiver(&headers.back().second);
-    return value_;
-  }
-  void EndHeader() override { ++ended; }
-  std::vector<std::pair<std::string, std::string>> headers;
-  int ended = 0;
-
- private:
-  StringReceiver value_;
-};
-
-}  // namespace
+#include "tests/http/header_recorder.h"
 
 TEST(RequestInterfaces, TheBaseReceiverTakesEverythingAndKeepsNothing) {
   HTTPRequestReceiver base;

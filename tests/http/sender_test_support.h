@@ -9,9 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "http/curl_error.h"
 #include "http/http_request_sender.h"
 #include "http/http_request_settings.h"
+#include "tests/http/test_server.h"
 #include "url/http_method.h"
 
 struct Exchanged {
@@ -46,3 +49,19 @@ std::pair<int, std::string> CurlFailure(Call call) {
   }
   return {0, std::string()};
 }
+
+// A test suite whose tests share one test server (on TLS unless kTLS is
+// false), started once the crypto set-up has run.
+template <bool kTLS = true>
+class TestServerSuite : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpCryptoForTests();
+    server_ = new TestServer(kTLS);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static inline TestServer* server_ = nullptr;
+};

@@ -17,27 +17,14 @@ namespace {
 
 FileLocation Location(const std::string& path) { return FileLocation(UTextRange<UTF8>(std::string_view(path))); }
 
-class TLSTest : public testing::Test {
+class TLSTest : public TestServerSuite<> {
  protected:
-  static void SetUpTestSuite() {
-    SetUpCryptoForTests();
-    server_ = new TestServer();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   // The code and text of the failure of a GET of /echo, 0 when it passed.
   std::pair<int, std::string> Get(const HTTPRequestSettings& settings) {
     HTTPRequestSender sender(settings);
     return CurlFailure([&] { Exchange(sender, HTTPMethod::GET, server_->Url("/echo")); });
   }
-
-  static TestServer* server_;
 };
-
-TestServer* TLSTest::server_ = nullptr;
 
 struct Verdict {
   bool accept;

@@ -6,28 +6,14 @@
 
 #include "core/data_receiver.h"
 #include "core/requirement_failure.h"
-#include "core/string_receiver.h"
 #include "http/http_request_receiver.h"
 #include "server/database_version.h"
 #include "server/download_throttling_headers.h"
+#include "tests/http/header_recorder.h"
 
 namespace {
 
 UTextRange<UTF8> Text(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
-
-// Records the headers sent through it.
-class HeaderRecorder : public HTTPRequestReceiver {
- public:
-  DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override {
-    headers.emplace_back(std::string(name.begin(), name.end()), "");
-    value_.SetReceiver(&headers.back().second);
-    return value_;
-  }
-  std::vector<std::pair<std::string, std::string>> headers;
-
- private:
-  StringReceiver value_;
-};
 
 }  // namespace
 

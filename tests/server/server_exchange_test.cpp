@@ -48,21 +48,10 @@ ServerConnectionParameters WithToken(const std::string& url) {
                                     std::make_unique<SessionToken>(Text("token")), nullptr);
 }
 
-class ServerExchangeTest : public testing::Test {
+class ServerExchangeTest : public TestServerSuite<false> {
  protected:
-  static void SetUpTestSuite() {
-    SetUpCryptoForTests();
-    plain_ = new TestServer(false);
-  }
-  static void TearDownTestSuite() {
-    delete plain_;
-    plain_ = nullptr;
-  }
-  static TestServer* plain_;
   PrivateRegistry registry_;
 };
-
-TestServer* ServerExchangeTest::plain_ = nullptr;
 
 }  // namespace
 
@@ -71,9 +60,9 @@ TEST_F(ServerExchangeTest, RequestsCarryExactlyTheStandardHeaders) {
   for (const auto& [method, name, body] :
        {std::tuple{HTTPMethod::GET, "GET", ""}, std::tuple{HTTPMethod::PUT, "PUT", "{}"},
         std::tuple{HTTPMethod::POST, "POST", "x"}, std::tuple{HTTPMethod::DELETE, "DELETE", ""}}) {
-    const std::size_t before = plain_->Log().size();
-    EXPECT_EQ(Request(source, method, plain_->Url("/echo"), body).status, 200u);
-    const std::vector<LoggedRequest> log = plain_->Log();
+    const std::size_t before = server_->Log().size();
+    EXPECT_EQ(Request(source, method, server_->Url("/echo"), body).status, 200u);
+    const std::vector<LoggedRequest> log = server_->Log();
     ASSERT_EQ(log.size(), before + 1);
     const LoggedRequest& request = log.back();
     EXPECT_EQ(request.method, name);
@@ -96,7 +85,7 @@ TEST_F(ServerExchangeTest, ARedirectWithTheSessionTokenIsNotFollowed) {
   TestServer target(false);
   ServerDataSource source(WithToken("https://127.0.0.1:52311"));
   const Exchanged answer =
-      Request(source, HTTPMethod::GET, plain_->Url("/redirect?code=302&to=" + target.Url("/echo")));
+      Request(source, HTTPMethod::GET, server_->Url("/redirect?code=302&to=" + target.Url("/echo")));
   EXPECT_EQ(answer.status, 302u);
   EXPECT_EQ(answer.body, "redirected");
   EXPECT_TRUE(target.Log().empty());
@@ -108,7 +97,7 @@ TEST_F(ServerExchangeTest, AStalledServerFailsWithinTheConfiguredIdleTimeout) {
   ServerDataSource source(WithToken("https://127.0.0.1:52311"));
   const auto start = std::chrono::steady_clock::now();
   const auto [code, text] =
-      CurlFailure([&] { Request(source, HTTPMethod::GET, plain_->Url("/stall-headers?seconds=20")); });
+      CurlFailure([&] { Request(source, HTTPMethod::GET, server_->Url("/stall-headers?seconds=20")); });
   EXPECT_EQ(code, 28);
   EXPECT_EQ(text, "HTTP Error 28: Timeout was reached");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
