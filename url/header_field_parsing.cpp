@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "core/byte_set.h"
+#include "base/strings/ascii.h"
+#include "base/strings/byte_set.h"
 
 namespace zx {
 
@@ -17,7 +18,6 @@ constexpr ByteSet kTokenCharacters =
 constexpr ByteSet kFieldVChars = ByteSet()
                                      .AddRange(std::uint8_t{0x21}, std::uint8_t{0x7E})
                                      .AddRange(std::uint8_t{0x80}, std::uint8_t{0xFF});
-constexpr ByteSet kBlanks(" \t");
 
 // The CRLF due at p. A lone CR at the end may still be completed; any other
 // byte in place of the CR or the LF never can.
@@ -38,7 +38,7 @@ ParseResult<HeaderField> ParseHeaderField(const char*& cursor, const char* end) 
   if (p == cursor || *p != ':') return HttpRequestParseError::syntax;
   Range name(cursor, p);
   ++p;
-  while (p != end && kBlanks.Contains(*p)) ++p;
+  while (p != end && Ascii::Blanks().Contains(*p)) ++p;
   ParseResult<Range> value = ParseFieldValue(p, end);
   if (!value) return value.error();
   cursor = p;
@@ -58,7 +58,7 @@ ParseResult<UTextRange<UTF8>> ParseFieldValue(const char*& cursor, const char* e
   for (; p != end; ++p) {
     if (kFieldVChars.Contains(*p)) {
       valueEnd = p + 1;
-    } else if (!kBlanks.Contains(*p)) {
+    } else if (!Ascii::Blanks().Contains(*p)) {
       break;
     }
   }

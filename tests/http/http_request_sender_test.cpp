@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/auto_ustring.h"
-#include "core/data_pumps.h"
-#include "core/data_reader.h"
+#include "base/strings/auto_ustring.h"
+#include "base/pipeline/data_pumps.h"
+#include "base/pipeline/data_reader.h"
 #include "http/curl_error.h"
 #include "http/send_headers.h"
 #include "tests/http/sender_test_support.h"

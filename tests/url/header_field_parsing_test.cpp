@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "tests/url/text_of.h"
+
 namespace {
 
 using zx::HttpRequestParseError;
-
-std::string Str(const UTextRange<UTF8>& range) { return std::string(range.begin(), range.end()); }
 
 // The input in a heap block of exactly its size, so that AddressSanitizer
 // reports any read beyond its end.
@@ -97,9 +97,12 @@ TEST(ParseFieldValue, NeedsAValueOrALineEnd) {
   struct Row {
     std::string text, result;
   } rows[] = {
-      {"v w\r\nrest", "v w|rest"}, {"\r\nrest", "|rest"},      {"", "error:incomplete"},
-      {"\r", "error:incomplete"},  {" v\r\n", "error:syntax"},  // the value starts with a
-                                                                // field-vchar
+      {"v w\r\nrest", "v w|rest"},
+      {"\r\nrest", "|rest"},
+      {"", "error:incomplete"},
+      {"\r", "error:incomplete"},
+      {" v\r\n", "error:syntax"},  // the value starts with a
+                                   // field-vchar
       {"\n", "error:syntax"},
   };
   for (const Row& row : rows) {

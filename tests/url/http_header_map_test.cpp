@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/exception_pl.h"
+#include "base/errors/exception_pl.h"
+#include "tests/url/text_of.h"
 
 namespace {
-
-std::string Str(const UTextRange<UTF8>& range) { return std::string(range.begin(), range.end()); }
 
 std::vector<std::string> ValuesOf(const HTTPHeaderMap& map, const char* name) {
   std::vector<std::string> values;

@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "core/numeral_parsing.h"
+#include "base/numerals/numeral_parsing.h"
+#include "tests/url/text_of.h"
 
 namespace {
-
-std::string Str(const UTextRange<UTF8>& range) { return std::string(range.begin(), range.end()); }
 
 TEST(HTTPStatusCode, ReadsTheCodeBehindTheVersion) {
   EXPECT_EQ(HTTPStatusCode("HTTP/1.1 200 OK"), 200u);

@@ -5,11 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "tests/url/text_of.h"
 #include "url/url_errors.h"
 
 namespace {
-
-std::string Str(const UTextRange<UTF8>& range) { return std::string(range.begin(), range.end()); }
 
 std::string Str(const URLBuilder::Part& part) { return part ? Str(*part) : "(absent)"; }
 

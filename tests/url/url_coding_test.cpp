@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "core/charset_conversion_result.h"
-#include "core/const_data.h"
-#include "core/url_byte_sets.h"
+#include "base/errors/charset_conversion_result.h"
+#include "base/strings/const_data.h"
+#include "base/codecs/url_byte_sets.h"
+#include "tests/url/text_of.h"
 #include "url/url_errors.h"
 #include "url/url_form_characters.h"
 #include "url/url_path.h"
@@ -14,8 +15,6 @@
 #include "url/url_query.h"
 
 namespace {
-
-std::string Str(const UTextRange<UTF8>& range) { return std::string(range.begin(), range.end()); }
 
 UTextRange<UTF8> Range(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
 

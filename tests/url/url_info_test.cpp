@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/url/text_of.h"
 #include "url/url_errors.h"
 
 namespace {
-
-std::string Str(const UTextRange<UTF8>& range) { return std::string(range.begin(), range.end()); }
 
 // Every part of a URL as text: the part, or "!" and the exception's message.
 struct Parts {
