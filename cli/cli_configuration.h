@@ -3,7 +3,7 @@
 // environment's overrides.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 struct CLIConfiguration {
   CLIConfiguration() = default;

@@ -1,6 +1,6 @@
 #include "cli/client_context.h"
 
-#include "core/charset_names.h"
+#include "base/charsets/charset_names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/login_commands.h"
 
 #include "cli/console_output.h"
-#include "core/exception_pl.h"
+#include "base/errors/exception_pl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // for a refusal; false means the login was not attempted.
 #pragma once
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 
 // User name and password. A user name over 255 bytes writes "The User name
 // exceeds the maximum value of 255 bytes." to standard error and returns

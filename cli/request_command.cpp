@@ -1,6 +1,6 @@
 #include "cli/request_command.h"
 
-#include "core/exception_pl.h"
+#include "base/errors/exception_pl.h"
 
 CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& /*configuration*/,
                                       HTTPMethod /*method*/,

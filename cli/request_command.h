@@ -3,7 +3,7 @@
 
 #include "cli/cli_configuration.h"
 #include "cli/parameter_list.h"
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 #include "url/http_method.h"
 
 // Sends the request and returns the response body as text, or the empty

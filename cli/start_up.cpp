@@ -3,10 +3,10 @@
 #include "cli/client_context.h"
 #include "cli/masthead_location.h"
 #include "cli/unexpected_error.h"
-#include "core/deployment_charset.h"
-#include "core/initialize_icu.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/windows/program_directory.h"
+#include "base/charsets/deployment_charset.h"
+#include "base/charsets/initialize_icu.h"
+#include "win32/file_attributes.h"
+#include "base/files/program_directory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/byte_set.h"
+#include "base/strings/byte_set.h"
 
 namespace zx {
 
