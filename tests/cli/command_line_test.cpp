@@ -154,7 +154,7 @@ TEST_F(CommandLineTest, ParameterFormErrorsAndTheFlagsAfterAFailure) {
 
 TEST_F(CommandLineTest, TheBodyOfPostAndPut) {
   const std::string file = Directory().Path("body.xml");
-  WriteText(file, "<BES>caf\xC3\xA9</BES>\n");
+  WriteText(file, "<Query>caf\xC3\xA9</Query>\n");
   const std::string utf16 = Directory().Path("body16.xml");
   WriteText(utf16, std::string("\xFF\xFE<\0x\0>\0\xE9\0", 10));
 
@@ -164,7 +164,7 @@ TEST_F(CommandLineTest, TheBodyOfPostAndPut) {
     std::string resource;
   };
   const Case cases[] = {
-      {{"oxl", "POST", file, "computers"}, "<BES>caf\xC3\xA9</BES>\n", "computers"},
+      {{"oxl", "POST", file, "computers"}, "<Query>caf\xC3\xA9</Query>\n", "computers"},
       {{"oxl", "put", utf16, "computers", "--a", "b"}, "<x>\xC3\xA9", "computers"},
       // The second argument begins with "--": the first is the resource.
       {{"oxl", "POST", "-q", "computers", "--a", "b"}, "", "computers"},
