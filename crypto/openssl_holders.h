@@ -8,6 +8,8 @@
 #include <openssl/types.h>
 #include <openssl/x509.h>
 
+struct X509_CRL_INFO_LEGACY;
+
 namespace OpenSSL {
 
 void FreeX509(X509* certificate) noexcept;
@@ -24,6 +26,8 @@ void FreeASN1Integer(ASN1_INTEGER* integer) noexcept;
 void FreeEVPKey(EVP_PKEY* key) noexcept;
 void FreeAuthorityKeyId(AUTHORITY_KEYID* keyId) noexcept;
 void FreePKCS7(PKCS7* pkcs7) noexcept;
+// Defined with its type (private_extension_types.h).
+void FreeCRLInfoLegacy(X509_CRL_INFO_LEGACY* value) noexcept;
 
 template <class T, void (*Free)(T*) noexcept>
 class Holder {
@@ -73,6 +77,7 @@ using ASN1IntegerPtr = Holder<ASN1_INTEGER, &FreeASN1Integer>;
 using EVPKeyPtr = Holder<EVP_PKEY, &FreeEVPKey>;
 using AuthorityKeyIdPtr = Holder<AUTHORITY_KEYID, &FreeAuthorityKeyId>;
 using PKCS7Ptr = Holder<PKCS7, &FreePKCS7>;
+using CRLInfoLegacyPtr = Holder<X509_CRL_INFO_LEGACY, &FreeCRLInfoLegacy>;
 
 // One BIO, or the head of a chain. The holder frees only the BIO it holds;
 // a chain built with Push is freed with FreeBIOChain (bio.h).
