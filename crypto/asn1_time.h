@@ -3,7 +3,7 @@
 
 #include <openssl/asn1.h>
 
-#include "core/date_time.h"
+#include "base/time/date_time.h"
 
 namespace OpenSSL {
 

@@ -4,7 +4,7 @@
 
 #include <openssl/x509v3.h>
 
-#include "core/exception_translators.h"
+#include "base/errors/exception_translators.h"
 #include "crypto/crypto_setup.h"
 #include "crypto/private_extensions.h"
 #include "crypto/x509_certificate.h"

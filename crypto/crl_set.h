@@ -10,9 +10,9 @@
 
 #include <openssl/x509.h>
 
-#include "core/debuggable_exception.h"
+#include "base/strings/debuggable_exception.h"
 #include "crypto/openssl_holders.h"
-#include "platform/windows/critical_section.h"
+#include "base/sync/critical_section.h"
 
 // A certificate of a chain is revoked by a kept list of its issuer.
 class CertificateRevoked : public DebuggableException {

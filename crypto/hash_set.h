@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "core/data_receiver.h"
+#include "base/pipeline/data_receiver.h"
 #include "crypto/hash_algorithm_names.h"
 #include "crypto/openssl_hash_receiver.h"
 

@@ -5,7 +5,7 @@
 
 #include <openssl/evp.h>
 
-#include "core/data_receiver.h"
+#include "base/pipeline/data_receiver.h"
 #include "crypto/openssl_hash_value.h"
 #include "crypto/openssl_holders.h"
 

@@ -1,6 +1,6 @@
 #include "crypto/pkcs7_signature_verifier.h"
 
-#include "core/exception_translators.h"
+#include "base/errors/exception_translators.h"
 #include "crypto/allowed_digest_algorithms.h"
 #include "crypto/crl_set.h"
 #include "crypto/multiple_signatures.h"

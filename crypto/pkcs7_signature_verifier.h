@@ -18,7 +18,7 @@
 
 #include <openssl/pkcs7.h>
 
-#include "core/caught_exception.h"
+#include "base/errors/caught_exception.h"
 #include "crypto/hash_set.h"
 #include "crypto/openssl_holders.h"
 #include "crypto/signature_policy.h"

@@ -6,8 +6,8 @@
 #include <openssl/objects.h>
 
 #include "crypto/openssl_errors.h"
-#include "platform/windows/critical_section.h"
-#include "platform/windows/locked_access.h"
+#include "base/sync/critical_section.h"
+#include "base/sync/locked_access.h"
 
 namespace OpenSSL {
 namespace {

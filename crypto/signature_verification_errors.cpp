@@ -1,6 +1,6 @@
 #include "crypto/signature_verification_errors.h"
 
-#include "core/utf_conversions.h"
+#include "base/errors/utf_conversions.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "core/caught_exception.h"
-#include "core/copied_ustring.h"
-#include "core/debuggable_exception.h"
-#include "core/exception_pl.h"
+#include "base/errors/caught_exception.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/debuggable_exception.h"
+#include "base/errors/exception_pl.h"
 
 // No signer was accepted. The message is the class name, followed, when
 // the failure that was kept last is attached as the cause, by " (", the

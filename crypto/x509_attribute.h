@@ -5,7 +5,7 @@
 
 #include <openssl/x509.h>
 
-#include "core/byte_cursor.h"
+#include "base/strings/byte_cursor.h"
 #include "crypto/openssl_holders.h"
 
 namespace OpenSSL {

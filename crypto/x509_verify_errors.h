@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/debuggable_exception.h"
+#include "base/strings/debuggable_exception.h"
 
 // The codes that have a class of their own.
 #define OXL_X509_VERIFY_ERROR_CODES(X)                                                      \

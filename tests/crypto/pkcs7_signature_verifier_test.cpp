@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/exception_translators.h"
+#include "base/errors/exception_translators.h"
 #include "crypto/crypto_exception_translators.h"
 #include "crypto/multiple_signatures.h"
 #include "crypto/openssl_errors.h"
