@@ -1,10 +1,15 @@
 #include "cli/start_up.h"
 
 #include "cli/client_context.h"
+#include "cli/console_output.h"
 #include "cli/masthead_location.h"
 #include "cli/unexpected_error.h"
 #include "core/deployment_charset.h"
+#include "core/exception_translators.h"
 #include "core/initialize_icu.h"
+#include "crypto/crypto_exception_translators.h"
+#include "crypto/crypto_setup.h"
+#include "crypto/openssl_errors.h"
 #include "platform/win32/file_attributes.h"
 #include "platform/windows/program_directory.h"
 
@@ -33,9 +38,19 @@ FileLocation LocateAgentMasthead() {
 }
 
 // The FIPS mode and OpenSSL's set-up, from the agent's settings and
-// masthead: 0, or the exit code of a failure after its message. Nothing is
-// set up yet.
-std::int32_t SetUpCryptography(const FileLocation& /*masthead*/) { return 0; }
+// masthead, with the rewrite of the FIPS configuration file allowed: 0, or
+// the exit code of a failure after its message.
+std::int32_t SetUpCryptography(const FileLocation& masthead) {
+  try {
+    SetUpCrypto(DecideFIPSMode(masthead), StoredProgramDirectory(), true);
+    return 0;
+  } catch (const Load_Fips_Configuration_Failed&) {
+    WriteError(UTextRange<UTF8>("Error Loading FIPS configuration file."));
+    return -1;
+  } catch (...) {
+    return ReportUnexpectedError();
+  }
+}
 
 // The TLS cipher list of the agent's verified masthead; nothing is read yet.
 void ApplyAgentMasthead(const FileLocation& /*masthead*/) {}
@@ -44,6 +59,7 @@ void ApplyAgentMasthead(const FileLocation& /*masthead*/) {}
 
 std::int32_t StartUp(FileLocation& mastheadLocation) {
   try {
+    RegisterCoreExceptionTranslators(CryptoStartUpExceptionTranslators());
     SetUpTextAndProgramDirectory();
     mastheadLocation = LocateAgentMasthead();
   } catch (...) {
