@@ -32,9 +32,9 @@ class SessionCacheTest : public CLITest {
 
 TEST_F(SessionCacheTest, SavedSessionReadsBackAndIsNotInClear) {
   auto token = std::make_unique<SessionToken>(UTextRange<UTF8>("the-token-text"));
-  SaveCLIConfiguration(CLIConfiguration(UTextRange<UTF8>("https://h:1"), UTextRange<UTF8>("u"), token));
+  SaveCLIConfiguration(CLIConfiguration(UTextRange<UTF8>("srv:1"), UTextRange<UTF8>("u"), token));
   const std::string text = ReadText(CachePath());
-  EXPECT_EQ(text.rfind(R"({"host":"https://h:1","user":"u","session":")", 0), 0u) << text;
+  EXPECT_EQ(text.rfind(R"({"host":"srv:1","user":"u","session":")", 0), 0u) << text;
   EXPECT_EQ(text.find("the-token-text"), std::string::npos);
   const CLIConfiguration loaded = Load();
   ASSERT_TRUE(loaded.HasSessionToken());

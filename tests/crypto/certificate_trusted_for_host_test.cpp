@@ -18,7 +18,7 @@ namespace {
 class TrustedForHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetUpWithoutFips();
+    test_pki::SetUpWithoutFips();
     Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ca.key "
         "-out ca.pem -days 2 -subj /CN=ca -addext basicConstraints=critical,CA:TRUE "
         "-addext keyUsage=critical,keyCertSign");
