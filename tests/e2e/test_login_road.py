@@ -207,6 +207,11 @@ class LoginAnswerTest(LoginRoadTest):
                        err=b'Logon Failed: Failed to connect to server: Invalid session token\n')
         self.assertFalse(self.cache().exists())
 
+    def test_a_password_login_keeps_the_typed_user(self):
+        result, _ = self.answer(200, headers=[('SessionToken', b64('session-9')), ('User', 'bob')])
+        self.assertRun(result, 0, LOGGED_IN)
+        self.assertEqual(json.loads(self.cache().read_text())['user'], 'alice')
+
     def test_a_login_without_session_token_caches_null(self):
         result, _ = self.answer(200)
         self.assertRun(result, 0, LOGGED_IN)
@@ -319,6 +324,10 @@ class OutputFileTest(LoginRoadTest):
         new.write_bytes(b'old contents that are longer than the answer ' * 10)
         self.assertRun(self.get('computers', new), 0, b'\n')
         self.assertEqual(new.read_bytes(), b'resource /api/computers')
+
+        for code, body in ((201, b'answer 201'), (202, b'answer 202'), (204, b'')):
+            self.assertRun(self.get('answer/%d' % code, new), 0, b'\n')
+            self.assertEqual(new.read_bytes(), body)
 
         nested = self.directory / 'a' / 'b' / 'c.txt'
         self.assertRun(self.get('computers', nested), 0, b'\n')

@@ -100,11 +100,7 @@ def resource(request, pattern):
         return request.answer(200, pattern(size))
     if path == "/api/drop":
         size = request.int_param("size", 0)
-        h = request.handler
-        h.send_response(200)
-        h.send_header("Content-Length", str(size + 4096))
-        h.end_headers()
-        request.send_raw(pattern(size))
-        h.close_connection = True
+        request.send_partial(size, size + 4096)
+        request.handler.close_connection = True
         return None
     return request.answer(200, "resource %s" % path)

@@ -143,6 +143,14 @@ class Request:
             h.wfile.write(body)
         h.wfile.flush()
 
+    def send_partial(self, sent, announced):
+        """A 200 that announces more body bytes than the pattern bytes it sends."""
+        h = self.handler
+        h.send_response(200)
+        h.send_header("Content-Length", str(announced))
+        h.end_headers()
+        self.send_raw(pattern(sent))
+
     def send_raw(self, data):
         self.handler.wfile.write(data)
         self.handler.wfile.flush()
@@ -232,11 +240,7 @@ def chunked(request):
 @route("/stall")
 def stall(request):
     after = request.int_param("after", 0)
-    h = request.handler
-    h.send_response(200)
-    h.send_header("Content-Length", str(after + 1))
-    h.end_headers()
-    request.send_raw(pattern(after))
+    request.send_partial(after, after + 1)
     request.stall(request.int_param("seconds", 30))
 
 
