@@ -1,5 +1,6 @@
 #include "server/logon.h"
 
+#include <string>
 #include <vector>
 
 #include "core/base64.h"
@@ -8,6 +9,7 @@
 #include "core/format_string.h"
 #include "core/numeral_parsing.h"
 #include "http/curl_error.h"
+#include "platform/windows/log_message.h"
 #include "server/http_response_receiver.h"
 #include "server/server_error_message.h"
 #include "url/url_builder.h"
@@ -126,6 +128,20 @@ CopiedUString<UTF8> HostOf(const CopiedUString<UTF8>& serverURL) {
   }
 }
 
+std::string StdString(const CopiedUString<UTF8>& text) { return std::string(text.begin(), text.end()); }
+
+// The debug line of an attempt that did not succeed: a refusal with the
+// server's body, any other failure with its message alone.
+void LogFailedAttempt(int status, const LogonResult& result) {
+  if (status == 200 && result.message.IsEmpty()) return;  // a 200 answer logs nothing
+  if (status == 401) {
+    OXL_LOG(UTextRange<UTF8>("debug")) << "TryLogon did not succeed\n\t" << StdString(result.body)
+                                       << " : " << StdString(result.message);
+  } else {
+    OXL_LOG(UTextRange<UTF8>("debug")) << "TryLogon did not succeed\n\t" << StdString(result.message);
+  }
+}
+
 }  // namespace
 
 LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
@@ -200,6 +216,7 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     result.message = Expand("Failed to connect to server: {error}", error.Text());
     if (accepted) result.outcome = kLogonFailed;
   }
+  LogFailedAttempt(status, result);
   return result;
 }
 
