@@ -34,6 +34,18 @@ bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
   return OpenSSL::SamePublicKey(certificate.Get(), leaf);
 }
 
+// Test 2: the stored masthead (or the program directory's) vouches for a
+// server signing certificate. Not built yet: never accepts.
+bool StoredMastheadVouches(X509*, ServerDataSource&) { return false; }
+
+// Test 4: the parameters' extra trusted certificate. Not built yet: never
+// accepts.
+bool ExtraTrustedCertificateAccepts(X509*, ServerDataSource&) { return false; }
+
+// Test 5: the server's CustomSSLCertificates directory. Not built yet: never
+// accepts.
+bool CustomCertificatesAccept(X509_STORE_CTX*, ServerDataSource&) { return false; }
+
 }  // namespace
 
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement) {
@@ -72,5 +84,8 @@ FileLocation ServerDataSource::MastheadLocation() const {
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext, ServerDataSource& dataSource) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
   if (AcceptedCertificateMatches(leaf, dataSource)) return true;
-  return Windows::IsCertificateTrustedForHost(leaf, dataSource.ServerHost().Text());
+  if (StoredMastheadVouches(leaf, dataSource)) return true;
+  if (Windows::IsCertificateTrustedForHost(leaf, dataSource.ServerHost().Text())) return true;
+  if (ExtraTrustedCertificateAccepts(leaf, dataSource)) return true;
+  return CustomCertificatesAccept(storeContext, dataSource);
 }
