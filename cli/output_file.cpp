@@ -1,7 +1,9 @@
 #include "cli/output_file.h"
 
+#include <memory>
+
 #include "cli/cli_error.h"
-#include "core/data_pumps.h"
+#include "core/byte_cursor.h"
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/replacing_file_writer.h"
 #include "platform/windows/directory_creation.h"
@@ -14,19 +16,20 @@ constexpr std::uint32_t kDirectoryBit = 0x10;
 
 class OutputFileFailed {};
 
-// The body's bytes into the writer; a refused write ends the transfer.
-class WriterSink : public DataReceiver {
- public:
-  explicit WriterSink(win32::ReplacingFileWriter& writer) noexcept : writer_(&writer) {}
-  void Begin() override {}
-  void Receive(const std::uint8_t* begin, const std::uint8_t* end) override {
-    if (!writer_->Write(begin, static_cast<std::size_t>(end - begin))) throw OutputFileFailed();
-  }
-  void End() override {}
+// Large pieces: each read waits for a full buffer (or the body's end), and
+// each write is one system call, so a large body costs few of either.
+constexpr std::size_t kPieceSize = 256 * 1024;
 
- private:
-  win32::ReplacingFileWriter* writer_;
-};
+// The body's bytes into the writer; a refused write ends the transfer.
+void CopyBody(DataReader& body, win32::ReplacingFileWriter& writer) {
+  const auto buffer = std::make_unique<std::uint8_t[]>(kPieceSize);
+  while (body.HasMore()) {
+    ByteCursor out{buffer.get(), buffer.get() + kPieceSize};
+    body.Read(out);
+    const auto size = static_cast<std::size_t>(out.position - buffer.get());
+    if (size != 0 && !writer.Write(buffer.get(), size)) throw OutputFileFailed();
+  }
+}
 
 bool HasSeparator(const UTextRange<UTF8>& path) {
   return path.Contains('/') || path.Contains('\\');
@@ -51,8 +54,7 @@ void WriteOutputFile(const UTextRange<UTF8>& path, DataReader& body) {
       WindowsPlatform::CreateDirectoryTree(FileLocation(anchored.Text()).Parent());
     }
     if (!writer.Open(WindowsPlatform::MakeWideText(path).begin())) throw OutputFileFailed();
-    WriterSink sink(writer);
-    TransferData(body, sink);
+    CopyBody(body, writer);
     if (!writer.Commit()) throw OutputFileFailed();
   } catch (...) {
     writer.Abandon();
