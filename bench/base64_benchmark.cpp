@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include "core/base64.h"
-#include "core/base64_decoder.h"
-#include "core/base64_encoder.h"
+#include "base/codecs/base64.h"
+#include "base/codecs/base64_decoder.h"
+#include "base/codecs/base64_encoder.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "core/data_pumps.h"
-#include "platform/windows/file_data_sink.h"
-#include "platform/windows/file_reader.h"
-#include "platform/windows/file_reading_path.h"
-#include "platform/windows/file_writer.h"
+#include "base/files/file_data_sink.h"
+#include "base/files/file_reader.h"
+#include "base/files/file_reading_path.h"
+#include "base/files/file_writer.h"
+#include "base/pipeline/data_pumps.h"
 
 namespace {
 

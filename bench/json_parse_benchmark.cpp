@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
-#include "core/json_parser.h"
-#include "core/json_reading.h"
+#include "base/json/json_parser.h"
+#include "base/json/json_reading.h"
 
 namespace {
 

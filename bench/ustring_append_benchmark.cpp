@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 namespace {
 

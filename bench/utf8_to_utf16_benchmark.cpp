@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/utf_conversions.h"
+#include "base/errors/utf_conversions.h"
 
 namespace {
 

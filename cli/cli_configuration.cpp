@@ -5,13 +5,13 @@
 
 #include "cli/data_directory.h"
 #include "cli/environment_value.h"
-#include "core/base64.h"
-#include "core/json_reading.h"
-#include "core/json_writer.h"
-#include "core/ustring_builder.h"
-#include "platform/windows/data_protection.h"
-#include "platform/windows/file_io_error.h"
-#include "platform/windows/whole_file_writing.h"
+#include "base/codecs/base64.h"
+#include "base/json/json_reading.h"
+#include "base/json/json_writer.h"
+#include "base/strings/ustring_builder.h"
+#include "base/system/data_protection.h"
+#include "base/files/file_io_error.h"
+#include "base/files/whole_file_writing.h"
 #include "server/required_json_members.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // with the environment's overrides.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 #include "server/session_token.h"
 
 struct CLIConfiguration {

@@ -1,6 +1,6 @@
 #include "cli/cli_error.h"
 
-#include "core/utf_conversions.h"
+#include "base/errors/utf_conversions.h"
 
 namespace {
 

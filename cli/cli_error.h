@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/copied_ustring.h"
-#include "core/debuggable_exception.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/debuggable_exception.h"
 
 class CLIError : public DebuggableException {
  public:

@@ -1,14 +1,14 @@
 #include "cli/client_context.h"
 
 #include "cli/masthead_location.h"
-#include "core/ascii.h"
-#include "core/charset_names.h"
-#include "core/utf_conversions.h"
+#include "base/strings/ascii.h"
+#include "base/charsets/charset_names.h"
+#include "base/errors/utf_conversions.h"
 #include "crypto/crypto_setup.h"
 #include "crypto/masthead/masthead_reader.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/windows/client_settings.h"
-#include "platform/windows/defined_configuration_values.h"
+#include "win32/file_attributes.h"
+#include "base/settings/client_settings.h"
+#include "base/registry/defined_configuration_values.h"
 
 namespace {
 

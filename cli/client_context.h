@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 // Replaces the stored program directory by a copy of the location.
 void StoreProgramDirectory(const FileLocation& directory);

@@ -9,13 +9,13 @@
 #include "cli/hidden_prompt.h"
 #include "cli/quiet_mode.h"
 #include "cli/resource_path.h"
-#include "core/ascii.h"
-#include "core/deployment_charset.h"
-#include "core/exception_pl.h"
-#include "core/text_file.h"
-#include "core/utf_conversions.h"
-#include "platform/win32/process_arguments.h"
-#include "platform/windows/file_location.h"
+#include "base/strings/ascii.h"
+#include "base/charsets/deployment_charset.h"
+#include "base/errors/exception_pl.h"
+#include "base/files/text_file.h"
+#include "base/errors/utf_conversions.h"
+#include "win32/process_arguments.h"
+#include "base/files/file_location.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/parameter_list.h"
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 #include "url/http_method.h"
 
 class CommandLine {

@@ -1,9 +1,9 @@
 #include "cli/console_input.h"
 
-#include "core/utf_conversions.h"
-#include "core/windows_error.h"
-#include "platform/win32/file_handle.h"
-#include "platform/win32/last_error.h"
+#include "base/errors/utf_conversions.h"
+#include "base/errors/windows_error.h"
+#include "win32/file_handle.h"
+#include "win32/last_error.h"
 
 CopiedUString<UTF8> ReadConsoleLine() {
   CopiedUString<UTF8> line;

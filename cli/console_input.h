@@ -1,7 +1,7 @@
 // Reading what the user types on standard input.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // One line of standard input, up to a line feed, without the line feed and
 // without a carriage return before it (as a Windows text-mode read drops

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "platform/win32/file_handle.h"
+#include "win32/file_handle.h"
 
 namespace {
 

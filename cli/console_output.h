@@ -3,7 +3,7 @@
 // line ends, whatever the stream is (terminal, pipe or file).
 #pragma once
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 
 // Writes the text to standard error (toError) or standard output, then a
 // line end when asked for. Standard output gets the bytes unchanged, NUL

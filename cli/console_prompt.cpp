@@ -3,7 +3,7 @@
 #include "cli/cli_error.h"
 #include "cli/console_input.h"
 #include "cli/console_output.h"
-#include "core/ascii.h"
+#include "base/strings/ascii.h"
 
 namespace {
 

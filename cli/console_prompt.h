@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // The choices of a prompt, in order: each is a list of aliases, the first of
 // which is shown.

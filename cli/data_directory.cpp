@@ -1,10 +1,10 @@
 #include "cli/data_directory.h"
 
 #include "cli/environment_value.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/win32/shell_folder.h"
-#include "platform/windows/directory_creation.h"
-#include "platform/windows/shell_folder.h"
+#include "win32/file_attributes.h"
+#include "win32/shell_folder.h"
+#include "base/files/directory_creation.h"
+#include "base/system/shell_folder.h"
 
 namespace {
 

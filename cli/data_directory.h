@@ -2,7 +2,7 @@
 // console's, from which a login may import stored trust.
 #pragma once
 
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 // The process-wide data directory, computed by FindCLIDataDirectory on first
 // use and kept until exit; when computing it throws, the next use tries

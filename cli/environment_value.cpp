@@ -1,6 +1,6 @@
 #include "cli/environment_value.h"
 
-#include "platform/windows/environment_variable.h"
+#include "base/system/environment_variable.h"
 
 bool GetEnvironmentValue(const UTextRange<UTF8>& name, CopiedUString<UTF8>& value) noexcept {
   try {

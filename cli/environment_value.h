@@ -1,7 +1,7 @@
 // Reading one environment variable without throwing.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // True when the variable exists: its value, possibly empty, then replaces
 // `value`. False when it is absent or cannot be read for any reason; `value`

@@ -2,8 +2,8 @@
 
 #include "cli/console_output.h"
 #include "cli/console_prompt.h"
-#include "platform/win32/console_mode.h"
-#include "platform/win32/file_handle.h"
+#include "win32/console_mode.h"
+#include "win32/file_handle.h"
 
 void SetConsoleEcho(bool echo) noexcept {
   const win32::HANDLE input = win32::GetStdHandle(win32::STD_INPUT_HANDLE);

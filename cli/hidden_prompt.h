@@ -1,7 +1,7 @@
 // Prompting for a value that must not be shown, such as a password.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // Sets or clears the echo of what is typed on standard input; nothing
 // happens when standard input is not a terminal.

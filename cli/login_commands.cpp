@@ -5,7 +5,7 @@
 #include "cli/data_directory.h"
 #include "cli/quiet_mode.h"
 #include "cli/server_trust_dialogue.h"
-#include "core/exception_pl.h"
+#include "base/errors/exception_pl.h"
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
 

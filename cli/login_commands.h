@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cli/cli_configuration.h"
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 #include "server/logon.h"
 #include "server/server_connection_parameters.h"
 #include "server/server_data_source.h"

@@ -1,6 +1,6 @@
 // The oxl program: one command per run, ended with its exit code.
 #include "cli/program.h"
-#include "platform/win32/process_start.h"
+#include "win32/process_start.h"
 
 int main(int argc, char** argv) {
   win32::PrepareProcess();

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/utf_conversions.h"
-#include "platform/win32/registry.h"
-#include "platform/windows/file_name.h"
-#include "platform/windows/log_message.h"
-#include "platform/windows/registry_key.h"
-#include "platform/windows/registry_value.h"
+#include "base/errors/utf_conversions.h"
+#include "win32/registry.h"
+#include "base/strings/file_name.h"
+#include "base/log/log_message.h"
+#include "base/registry/registry_key.h"
+#include "base/registry/registry_value.h"
 
 FileLocation GetMastheadLocation() {
   std::u16string storagePath;

@@ -1,8 +1,8 @@
 // Where an installed agent keeps the deployment's masthead.
 #pragma once
 
-#include "core/debuggable_exception.h"
-#include "platform/windows/file_location.h"
+#include "base/strings/debuggable_exception.h"
+#include "base/files/file_location.h"
 
 // The agent's storage path is an empty text.
 class UnknownMastheadLocation : public DebuggableException {

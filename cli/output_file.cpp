@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "cli/cli_error.h"
-#include "core/byte_cursor.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/win32/replacing_file_writer.h"
-#include "platform/windows/directory_creation.h"
-#include "platform/windows/file_location.h"
-#include "platform/windows/windows_path.h"
+#include "base/strings/byte_cursor.h"
+#include "win32/file_attributes.h"
+#include "win32/replacing_file_writer.h"
+#include "base/files/directory_creation.h"
+#include "base/files/file_location.h"
+#include "base/files/windows_path.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Streaming a response body into the file the user named.
 #pragma once
 
-#include "core/data_reader.h"
-#include "core/utext_range.h"
+#include "base/pipeline/data_reader.h"
+#include "base/strings/utext_range.h"
 
 // Writes the reader's bytes, unchanged, to the file. A regular or missing
 // file is written under a temporary name beside it (a symbolic link is

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/copied_ustring.h"
-#include "core/string_pair.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/string_pair.h"
 
 using ParameterList = std::vector<Pair<CopiedUString<UTF8>, CopiedUString<UTF8>>>;

@@ -8,7 +8,7 @@
 #include "cli/request_command.h"
 #include "cli/start_up.h"
 #include "cli/unexpected_error.h"
-#include "platform/windows/console_code_pages.h"
+#include "base/system/console_code_pages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "cli/cli_configuration.h"
 #include "cli/parameter_list.h"
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 #include "http/http_request_receiver.h"
 #include "server/server_data_source.h"
 #include "url/http_method.h"

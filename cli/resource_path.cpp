@@ -4,9 +4,9 @@
 
 #include "cli/cli_error.h"
 #include "cli/console_output.h"
-#include "core/byte_set.h"
-#include "core/deployment_charset.h"
-#include "core/text_comparison.h"
+#include "base/strings/byte_set.h"
+#include "base/charsets/deployment_charset.h"
+#include "base/strings/text_comparison.h"
 #include "url/url_coding.h"
 
 namespace {

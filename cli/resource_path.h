@@ -1,7 +1,7 @@
 // The resource argument of a request, escaped for the URL.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 struct EscapedResource {
   CopiedUString<UTF8> path;

@@ -4,7 +4,7 @@
 // trusted.
 #pragma once
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 #include "server/logon.h"
 #include "server/server_data_source.h"
 

@@ -4,14 +4,14 @@
 #include "cli/console_output.h"
 #include "cli/masthead_location.h"
 #include "cli/unexpected_error.h"
-#include "core/deployment_charset.h"
-#include "core/exception_translators.h"
-#include "core/initialize_icu.h"
+#include "base/charsets/deployment_charset.h"
+#include "base/errors/exception_translators.h"
+#include "base/charsets/initialize_icu.h"
 #include "crypto/crypto_exception_translators.h"
 #include "crypto/crypto_setup.h"
 #include "crypto/openssl_errors.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/windows/program_directory.h"
+#include "win32/file_attributes.h"
+#include "base/files/program_directory.h"
 
 namespace {
 

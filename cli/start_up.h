@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 // Runs the start-up steps in their order and gives the agent masthead's
 // location (which may name nothing). Returns 0 to go on, or the exit code

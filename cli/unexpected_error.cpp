@@ -1,7 +1,7 @@
 #include "cli/unexpected_error.h"
 
 #include "cli/console_output.h"
-#include "core/current_exception_text.h"
+#include "base/errors/current_exception_text.h"
 
 std::int32_t ReportUnexpectedError() noexcept {
   WriteError(UTextRange<UTF8>("An unexpected error occurred : "));

@@ -1,6 +1,6 @@
 #include "crypto/allowed_digest_algorithms.h"
 
-#include "core/ascii.h"
+#include "base/strings/ascii.h"
 
 AllowedDigestAlgorithms::AllowedDigestAlgorithms() {
   names_.Add("sha384");

@@ -2,9 +2,9 @@
 // and "sha256".
 #pragma once
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 #include "crypto/hash_algorithm_names.h"
-#include "platform/windows/critical_section.h"
+#include "base/sync/critical_section.h"
 
 class AllowedDigestAlgorithms {
  public:

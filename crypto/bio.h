@@ -8,9 +8,9 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 
-#include "core/data_receiver.h"
+#include "base/pipeline/data_receiver.h"
 #include "crypto/openssl_holders.h"
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 namespace OpenSSL {
 

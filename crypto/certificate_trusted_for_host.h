@@ -5,7 +5,7 @@
 
 #include <openssl/types.h>
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 
 namespace Windows {
 

@@ -11,6 +11,6 @@
 
 #include <span>
 
-#include "core/exception_translators.h"
+#include "base/errors/exception_translators.h"
 
 std::span<const ExceptionTranslator> CryptoStartUpExceptionTranslators();

@@ -5,12 +5,12 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include "core/utf_conversions.h"
+#include "base/errors/utf_conversions.h"
 #include "crypto/equivalent_issuer_table.h"
 #include "crypto/fips_configuration.h"
 #include "crypto/fips_provider.h"
 #include "crypto/openssl_errors.h"
-#include "platform/windows/critical_section.h"
+#include "base/sync/critical_section.h"
 
 namespace {
 

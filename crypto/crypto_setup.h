@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "core/debuggable_exception.h"
-#include "platform/windows/file_location.h"
+#include "base/strings/debuggable_exception.h"
+#include "base/files/file_location.h"
 
 // Validates and normalises the FIPS module's configuration file (see
 // fips_configuration.h), loads the "default" provider and, for a mode above

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/base64_decoder.h"
+#include "base/codecs/base64_decoder.h"
 #include "crypto/built_in_certificate_data.h"
 #include "crypto/x509_certificate.h"
 

@@ -6,10 +6,10 @@
 #include <regex>
 #include <sstream>
 
-#include "core/utf_conversions.h"
+#include "base/errors/utf_conversions.h"
 #include "crypto/crypto_setup.h"
-#include "platform/win32/replacing_file_writer.h"
-#include "platform/windows/program_directory.h"
+#include "win32/replacing_file_writer.h"
+#include "base/files/program_directory.h"
 
 namespace {
 

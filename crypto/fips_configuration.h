@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 // The keys of [fips_sect] that a mode sets to 1 (every other 0/1 key is set
 // to 0): for mode 2 "activate", "install-version", "conditional-errors",

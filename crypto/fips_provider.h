@@ -3,7 +3,7 @@
 
 #include <openssl/types.h>
 
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 // Points OpenSSL's provider search path at the modules directory
 // (FIPSModulesDirectory of the program directory's text), loads

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/ascii.h"
+#include "base/strings/ascii.h"
 
 namespace Ascii {
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "core/copied_ustring.h"
-#include "core/exception_pl.h"
-#include "core/utext_range.h"
+#include "base/strings/copied_ustring.h"
+#include "base/errors/exception_pl.h"
+#include "base/strings/utext_range.h"
 
 namespace Ascii {
 

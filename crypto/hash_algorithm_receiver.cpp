@@ -1,7 +1,7 @@
 #include "crypto/hash_algorithm_receiver.h"
 
-#include "core/ascii.h"
-#include "core/data_overflow.h"
+#include "base/strings/ascii.h"
+#include "base/errors/data_overflow.h"
 
 void HashAlgorithmReceiver::InsertName() {
   if (const int nid = HashAlgorithmNID(UTextRange<UTF8>(name_, name_ + length_))) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/data_receiver.h"
+#include "base/pipeline/data_receiver.h"
 #include "crypto/hash_algorithm_names.h"
 
 class HashAlgorithmReceiver : public DataReceiver {

@@ -4,7 +4,7 @@
 
 #include <openssl/err.h>
 
-#include "core/utf_conversions.h"
+#include "base/errors/utf_conversions.h"
 
 namespace OpenSSL {
 

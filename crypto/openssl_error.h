@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/copied_ustring.h"
-#include "core/debuggable_exception.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/debuggable_exception.h"
 
 class OpenSSLError : public DebuggableException {
  public:

@@ -1,6 +1,6 @@
 #include "crypto/openssl_hash_value.h"
 
-#include "core/hex_encoder.h"
+#include "base/codecs/hex_encoder.h"
 #include "crypto/hash_algorithm_names.h"
 #include "crypto/openssl_errors.h"
 

@@ -7,7 +7,7 @@
 
 #include <openssl/bio.h>
 
-#include "core/exception_pl.h"
+#include "base/errors/exception_pl.h"
 
 class OpenSSLHashValue {
  public:

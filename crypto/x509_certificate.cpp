@@ -6,7 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include "core/string_receiver.h"
+#include "base/pipeline/string_receiver.h"
 #include "crypto/bio.h"
 #include "crypto/crypto_setup.h"
 #include "crypto/openssl_errors.h"

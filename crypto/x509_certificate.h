@@ -9,9 +9,9 @@
 
 #include <openssl/x509.h>
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 #include "crypto/openssl_holders.h"
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 namespace OpenSSL {
 

@@ -3,9 +3,9 @@
 #include <boost/system/system_error.hpp>
 #include <string>
 
-#include "core/const_data_reader.h"
-#include "core/data_pumps.h"
-#include "core/ignore_receivers.h"
+#include "base/pipeline/const_data_reader.h"
+#include "base/pipeline/data_pumps.h"
+#include "base/pipeline/ignore_receivers.h"
 #include "http/http_request_sender.h"
 #include "http/send_headers.h"
 #include "server/download_throttling_headers.h"

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "core/copied_ustring.h"
-#include "core/data_reader.h"
-#include "core/data_receiver.h"
-#include "core/data_tee.h"
-#include "core/exception_pl.h"
+#include "base/strings/copied_ustring.h"
+#include "base/pipeline/data_reader.h"
+#include "base/pipeline/data_receiver.h"
+#include "base/pipeline/data_tee.h"
+#include "base/errors/exception_pl.h"
 #include "http/http_request_settings.h"
 #include "http/http_response_reader.h"
 #include "url/http_header_map.h"

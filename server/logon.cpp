@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "core/base64.h"
-#include "core/current_exception_text.h"
-#include "core/format_arguments.h"
-#include "core/format_string.h"
-#include "core/numeral_parsing.h"
+#include "base/codecs/base64.h"
+#include "base/errors/current_exception_text.h"
+#include "base/format/format_arguments.h"
+#include "base/format/format_string.h"
+#include "base/numerals/numeral_parsing.h"
 #include "http/curl_error.h"
-#include "platform/windows/log_message.h"
+#include "base/log/log_message.h"
 #include "server/http_response_receiver.h"
 #include "server/server_error_message.h"
 #include "url/url_builder.h"

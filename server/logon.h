@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 #include "server/authorization_value.h"
 #include "server/server_data_source.h"
 #include "server/service_principal_name.h"

@@ -1,6 +1,6 @@
 #include "server/normalize_server_url.h"
 
-#include "core/ascii.h"
+#include "base/strings/ascii.h"
 #include "url/url_builder.h"
 #include "url/url_info.h"
 

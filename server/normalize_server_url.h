@@ -1,7 +1,7 @@
 // The server text an operator types, made the base URL of every data source.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // A text beginning with "http://" or "https://", in any ASCII case, is
 // rebuilt as a URL with the scheme "https" and the port 52311 unless it

@@ -1,7 +1,7 @@
 #include "server/required_json_members.h"
 
-#include "core/json_access.h"
-#include "core/json_errors.h"
+#include "base/json/json_access.h"
+#include "base/json/json_errors.h"
 
 namespace {
 

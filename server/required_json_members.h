@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "core/auto_ustring.h"
-#include "core/copied_ustring.h"
-#include "core/json_value.h"
-#include "platform/windows/sharing_ptr.h"
+#include "base/strings/auto_ustring.h"
+#include "base/strings/copied_ustring.h"
+#include "base/json/json_value.h"
+#include "base/sync/sharing_ptr.h"
 #include "server/session_token.h"
 
 void GetRequiredJSONString(const SharingPtr<JSONValue>& value, const UTextRange<UTF8>& name,

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/auto_ustring.h"
-#include "core/format_arguments.h"
-#include "core/format_string.h"
-#include "core/json_reading.h"
+#include "base/strings/auto_ustring.h"
+#include "base/format/format_arguments.h"
+#include "base/format/format_string.h"
+#include "base/json/json_reading.h"
 #include "server/required_json_members.h"
 
 CopiedUString<UTF8> ServerErrorMessage(const UTextRange<UTF8>& body) {

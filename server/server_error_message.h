@@ -3,7 +3,7 @@
 // exception type ("exceptiontype", optional string).
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // The template with its arguments bound in order of first appearance (a
 // registered override of the template takes its place); the body itself,

@@ -2,13 +2,13 @@
 
 #include <openssl/x509_vfy.h>
 
-#include "core/byte_set.h"
-#include "core/requirement_failure.h"
+#include "base/strings/byte_set.h"
+#include "base/log/requirement_failure.h"
 #include "crypto/bio.h"
 #include "crypto/certificate_trusted_for_host.h"
 #include "crypto/x509_certificate.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/windows/file_name.h"
+#include "win32/file_attributes.h"
+#include "base/strings/file_name.h"
 #include "server/server_data_source.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <openssl/types.h>
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 class ServerDataSource;
 

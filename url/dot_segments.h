@@ -1,8 +1,8 @@
 // Removing the dot segments "." and ".." of a URL path (RFC 3986, 5.2.4).
 #pragma once
 
-#include "core/copied_ustring.h"
-#include "core/utext_range.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
 
 // The path with its dot segments removed by remove_dot_segments, with one
 // rule of its own: removing the last segment of the output first drops a

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/ascii.h"
-#include "core/byte_set.h"
+#include "base/strings/ascii.h"
+#include "base/strings/byte_set.h"
 
 namespace zx {
 

@@ -11,7 +11,7 @@
 #include <boost/system/error_code.hpp>
 #include <utility>
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 #include "url/http_request_parse_category.h"
 
 namespace zx {

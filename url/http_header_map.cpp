@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/ascii.h"
-#include "core/exception_pl.h"
+#include "base/strings/ascii.h"
+#include "base/errors/exception_pl.h"
 
 std::size_t HTTPHeaderNameHash::operator()(const UTextRange<UTF8>& name) const noexcept {
   std::uint32_t h = 0;

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/copied_ustring.h"
-#include "core/utext_range.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
 
 // The hash of a header name, the same for every spelling of the name in
 // ASCII case: h starts at 0, and for each byte f, folded to lower case,

@@ -1,7 +1,7 @@
 #include "url/http_status_line.h"
 
-#include "core/ascii.h"
-#include "core/numeral_parsing.h"
+#include "base/strings/ascii.h"
+#include "base/numerals/numeral_parsing.h"
 
 namespace {
 

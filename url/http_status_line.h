@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/debuggable_exception.h"
-#include "core/utext_range.h"
+#include "base/strings/debuggable_exception.h"
+#include "base/strings/utext_range.h"
 
 // The line does not start with "HTTP/".
 class NoHTTPStatusCode : public DebuggableException {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/numeral_parsing.h"
-#include "core/numerals.h"
-#include "core/url_byte_sets.h"
+#include "base/numerals/numeral_parsing.h"
+#include "base/numerals/numerals.h"
+#include "base/codecs/url_byte_sets.h"
 #include "url/dot_segments.h"
 #include "url/url_coding.h"
 #include "url/url_errors.h"

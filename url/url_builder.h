@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/auto_ustring.h"
-#include "core/copied_ustring.h"
-#include "core/utext_range.h"
+#include "base/strings/auto_ustring.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
 
 class URLBuilder {
  public:

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/byte_cursor.h"
-#include "core/data_filter.h"
-#include "core/deployment_charset.h"
-#include "core/encoded_data.h"
-#include "core/url_decoder.h"
-#include "core/url_encoder.h"
+#include "base/strings/byte_cursor.h"
+#include "base/pipeline/data_filter.h"
+#include "base/charsets/deployment_charset.h"
+#include "base/charsets/encoded_data.h"
+#include "base/codecs/url_decoder.h"
+#include "base/codecs/url_encoder.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // holds escapes is not escaped again.
 #pragma once
 
-#include "core/byte_set.h"
-#include "core/const_data.h"
-#include "core/copied_ustring.h"
-#include "core/icu_converter.h"
-#include "core/utext_range.h"
+#include "base/strings/byte_set.h"
+#include "base/strings/const_data.h"
+#include "base/strings/copied_ustring.h"
+#include "base/charsets/icu_converter.h"
+#include "base/strings/utext_range.h"
 
 // Copies every byte of the text that is in the set and writes every other
 // byte as '%' and two lower-case hexadecimal digits. The result is allocated

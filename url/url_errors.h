@@ -3,8 +3,8 @@
 // classes carry no data and their text is their class name.
 #pragma once
 
-#include "core/debuggable_exception.h"
-#include "core/exception_pl.h"
+#include "base/strings/debuggable_exception.h"
+#include "base/errors/exception_pl.h"
 
 // A part of a parsed URL was asked for that the URL does not have.
 class InvalidURLInfoUse : public ExceptionPL {

@@ -1,6 +1,6 @@
 #include "url/url_form_characters.h"
 
-#include "core/url_byte_sets.h"
+#include "base/codecs/url_byte_sets.h"
 
 const ByteSet& URLFormCharacters() {
   static const ByteSet set = ByteSet(URLQueryCharacters()).Add(' ').Remove("&+;=?");

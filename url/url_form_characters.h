@@ -3,7 +3,7 @@
 // core/url_byte_sets.h, beside the percent-encoder that uses them.
 #pragma once
 
-#include "core/byte_set.h"
+#include "base/strings/byte_set.h"
 
 // URLQueryCharacters plus the space, without & + ; = and ?: the bytes that
 // separate pairs, keys and values are escaped, and the space passes so that

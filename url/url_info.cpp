@@ -1,6 +1,6 @@
 #include "url/url_info.h"
 
-#include "core/numeral_parsing.h"
+#include "base/numerals/numeral_parsing.h"
 #include "url/url_errors.h"
 
 URLInfo::URLInfo(const UTextRange<UTF8>& text) noexcept : begin_(text.begin()), end_(text.end()) {

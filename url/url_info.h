@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "core/copied_ustring.h"
-#include "core/utext_range.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
 
 class URLInfo {
  public:

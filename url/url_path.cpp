@@ -1,6 +1,6 @@
 #include "url/url_path.h"
 
-#include "core/url_byte_sets.h"
+#include "base/codecs/url_byte_sets.h"
 #include "url/url_coding.h"
 
 void URLPath::AppendSeparator() {

@@ -1,8 +1,8 @@
 // URLPath: a URL path built segment by segment.
 #pragma once
 
-#include "core/copied_ustring.h"
-#include "core/utext_range.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
 
 class URLPath {
  public:

@@ -1,7 +1,7 @@
 // The first component of a URL path, with its parameters.
 #pragma once
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 
 // Two ranges into a path text: the segment's name, and its parameters, which
 // run from the segment's first ';' or '?' (included) to its end; without

@@ -1,6 +1,6 @@
 #include "url/url_query.h"
 
-#include "core/text_splitting.h"
+#include "base/strings/text_splitting.h"
 #include "url/url_coding.h"
 #include "url/url_form_characters.h"
 

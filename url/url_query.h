@@ -2,9 +2,9 @@
 // pair by pair.
 #pragma once
 
-#include "core/byte_set.h"
-#include "core/copied_ustring.h"
-#include "core/utext_range.h"
+#include "base/strings/byte_set.h"
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
 
 class URLQuery {
  public:

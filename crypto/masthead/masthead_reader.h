@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/windows/file_location.h"
+#include "base/files/file_location.h"
 
 // The FIPS level that the masthead's unverified headers ask for: 3 for
 // "x-voq-require-fips-140-3-strict-cryptography", else 2 for

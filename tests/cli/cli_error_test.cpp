@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/current_exception_text.h"
+#include "base/errors/current_exception_text.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

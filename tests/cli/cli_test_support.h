@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/quiet_mode.h"
-#include "core/copied_ustring.h"
-#include "platform/win32/file_handle.h"
-#include "platform/win32/kernel_object.h"
+#include "base/strings/copied_ustring.h"
+#include "win32/file_handle.h"
+#include "win32/kernel_object.h"
 #include "tests/win32/registry_test_support.h"
 
 inline std::string Str(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }

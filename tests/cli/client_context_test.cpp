@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/charset_names.h"
+#include "base/charsets/charset_names.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

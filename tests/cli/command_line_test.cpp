@@ -10,7 +10,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/quiet_mode.h"
-#include "core/deployment_charset.h"
+#include "base/charsets/deployment_charset.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/windows/file_io_error.h"
+#include "base/files/file_io_error.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/windows_error.h"
-#include "platform/windows/registry_value.h"
+#include "base/errors/windows_error.h"
+#include "base/registry/registry_value.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "cli/cli_error.h"
 #include "cli/data_directory.h"
 #include "cli/output_file.h"
-#include "core/const_data_reader.h"
-#include "core/json_errors.h"
-#include "platform/win32/fault_injection.h"
-#include "platform/windows/file_io_error.h"
+#include "base/pipeline/const_data_reader.h"
+#include "base/json/json_errors.h"
+#include "win32/fault_injection.h"
+#include "base/files/file_io_error.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "crypto/fips_configuration.h"
 #include "crypto/openssl_errors.h"
 #include "fips_fixture.h"
-#include "platform/win32/fault_injection.h"
+#include "win32/fault_injection.h"
 
 namespace {
 

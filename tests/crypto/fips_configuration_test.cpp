@@ -7,8 +7,8 @@
 
 #include "crypto/crypto_setup.h"
 #include "fips_fixture.h"
-#include "platform/win32/fault_injection.h"
-#include "platform/windows/program_directory.h"
+#include "win32/fault_injection.h"
+#include "base/files/program_directory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data_overflow.h"
+#include "base/errors/data_overflow.h"
 #include "crypto/allowed_digest_algorithms.h"
 #include "crypto/hash_algorithm_receiver.h"
 

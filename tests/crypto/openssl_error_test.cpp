@@ -7,7 +7,7 @@
 #include <openssl/pemerr.h>
 #include <openssl/x509err.h>
 
-#include "core/exception_translators.h"
+#include "base/errors/exception_translators.h"
 #include "crypto/crypto_exception_translators.h"
 #include "crypto/openssl_errors.h"
 #include "crypto/openssl_holders.h"

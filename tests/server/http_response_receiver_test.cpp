@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ignore_receivers.h"
+#include "base/pipeline/ignore_receivers.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
 

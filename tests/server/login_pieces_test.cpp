@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/requirement_failure.h"
-#include "platform/windows/file_name.h"
+#include "base/log/requirement_failure.h"
+#include "base/strings/file_name.h"
 #include "server/normalize_server_url.h"
 #include "server/server_data_source.h"
 #include "server/server_error_message.h"

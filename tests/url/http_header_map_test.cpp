@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exception_pl.h"
+#include "base/errors/exception_pl.h"
 #include "tests/url/text_of.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/numeral_parsing.h"
+#include "base/numerals/numeral_parsing.h"
 #include "tests/url/text_of.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 
 inline std::string Str(const UTextRange<UTF8>& range) {
   return std::string(range.begin(), range.end());

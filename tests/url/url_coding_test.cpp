@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/charset_conversion_result.h"
-#include "core/const_data.h"
-#include "core/url_byte_sets.h"
+#include "base/errors/charset_conversion_result.h"
+#include "base/strings/const_data.h"
+#include "base/codecs/url_byte_sets.h"
 #include "tests/url/text_of.h"
 #include "url/url_errors.h"
 #include "url/url_form_characters.h"

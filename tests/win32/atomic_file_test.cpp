@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/atomic_file.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/fault_injection.h"
-#include "platform/win32/file_handle.h"
-#include "platform/win32/last_error.h"
 #include "tests/win32/temp_directory.h"
+#include "win32/atomic_file.h"
+#include "win32/error_codes.h"
+#include "win32/fault_injection.h"
+#include "win32/file_handle.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 

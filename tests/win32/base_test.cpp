@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/critical_section.h"
-#include "platform/win32/errno_map.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/format_message.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/local_memory.h"
+#include "win32/critical_section.h"
+#include "win32/errno_map.h"
+#include "win32/error_codes.h"
+#include "win32/format_message.h"
+#include "win32/last_error.h"
+#include "win32/local_memory.h"
 
 using namespace win32;
 

@@ -1,6 +1,6 @@
 // The system clock and the performance counter against the C library's
 // clocks.
-#include "platform/win32/clock.h"
+#include "win32/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <time.h>
 
-#include "platform/win32/last_error.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 

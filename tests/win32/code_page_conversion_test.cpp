@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/code_page_conversion.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/utf_codec.h"
+#include "win32/code_page_conversion.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
+#include "win32/utf_codec.h"
 
 using namespace win32;
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/console.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/event.h"
-#include "platform/win32/last_error.h"
+#include "win32/console.h"
+#include "win32/error_codes.h"
+#include "win32/event.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/data_protection.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/local_memory.h"
 #include "tests/win32/temp_directory.h"
+#include "win32/data_protection.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
+#include "win32/local_memory.h"
 
 using namespace win32;
 

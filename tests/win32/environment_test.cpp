@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/environment.h"
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
+#include "win32/environment.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 

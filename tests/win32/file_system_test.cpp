@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/fault_injection.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/win32/file_handle.h"
-#include "platform/win32/file_system.h"
-#include "platform/win32/format_message.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/move_file.h"
-#include "platform/win32/sleep.h"
-#include "platform/win32/temp_file_name.h"
 #include "tests/win32/temp_directory.h"
+#include "win32/error_codes.h"
+#include "win32/fault_injection.h"
+#include "win32/file_attributes.h"
+#include "win32/file_handle.h"
+#include "win32/file_system.h"
+#include "win32/format_message.h"
+#include "win32/last_error.h"
+#include "win32/move_file.h"
+#include "win32/sleep.h"
+#include "win32/temp_file_name.h"
 
 using namespace win32;
 

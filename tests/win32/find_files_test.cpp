@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/win32/find_files.h"
-#include "platform/win32/kernel_object.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/path_pattern_match.h"
 #include "tests/win32/temp_directory.h"
+#include "win32/error_codes.h"
+#include "win32/file_attributes.h"
+#include "win32/find_files.h"
+#include "win32/kernel_object.h"
+#include "win32/last_error.h"
+#include "win32/path_pattern_match.h"
 
 using namespace win32;
 

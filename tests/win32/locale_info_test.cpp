@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/locale_info.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
+#include "win32/locale_info.h"
 
 using namespace win32;
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/module_path.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
+#include "win32/module_path.h"
 
 using namespace win32;
 

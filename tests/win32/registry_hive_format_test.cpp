@@ -1,12 +1,12 @@
-#include "platform/win32/registry_hive_format.h"
+#include "win32/registry_hive_format.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/registry.h"
-#include "platform/win32/registry_name.h"
+#include "win32/registry.h"
+#include "win32/registry_name.h"
 
 using namespace win32;
 

@@ -1,4 +1,4 @@
-#include "platform/win32/registry.h"
+#include "win32/registry.h"
 
 #include <atomic>
 #include <string>
@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/fault_injection.h"
-#include "platform/win32/last_error.h"
 #include "tests/win32/registry_test_support.h"
 #include "tests/win32/temp_directory.h"
+#include "win32/error_codes.h"
+#include "win32/fault_injection.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 

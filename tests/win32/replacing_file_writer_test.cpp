@@ -1,4 +1,4 @@
-#include "platform/win32/replacing_file_writer.h"
+#include "win32/replacing_file_writer.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/fault_injection.h"
-#include "platform/win32/last_error.h"
+#include "win32/error_codes.h"
+#include "win32/fault_injection.h"
+#include "win32/last_error.h"
 #include "tests/win32/temp_directory.h"
 
 using namespace win32;

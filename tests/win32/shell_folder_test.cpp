@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/hresult.h"
-#include "platform/win32/shell_folder.h"
+#include "win32/error_codes.h"
+#include "win32/hresult.h"
+#include "win32/shell_folder.h"
 
 using namespace win32;
 

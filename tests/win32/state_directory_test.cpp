@@ -1,11 +1,11 @@
-#include "platform/win32/state_directory.h"
+#include "win32/state_directory.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
 #include "tests/win32/registry_test_support.h"
+#include "win32/error_codes.h"
 
 using namespace win32;
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/file_attributes.h"
-#include "platform/win32/file_handle.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/system_path.h"
+#include "win32/error_codes.h"
+#include "win32/file_attributes.h"
+#include "win32/file_handle.h"
+#include "win32/last_error.h"
+#include "win32/system_path.h"
 
 using namespace win32;
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/format_message.h"
-#include "platform/win32/hresult.h"
+#include "win32/error_codes.h"
+#include "win32/format_message.h"
+#include "win32/hresult.h"
 
 using namespace win32;
 
@@ -47,7 +47,7 @@ TEST(FormatMessage, KnowsEveryDeclaredCode) {
   const std::filesystem::path source = root != nullptr && *root != '\0'
                                            ? std::filesystem::path(root)
                                            : std::filesystem::path(__FILE__).parent_path() / "../..";
-  std::ifstream header(source / "platform/win32/error_codes.h");
+  std::ifstream header(source / "win32/error_codes.h");
   ASSERT_TRUE(header.is_open());
   const std::regex declaration(R"(inline constexpr DWORD (\w+) = (\d+);)");
   int declared = 0;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/utf_codec.h"
+#include "win32/utf_codec.h"
 
 class TempDirectory {
  public:

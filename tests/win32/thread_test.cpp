@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/hresult.h"
-#include "platform/win32/event.h"
-#include "platform/win32/kernel_object.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/thread.h"
-#include "platform/win32/thread_name.h"
-#include "platform/win32/waitable_object.h"
+#include "win32/error_codes.h"
+#include "win32/event.h"
+#include "win32/hresult.h"
+#include "win32/kernel_object.h"
+#include "win32/last_error.h"
+#include "win32/thread.h"
+#include "win32/thread_name.h"
+#include "win32/waitable_object.h"
 
 using namespace win32;
 

@@ -1,7 +1,7 @@
 // GetTimeZoneInformation over the C library's zone data: the Windows rules of
 // well-known zones, the offset in effect now against localtime_r, and its
 // failures.
-#include "platform/win32/time_zone.h"
+#include "win32/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/win32/fault_injection.h"
-#include "platform/win32/last_error.h"
+#include "win32/fault_injection.h"
+#include "win32/last_error.h"
 
 using namespace win32;
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/error_codes.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/tls.h"
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
+#include "win32/tls.h"
 
 using namespace win32;
 

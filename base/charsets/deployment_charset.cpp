@@ -1,0 +1,87 @@
+#include "base/charsets/deployment_charset.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/charsets/charset_names.h"
+#include "base/charsets/utf8_validation.h"
+
+namespace {
+
+ConstData<48> NameOf(const char* text) { return ConstData<48>(UTextRange<UTF8>(text)); }
+
+ConstData<48>& DeploymentName() {
+  static ConstData<48> name = NameOf("US-ASCII");
+  return name;
+}
+
+ConstData<48>& DefaultConverterName() {
+  static ConstData<48> name = NameOf("US-ASCII");
+  return name;
+}
+
+// The canonical name of the converter for the name (null: ICU's default
+// converter), or DefaultCharsetName() when it cannot be opened.
+std::string CanonicalNameOrDefault(const char* name) {
+  try {
+    ICUConverter converter(name, ICUConverter::Stop, true);
+    return converter.CanonicalName();
+  } catch (...) {
+    return DefaultCharsetName();
+  }
+}
+
+ConstData<48> ToConstData(const std::string& text) {
+  return ConstData<48>(UTextRange<UTF8>(std::string_view(text)));
+}
+
+}  // namespace
+
+const ConstData<48>& DeploymentCharsetName() { return DeploymentName(); }
+
+const ConstData<48>& UTF8CharsetName() {
+  static const ConstData<48> name = NameOf("UTF-8");
+  return name;
+}
+
+const ConstData<48>& DefaultConverterCharsetName() { return DefaultConverterName(); }
+
+void SetDeploymentCharset(const std::string& name) {
+  DeploymentName() = ToConstData(CanonicalNameOrDefault(name.empty() ? nullptr : name.c_str()));
+  DefaultConverterName() = ToConstData(CanonicalNameOrDefault(nullptr));
+}
+
+EncodedData EncodeText(const ConstData<48>& charset, UTextRange<UTF8> text,
+                       ICUConverter::CharacterAction action) {
+  ICUConverter converter(charset.Text(), action, true);
+  EncodedData bytes;
+  CharacterSetResult result = converter.FromUTF8Labelled(text, bytes);
+  if (!result.Succeeded()) throw result;
+  return bytes;
+}
+
+CharacterSetResult CheckTextEncodable(UTextRange<UTF8> text, const ConstData<48>& target) {
+  CharacterSetResult result;
+  try {
+    ICUConverter source(UTF8CharsetName().Text(), ICUConverter::Stop, true);
+    ICUConverter converter(target.Text(), ICUConverter::Stop, true);
+    EncodedData output(target, nullptr, nullptr);
+    EncodedTextRange in{UTF8CharsetName(), reinterpret_cast<const std::uint8_t*>(text.begin()),
+                        reinterpret_cast<const std::uint8_t*>(text.end())};
+    result = source.Convert(in, converter, output);
+    if (result.Succeeded() && converter.IsUTF8()) {
+      if (!SameCharsetName(output.Charset(), UTF8CharsetName())) {
+        for (const std::uint8_t* p = output.begin(); p != output.end(); ++p) {
+          if (*p >= 0x80) throw NamedNotIANAUTF8Encoding();
+        }
+      }
+      result = ValidateUTF8(UTextRange<UTF8>(reinterpret_cast<const char*>(output.begin()),
+                                             reinterpret_cast<const char*>(output.end())));
+    }
+  } catch (const CharacterSetResult& failure) {
+    result = failure;
+  } catch (const ICUResult& failure) {
+    result = CharacterSetResult(failure);
+  }
+  return result;
+}

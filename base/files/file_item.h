@@ -1,0 +1,50 @@
+// FileItem: what a lookup of one path found: whether anything is there, the
+// directory entry the system reported for it (attributes, size, times, name)
+// and the location looked up. It holds no handle; copies are independent.
+#pragma once
+
+#include <cstdint>
+
+#include "base/files/file_location.h"
+#include "win32/find_files.h"
+
+class FileItem {
+ public:
+  // Not found, with zeroed entry data and the empty location.
+  FileItem() noexcept;
+  // Looks the location up and requires it to be found: throws FileItemError
+  // (the location, code 0) when nothing is there.
+  explicit FileItem(const FileLocation& location);
+
+  FileItem(const FileItem&) = default;
+  FileItem(FileItem&&) noexcept = default;
+  FileItem& operator=(const FileItem&) = default;
+  FileItem& operator=(FileItem&&) noexcept = default;
+
+  // Stores the location and looks it up; returns whether it was found.
+  bool Lookup(const FileLocation& location);
+  // Looks the location up (FindFirstFileW without keeping the search open)
+  // and fills the entry data; the stored location is not changed. The empty
+  // location is not found, without a system call.
+  void Find(const FileLocation& location);
+  // Throws FileItemError (the location, code 0) unless the last lookup found
+  // something.
+  void RequireFound() const;
+
+  bool IsFound() const noexcept { return found_; }
+  // The entry as the system reported it; meaningful only when found.
+  const win32::WIN32_FIND_DATAW& FindData() const noexcept { return findData_; }
+  const FileLocation& Location() const noexcept { return location_; }
+
+  // The size from the entry data, nFileSizeHigh:nFileSizeLow.
+  std::uint64_t Size() const noexcept;
+  // Whether the entry data has FILE_ATTRIBUTE_DIRECTORY.
+  bool IsDirectory() const noexcept;
+
+ private:
+  friend class DirectoryScan;
+
+  bool found_ = false;
+  win32::WIN32_FIND_DATAW findData_;
+  FileLocation location_;
+};

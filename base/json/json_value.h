@@ -1,0 +1,187 @@
+// The JSON document model: JSONValue and its eight kinds.
+//
+// Values are always held through SharingPtr<JSONValue>, so subtrees are shared,
+// not copied, when they are passed around. An object keeps its members in the
+// byte order of their names (not in document order) and holds each name once;
+// an array keeps its elements in the order they were added.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/strings/copied_ustring.h"
+#include "base/strings/utext_range.h"
+#include "base/sync/sharing_ptr.h"
+
+class JSONValueVisitor;
+
+class JSONValue {
+ public:
+  JSONValue() = default;
+  JSONValue(const JSONValue&) = delete;
+  JSONValue& operator=(const JSONValue&) = delete;
+  virtual ~JSONValue();
+
+  // Calls the visitor's operation for this value's kind.
+  virtual void Accept(JSONValueVisitor& visitor) const = 0;
+  virtual bool IsNull() const;
+  virtual bool IsObject() const;
+  virtual bool IsArray() const;
+  // Appends an element; only an array takes one, every other kind throws.
+  virtual void AddValue(SharingPtr<JSONValue> value);
+  // Adds or replaces a member; only an object takes one, every other kind
+  // throws.
+  virtual void AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value);
+};
+
+class JSONObject;
+class JSONArray;
+class JSONString;
+class JSONInteger;
+class JSONUnsignedInteger;
+class JSONFloat;
+class JSONBool;
+class JSONNull;
+
+// What JSONValue::Accept calls: one operation per kind.
+class JSONValueVisitor {
+ public:
+  virtual ~JSONValueVisitor();
+  virtual void Object(const JSONObject& value) = 0;
+  virtual void Array(const JSONArray& value) = 0;
+  virtual void Null(const JSONNull& value) = 0;
+  virtual void Bool(const JSONBool& value) = 0;
+  virtual void Float(const JSONFloat& value) = 0;
+  virtual void UnsignedInteger(const JSONUnsignedInteger& value) = 0;
+  virtual void Integer(const JSONInteger& value) = 0;
+  virtual void String(const JSONString& value) = 0;
+};
+
+// Member names compare as unsigned bytes over their common length; a prefix
+// comes before the longer name. Transparent, so a lookup takes any range.
+struct JSONNameOrder {
+  using is_transparent = void;
+  bool operator()(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b) const noexcept {
+    return a < b;
+  }
+};
+
+class JSONObject : public JSONValue {
+ public:
+  using Members = std::map<CopiedUString<UTF8>, SharingPtr<JSONValue>, JSONNameOrder>;
+
+  JSONObject() = default;
+  // Releases nested containers one after another, not one inside the other,
+  // so a deep tree does not exhaust the stack.
+  ~JSONObject() override;
+
+  void Accept(JSONValueVisitor& visitor) const override;
+  bool IsObject() const override;
+  // A name already present keeps its stored text and gets the new value; the
+  // old value's reference is released.
+  void AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value) override;
+
+  // The value of the member with exactly this name, or null when there is
+  // none. Valid until the object changes.
+  const SharingPtr<JSONValue>* Find(const UTextRange<UTF8>& name) const;
+
+  std::size_t Size() const noexcept { return members_.size(); }
+  // Iteration in name order.
+  Members::const_iterator begin() const noexcept { return members_.begin(); }
+  Members::const_iterator end() const noexcept { return members_.end(); }
+
+  // "object", the expected type of a type mismatch.
+  static UTextRange<UTF8> TypeName() noexcept { return "object"; }
+
+ private:
+  friend class JSONTreeRelease;
+  Members members_;
+};
+
+class JSONArray : public JSONValue {
+ public:
+  using Elements = std::vector<SharingPtr<JSONValue>>;
+
+  JSONArray() = default;
+  // Releases nested containers one after another (see ~JSONObject).
+  ~JSONArray() override;
+
+  void Accept(JSONValueVisitor& visitor) const override;
+  bool IsArray() const override;
+  void AddValue(SharingPtr<JSONValue> value) override;
+
+  std::size_t Count() const noexcept { return elements_.size(); }
+  const SharingPtr<JSONValue>& operator[](std::size_t index) const noexcept {
+    return elements_[index];
+  }
+  // Iteration in the order the elements were added.
+  Elements::const_iterator begin() const noexcept { return elements_.begin(); }
+  Elements::const_iterator end() const noexcept { return elements_.end(); }
+
+ private:
+  friend class JSONTreeRelease;
+  Elements elements_;
+};
+
+// A string value: its bytes with escapes resolved; any byte, NUL included.
+class JSONString : public JSONValue {
+ public:
+  explicit JSONString(const UTextRange<UTF8>& text) : text_(text) {}
+  void Accept(JSONValueVisitor& visitor) const override;
+  const CopiedUString<UTF8>& Text() const noexcept { return text_; }
+
+  // "string", the expected type of a type mismatch.
+  static UTextRange<UTF8> TypeName() noexcept { return "string"; }
+
+ private:
+  CopiedUString<UTF8> text_;
+};
+
+class JSONInteger : public JSONValue {
+ public:
+  explicit JSONInteger(std::int64_t value) noexcept : value_(value) {}
+  void Accept(JSONValueVisitor& visitor) const override;
+  std::int64_t Value() const noexcept { return value_; }
+
+ private:
+  std::int64_t value_;
+};
+
+// An integer above 2^63 - 1.
+class JSONUnsignedInteger : public JSONValue {
+ public:
+  explicit JSONUnsignedInteger(std::uint64_t value) noexcept : value_(value) {}
+  void Accept(JSONValueVisitor& visitor) const override;
+  std::uint64_t Value() const noexcept { return value_; }
+
+ private:
+  std::uint64_t value_;
+};
+
+class JSONFloat : public JSONValue {
+ public:
+  explicit JSONFloat(double value) noexcept : value_(value) {}
+  void Accept(JSONValueVisitor& visitor) const override;
+  double Value() const noexcept { return value_; }
+
+ private:
+  double value_;
+};
+
+class JSONBool : public JSONValue {
+ public:
+  explicit JSONBool(bool value) noexcept : value_(value) {}
+  void Accept(JSONValueVisitor& visitor) const override;
+  bool Value() const noexcept { return value_; }
+
+ private:
+  bool value_;
+};
+
+class JSONNull : public JSONValue {
+ public:
+  void Accept(JSONValueVisitor& visitor) const override;
+  bool IsNull() const override;
+};

@@ -1,0 +1,5 @@
+#include "base/strings/utext_receiver.h"
+
+template class UTextReceiver<UTF8>;
+template class UTextReceiver<UTF16>;
+template class UTextReceiver<USAscii>;

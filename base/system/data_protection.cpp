@@ -1,0 +1,67 @@
+#include "base/system/data_protection.h"
+
+#include <limits>
+
+#include "base/errors/local_memory.h"
+#include "base/errors/windows_error.h"
+#include "win32/error_codes.h"
+#include "win32/secure_zero_memory.h"
+
+namespace Windows {
+namespace {
+
+// A DATA_BLOB over the bytes; size 0 for an empty range.
+win32::DATA_BLOB BlobOf(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > std::numeric_limits<win32::DWORD>::max()) {
+    throw Error(win32::ERROR_ARITHMETIC_OVERFLOW);
+  }
+  return win32::DATA_BLOB{static_cast<win32::DWORD>(bytes.size()),
+                          bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ProtectData(std::span<const std::uint8_t> data,
+                                      const win32::WCHAR* description,
+                                      std::span<const std::uint8_t> entropy,
+                                      win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
+                                      win32::DWORD flags) {
+  const win32::DATA_BLOB in = BlobOf(data);
+  const win32::DATA_BLOB extra = BlobOf(entropy);
+  win32::DATA_BLOB out{0, nullptr};
+  const win32::BOOL done =
+      win32::CryptProtectData(&in, description, &extra, nullptr, prompt, flags, &out);
+  LocalMemory owner(done ? out.pbData : nullptr);
+  CheckResult(done);
+  return std::vector<std::uint8_t>(out.pbData, out.pbData + (out.pbData ? out.cbData : 0));
+}
+
+std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
+                                        std::span<const std::uint8_t> entropy,
+                                        win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
+                                        win32::DWORD flags) {
+  const win32::DATA_BLOB in = BlobOf(data);
+  const win32::DATA_BLOB extra = BlobOf(entropy);
+  win32::DATA_BLOB out{0, nullptr};
+  win32::LPWSTR description = nullptr;
+  const win32::BOOL done =
+      win32::CryptUnprotectData(&in, &description, &extra, nullptr, prompt, flags, &out);
+  LocalMemory descriptionOwner(done ? description : nullptr);
+  LocalMemory owner(done ? out.pbData : nullptr);
+  CheckResult(done);
+  // The clear bytes leave only in the returned vector: the system's block is
+  // wiped before LocalFree hands it back to the heap.
+  struct Wipe {
+    win32::DATA_BLOB& blob;
+    ~Wipe() {
+      if (blob.pbData != nullptr) win32::SecureZeroMemory(blob.pbData, blob.cbData);
+    }
+  } wipe{out};
+  return std::vector<std::uint8_t>(out.pbData, out.pbData + (out.pbData ? out.cbData : 0));
+}
+
+void WipeBytes(std::vector<std::uint8_t>& bytes) noexcept {
+  win32::SecureZeroMemory(bytes.data(), bytes.size());
+}
+
+}  // namespace Windows

@@ -1,0 +1,36 @@
+// Windows::ProtectData and Windows::UnprotectData: the data-protection calls
+// with byte vectors in and out, and Windows::Error for a failure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "win32/data_protection.h"
+#include "win32/win32_types.h"
+
+namespace Windows {
+
+// CryptProtectData over the bytes with the optional entropy (empty: none);
+// description is a NUL-terminated text or null, prompt null or a prompt
+// structure, flags the CryptProtectData flags. Returns the blob. Throws
+// Error with the call's code when it fails, and ERROR_ARITHMETIC_OVERFLOW
+// (534) for a range of 4 GiB or more, which a blob cannot describe.
+std::vector<std::uint8_t> ProtectData(std::span<const std::uint8_t> data,
+                                      const win32::WCHAR* description,
+                                      std::span<const std::uint8_t> entropy,
+                                      win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
+                                      win32::DWORD flags);
+
+// CryptUnprotectData of a blob with the entropy it was made with. Returns
+// the clear bytes; the system's copy of them is wiped before it is released.
+// Throws Error as ProtectData does.
+std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
+                                        std::span<const std::uint8_t> entropy,
+                                        win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
+                                        win32::DWORD flags);
+
+// Overwrites the bytes with zeros; for buffers that held clear secrets.
+void WipeBytes(std::vector<std::uint8_t>& bytes) noexcept;
+
+}  // namespace Windows

@@ -1,0 +1,76 @@
+#include "base/time/date_time.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+
+// The day number of 1970-01-01.
+std::uint32_t EpochDayNumber() {
+  static const std::uint32_t epoch = Date{1, 1, 1970}.DayNumber();
+  return epoch;
+}
+
+// Day arithmetic is modulo 2^32, as day numbers are: adding the low 32 bits
+// of a count of days is adding the count.
+void AddDaysWrapping(Date& date, std::int64_t days) {
+  date.AddDays(static_cast<std::int32_t>(static_cast<std::uint32_t>(days)));
+}
+
+}  // namespace
+
+DateTime::DateTime() noexcept : date{1, 1, 1970}, time{0, 0, 0}, zone{0, 0} {}
+
+DateTime::DateTime(TimePoint instant, const TimeZone& zone) : DateTime() {
+  AddSeconds(instant / kMicrosecondsPerSecond);
+  AddSeconds(zone.offsetSeconds);
+  this->zone = zone;
+}
+
+void DateTime::AddSeconds(std::int64_t s) {
+  const std::int64_t days = s / kSecondsPerDay;
+  std::int64_t rest;
+  if (days > 0 || s % kSecondsPerDay == 0) {
+    AddDaysWrapping(date, days);
+    rest = s - days * kSecondsPerDay;
+  } else if (s < 0) {
+    AddDaysWrapping(date, days - 1);
+    rest = s - days * kSecondsPerDay + kSecondsPerDay;
+  } else {
+    rest = s;
+  }
+  // rest lies in [0, 86,400). A time of day past its day (hour 24 or more)
+  // carries all of its whole days, not just one.
+  const std::uint32_t total = time.Seconds() + static_cast<std::uint32_t>(rest);
+  const std::uint32_t carried = total / static_cast<std::uint32_t>(kSecondsPerDay);
+  if (carried == 0) {
+    time.AddSeconds(static_cast<std::uint32_t>(rest));
+  } else {
+    AddDaysWrapping(date, carried);
+    time.SubtractSeconds(static_cast<std::uint32_t>(kSecondsPerDay - rest));
+  }
+}
+
+bool DateTime::IsEarlierThan(const DateTime& other) const {
+  DateTime moved = other;
+  moved.AddSeconds(std::int64_t{zone.offsetSeconds} - other.zone.offsetSeconds);
+  if (date.Equals(moved.date)) return time.IsEarlierThan(moved.time);
+  return date.IsEarlierThan(moved.date);
+}
+
+TimePoint ToTimePoint(const DateTime& dateTime) {
+  constexpr std::int64_t kMicrosecondsPerDay = kSecondsPerDay * kMicrosecondsPerSecond;
+  constexpr TimePoint kLatest = std::numeric_limits<TimePoint>::max();
+  constexpr TimePoint kEarliest = std::numeric_limits<TimePoint>::min();
+  const std::int64_t days = std::int64_t{dateTime.date.DayNumber()} - EpochDayNumber();
+  const std::int64_t timeOfDay = std::int64_t{dateTime.time.Seconds()} * kMicrosecondsPerSecond;
+  TimePoint result;
+  if (__builtin_mul_overflow(days, kMicrosecondsPerDay, &result)) return days < 0 ? kEarliest : kLatest;
+  if (__builtin_add_overflow(result, timeOfDay, &result)) return kLatest;
+  if (__builtin_sub_overflow(result, dateTime.zone.offsetMicroseconds, &result)) {
+    return dateTime.zone.offsetMicroseconds < 0 ? kLatest : kEarliest;
+  }
+  return result;
+}

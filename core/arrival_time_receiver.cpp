@@ -1,4 +1,0 @@
-#include "core/arrival_time_receiver.h"
-
-void ArrivalTimeReceiver::Start() {}
-void ArrivalTimeReceiver::Finish() {}

@@ -1,9 +1,0 @@
-// Start-up of ICU.
-#pragma once
-
-#include "core/charset_conversion_result.h"
-
-// Runs ICU's u_init and returns its outcome under the function name "u_init";
-// when it fails, ICU is cleaned up again (u_cleanup). A failed start needs no
-// report of its own: every later conversion reports its own failure.
-ICUResult InitializeICU();

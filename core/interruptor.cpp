@@ -1,8 +1,0 @@
-#include "core/interruptor.h"
-
-void Interruptor::Check() {}
-
-Interruptor& Interruptor::Instance() {
-  static Interruptor instance;
-  return instance;
-}

@@ -1,5 +1,0 @@
-#include "core/lexeme.h"
-
-Lexeme::~Lexeme() = default;
-
-void Lexeme::Begin(std::uint64_t) {}

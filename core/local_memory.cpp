@@ -1,9 +1,0 @@
-#include "core/local_memory.h"
-
-#include "platform/win32/local_memory.h"
-
-LocalMemory::~LocalMemory() {
-  // LocalFree answers the block itself when it cannot release it; there is
-  // nothing a destructor could do about that.
-  if (block_ != nullptr) static_cast<void>(win32::LocalFree(block_));
-}

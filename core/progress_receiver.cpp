@@ -1,8 +1,0 @@
-#include "core/progress_receiver.h"
-
-void ProgressReceiver::Progress(double) {}
-
-ProgressReceiver& ProgressReceiver::Instance() {
-  static ProgressReceiver instance;
-  return instance;
-}

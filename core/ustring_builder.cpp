@@ -1,4 +1,0 @@
-#include "core/ustring_builder.h"
-
-template class UStringBuilder<UTF8>;
-template class UStringBuilder<UTF16>;

@@ -1,5 +1,0 @@
-#include "core/utext_receiver.h"
-
-template class UTextReceiver<UTF8>;
-template class UTextReceiver<UTF16>;
-template class UTextReceiver<USAscii>;

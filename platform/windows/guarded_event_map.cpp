@@ -1,6 +1,0 @@
-#include "platform/windows/guarded_event_map.h"
-
-GuardedEventMap& GuardedEventMap::Instance() {
-  static GuardedEventMap instance;
-  return instance;
-}

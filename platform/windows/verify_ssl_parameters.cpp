@@ -1,6 +1,0 @@
-#include "platform/windows/verify_ssl_parameters.h"
-
-ThreadLocalPtr<VerifySSLParameters, DisposeByDeleting>& ThreadVerifySSLParameters() {
-  static ThreadLocalPtr<VerifySSLParameters, DisposeByDeleting> pointer;
-  return pointer;
-}

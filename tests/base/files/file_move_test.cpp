@@ -1,0 +1,178 @@
+#include "base/files/file_move.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/base/files/file_test_support.h"
+#include "tests/win32/temp_directory.h"
+#include "win32/fault_injection.h"
+#include "win32/move_file.h"
+#include "win32/sleep.h"
+
+namespace {
+
+using WindowsPlatform::ForceMoveFile;
+using WindowsPlatform::MoveFile;
+using WindowsPlatform::MoveFileReplacing;
+using WindowsPlatform::MoveFileReplacingChecked;
+
+constexpr std::uint32_t kReplace = win32::MOVEFILE_REPLACE_EXISTING;
+
+bool IsWritable(const std::string& path) { return (ModeOf(path) & 0200) != 0; }
+
+class RecordingLog : public FileRetryLog {
+ public:
+  void Recovered(const UTextRange<UTF8>& operation, const FileLocation&, const FileLocation&,
+                 std::int32_t attempts) override {
+    calls.push_back("Recovered " + StringOf(operation) + " " + std::to_string(attempts));
+  }
+  void GaveUp(const UTextRange<UTF8>& operation, const FileLocation&, const FileLocation&,
+              std::int32_t attempts) override {
+    calls.push_back("GaveUp " + StringOf(operation) + " " + std::to_string(attempts));
+  }
+  std::vector<std::string> calls;
+};
+
+class FileMoveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = win32::SetSleepHook([this](win32::DWORD ms) {
+      waits.push_back(ms);
+      if (onWait) onWait(waits.size());
+    });
+  }
+  void TearDown() override {
+    win32::SetSleepHook(previous_);
+    win32::ClearFaults();
+  }
+
+  TempDirectory dir;
+  std::vector<win32::DWORD> waits;
+  std::function<void(std::size_t)> onWait;
+
+ private:
+  std::function<void(win32::DWORD)> previous_;
+};
+
+}  // namespace
+
+TEST_F(FileMoveTest, ReadOnlyFilesAreMovedAndReplaced) {
+  // A read-only source stays read-only where it lands.
+  WriteText(dir.Path("ro"), "source");
+  ::chmod(dir.Path("ro").c_str(), 0444);
+  MoveFile(At(dir.Path("ro")), At(dir.Path("moved")), 0);
+  EXPECT_FALSE(Exists(dir.Path("ro")));
+  EXPECT_EQ(ReadText(dir.Path("moved")), "source");
+  EXPECT_FALSE(IsWritable(dir.Path("moved")));
+
+  // A read-only target is made writable and replaced; the moved file keeps
+  // the source's attributes, read-only or not.
+  struct Case {
+    unsigned sourceMode;
+    bool writableAfter;
+  } cases[] = {{0444, false}, {0644, true}};
+  for (const Case& c : cases) {
+    WriteText(dir.Path("from"), "new");
+    ::chmod(dir.Path("from").c_str(), c.sourceMode);
+    WriteText(dir.Path("to"), "old");
+    ::chmod(dir.Path("to").c_str(), 0444);
+    MoveFile(At(dir.Path("from")), At(dir.Path("to")), kReplace);
+    EXPECT_FALSE(Exists(dir.Path("from")));
+    EXPECT_EQ(ReadText(dir.Path("to")), "new");
+    EXPECT_EQ(IsWritable(dir.Path("to")), c.writableAfter) << c.sourceMode;
+    ::chmod(dir.Path("to").c_str(), 0644);
+  }
+}
+
+TEST_F(FileMoveTest, RefusalsNameTheirLocation) {
+  WriteText(dir.Path("file"), "f");
+  WriteText(dir.Path("other"), "o");
+  std::filesystem::create_directory(dir.Path("sub"));
+  std::filesystem::create_directory(dir.Path("sub2"));
+  const std::string file = dir.Path("file");
+  struct Case {
+    std::string from;
+    std::string to;
+    std::uint32_t flags;
+    ExpectedFileError error;
+  } cases[] = {
+      {dir.Path("missing"), dir.Path("x"), kReplace, {"class FileNotFoundError", 2, dir.Path("missing")}},
+      {"", dir.Path("x"), kReplace, {"class FileNotFoundError", 2, ""}},
+      {file, "", kReplace, {"class EmptyFileLocationError", 0, ""}},
+      {file, dir.Path("other"), 0, {"class FileFoundError", 0, dir.Path("other")}},
+      {file, dir.Path("sub"), kReplace, {"class DirectoryFoundError", 0, dir.Path("sub")}},
+      {dir.Path("sub"), file, kReplace, {"class DirectoryFoundError", 0, dir.Path("sub")}},
+      // Two directories pass the checks; the system refuses to replace one.
+      {dir.Path("sub"), dir.Path("sub2"), kReplace, {"class FileMoveError", 5, dir.Path("sub")}},
+      {file, dir.Path("none/x"), kReplace, {"class FileMoveError", 3, file}},
+  };
+  for (const Case& c : cases) {
+    ExpectFileError([&] { MoveFile(At(c.from), At(c.to), c.flags); }, c.error, c.from + " -> " + c.to);
+  }
+  EXPECT_EQ(ReadText(file), "f");
+  EXPECT_EQ(ReadText(dir.Path("other")), "o");
+
+  ExpectFileError([&] { MoveFileReplacing(At(dir.Path("missing")), At(file)); },
+                  {"class FileNotFoundError", 2, dir.Path("missing")});
+  ExpectFileError([&] { MoveFileReplacingChecked(At(""), At(file)); },
+                  {"class EmptyFileLocationError", 0, ""});
+  MoveFileReplacingChecked(At(file), At(dir.Path("other")));
+  EXPECT_EQ(ReadText(dir.Path("other")), "f");
+}
+
+TEST_F(FileMoveTest, FailedReplaceLeavesTheTargetWritable) {
+  WriteText(dir.Path("from"), "new");
+  WriteText(dir.Path("to"), "old");
+  ::chmod(dir.Path("to").c_str(), 0444);
+  win32::InjectFault(win32::FaultPoint::Rename, EIO);
+  try {
+    MoveFile(At(dir.Path("from")), At(dir.Path("to")), kReplace);
+    ADD_FAILURE() << "no FileMoveError";
+  } catch (const FileMoveError& error) {
+    EXPECT_EQ(StringOf(error.Path()), dir.Path("from"));
+    EXPECT_EQ(StringOf(error.SecondPath()), dir.Path("to"));
+  }
+  EXPECT_EQ(ReadText(dir.Path("to")), "old");
+  EXPECT_TRUE(IsWritable(dir.Path("to")));
+}
+
+TEST_F(FileMoveTest, ForceMoveRetriesUntilTheSourceAppearsOrGivesUp) {
+  RecordingLog log;
+  // An empty target cannot be mended by waiting.
+  EXPECT_THROW(ForceMoveFile(At(dir.Path("a")), At(""), log), EmptyFileLocationError);
+  EXPECT_TRUE(waits.empty());
+
+  // A missing source: nine attempts, eight waits, the ninth error.
+  ExpectFileError([&] { ForceMoveFile(At(dir.Path("a")), At(dir.Path("b")), log); },
+                  {"class FileNotFoundError", 2, dir.Path("a")});
+  EXPECT_EQ(waits, (std::vector<win32::DWORD>{40, 80, 160, 320, 640, 1280, 2560, 5120}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"GaveUp ForceMoveFile 9"}));
+
+  // The source appears during the second wait: the third attempt moves it.
+  waits.clear();
+  log.calls.clear();
+  onWait = [&](std::size_t count) {
+    if (count == 2) WriteText(dir.Path("a"), "late");
+  };
+  WriteText(dir.Path("b"), "old");
+  ForceMoveFile(At(dir.Path("a")), At(dir.Path("b")), log);
+  EXPECT_EQ(ReadText(dir.Path("b")), "late");
+  EXPECT_EQ(waits, (std::vector<win32::DWORD>{40, 80}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"Recovered ForceMoveFile 3"}));
+
+  // A move that fails once for another reason (the system's rename).
+  waits.clear();
+  log.calls.clear();
+  onWait = nullptr;
+  WriteText(dir.Path("c"), "c");
+  win32::InjectFault(win32::FaultPoint::Rename, EBUSY);
+  ForceMoveFile(At(dir.Path("c")), At(dir.Path("b")), log);
+  EXPECT_EQ(ReadText(dir.Path("b")), "c");
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"Recovered ForceMoveFile 2"}));
+}

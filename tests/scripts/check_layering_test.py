@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-layering on the fixture tree beside this file.
+
+The fixture holds, besides includes that go down the layers (a base folder
+including win32, crypto/mime including crypto and base), one include up the
+base folders, one from crypto up to its own subfolder crypto/masthead, a POSIX
+header outside win32 and a folder the order does not know. The check must fail
+and report exactly those four.
+"""
+import pathlib
+import subprocess
+import sys
+
+here = pathlib.Path(__file__).resolve().parent
+script = here.parent.parent / 'scripts' / 'check-layering'
+fixture = here / 'layering_fixture'
+
+expected = [
+    'base/extra/unplaced.h: its folder has no place in the layer order',
+    'base/json/value.h:3: POSIX header outside win32/: #include <fcntl.h>',
+    'base/strings/upward.h:3: base/strings includes base/json/value.h of base/json, '
+    'a layer above it',
+    'crypto/certificate.h:3: crypto includes crypto/masthead/masthead.h of crypto/masthead, '
+    'a layer above it',
+]
+
+run = subprocess.run([sys.executable, str(script), str(fixture)], capture_output=True, text=True)
+reported = run.stdout.splitlines()[1:]
+failures = []
+if run.returncode != 1:
+    failures.append(f'exit status {run.returncode}, expected 1; stderr: {run.stderr}')
+if reported != expected:
+    failures.append('reported:\n  ' + '\n  '.join(reported) +
+                    '\nexpected:\n  ' + '\n  '.join(expected))
+if failures:
+    print(*failures, sep='\n')
+    sys.exit(1)
+print('the layering check rejects the fixture as expected')

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "crypto/mime/entity.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "base/json/value.h"
+#include "crypto/certificate.h"

@@ -1,0 +1,34 @@
+// Replacing a whole file in one step, for the program's own files: readers see
+// the old contents or the new ones, never a part, and a crash leaves one of
+// the two. Not a Win32 function.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "win32/win32_types.h"
+
+namespace win32 {
+
+// Writes the bytes to a new file of mode 0600 in the target's directory,
+// flushes it to the disk, renames it over the target (creating the target
+// when it is missing) and flushes the directory. The result is always a
+// private file, whatever mode the old one had. On failure FALSE, the
+// temporary file removed and the target untouched, with the last error:
+// - ERROR_ACCESS_DENIED (5): the target is a symbolic link (never followed or
+//   replaced), a directory, another kind of special file, or read-only; or
+//   the directory refuses new files;
+// - ERROR_SHARING_VIOLATION (32): a handle of this process holds the target
+//   open in a way that a write open with FILE_SHARE_READ would conflict with;
+// - ERROR_PATH_NOT_FOUND (3): the directory is missing;
+// - ERROR_DISK_FULL (112), ERROR_DISK_QUOTA_EXCEEDED (1295): no room;
+// - the path errors of every file function (3, 53, 123 for drive, UNC and
+//   malformed paths).
+// The write and rename fault hooks (fault_injection.h) apply.
+BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept;
+
+// For the layer's own use: the same for a path already in the system's form
+// (UTF-8, '/' separators). May throw std::bad_alloc.
+BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size);
+
+}  // namespace win32

@@ -1,0 +1,22 @@
+// Environment variables of the process, as UTF-16 text. The environment
+// holds UTF-8 bytes; bytes that are not UTF-8 read as U+FFFD. Names are
+// case-sensitive, as they are on this platform.
+#pragma once
+
+#include "win32/win32_types.h"
+
+namespace win32 {
+
+// With room for the value and its NUL: writes both and returns the value's
+// length in units. Otherwise (also with size 0 or a null buffer) returns the
+// size needed, with the NUL, and writes nothing. 0 with
+// ERROR_ENVVAR_NOT_FOUND when the variable is not set; a variable set to the
+// empty text gives 0 and leaves the last error alone.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) noexcept;
+
+// Sets the variable, or removes it when value is null (removing one that is
+// not set succeeds). ERROR_INVALID_PARAMETER for an empty name or one with
+// "="; ERROR_NO_UNICODE_TRANSLATION for text that is not valid UTF-16.
+BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) noexcept;
+
+}  // namespace win32

@@ -1,0 +1,54 @@
+#include "win32/file_attributes.h"
+
+#include <cerrno>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "win32/system_path.h"
+#include "win32/win32_result.h"
+
+namespace win32 {
+
+DWORD AttributesOfMode(unsigned mode) noexcept {
+  DWORD attributes = 0;
+  if (S_ISDIR(mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if ((mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+bool IsReadOnlyFileMode(unsigned mode) noexcept { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
+
+DWORD GetFileAttributesW(LPCWSTR path) noexcept {
+  return FailOnException(INVALID_FILE_ATTRIBUTES, [&] {
+    std::string systemPath;
+    if (!ToSystemPath(path, systemPath)) return INVALID_FILE_ATTRIBUTES;
+    struct stat info;
+    if (::stat(systemPath.c_str(), &info) != 0) {
+      return FailWithErrno(INVALID_FILE_ATTRIBUTES, errno, ErrnoContext::General,
+                           systemPath.c_str());
+    }
+    return AttributesOfMode(info.st_mode);
+  });
+}
+
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) noexcept {
+  return FailOnException(FALSE, [&] {
+    std::string systemPath;
+    if (!ToSystemPath(path, systemPath)) return FALSE;
+    struct stat info;
+    if (::stat(systemPath.c_str(), &info) != 0) {
+      return FailErrno(errno, ErrnoContext::General, systemPath.c_str());
+    }
+    const mode_t mode = info.st_mode & 07777;
+    const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY)
+                              ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                              : mode | S_IWUSR;
+    if (wanted != mode && ::chmod(systemPath.c_str(), wanted) != 0) {
+      return FailErrno(errno, ErrnoContext::General, systemPath.c_str());
+    }
+    return TRUE;
+  });
+}
+
+}  // namespace win32

@@ -1,0 +1,33 @@
+// Moving and renaming files and directories.
+#pragma once
+
+#include "win32/win32_types.h"
+
+namespace win32 {
+
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
+inline constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x00000004;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+
+// Moves a file or directory (a symbolic link is moved itself).
+// - Without MOVEFILE_REPLACE_EXISTING the move never replaces anything
+//   (renameat2 with RENAME_NOREPLACE): an existing target is
+//   ERROR_ALREADY_EXISTS (183).
+// - With it an existing file is replaced in one step; a target that is a
+//   directory, or a directory moved onto an existing target, is
+//   ERROR_ACCESS_DENIED (5), and so is a read-only target file.
+// - Across file systems the move fails with ERROR_NOT_SAME_DEVICE (17) unless
+//   MOVEFILE_COPY_ALLOWED is given: then a file is copied (data, permission
+//   bits and modification time) into a temporary file beside the target,
+//   renamed into place and the source deleted; directories are never copied.
+// - MOVEFILE_WRITE_THROUGH returns only when the copy and the new directory
+//   entry are on the disk.
+// - A source or replaced target that a handle of this process holds open
+//   without FILE_SHARE_DELETE is ERROR_SHARING_VIOLATION (32).
+// A missing source is 2 (3 when its directory is missing too); a missing
+// target directory is 3. MOVEFILE_DELAY_UNTIL_REBOOT and a null target are not
+// supported here (ERROR_INVALID_PARAMETER, 87).
+BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) noexcept;
+
+}  // namespace win32

@@ -1,0 +1,66 @@
+// The hive files behind the registry roots: where they are, how they are read
+// (parsed once and kept while the file stays the same) and how they are
+// changed (under an exclusive lock, written whole and renamed into place).
+// For the registry's own sources.
+//
+// HKEY_LOCAL_MACHINE is <machine state>/registry/HKEY_LOCAL_MACHINE.reg and
+// HKEY_CURRENT_USER is <user state>/registry/HKEY_CURRENT_USER.reg, the
+// state directories of state_directory.h (so OXL_WIN32_ROOT moves them). A
+// missing file is an empty hive. Hive files are 0600 in directories made
+// 0700; the lock is flock on "<hive>.lock" beside the hive, taken by every
+// writer and by no reader: readers see the old file or the new one, never a
+// part.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "win32/registry_hive.h"
+#include "win32/win32_types.h"
+
+namespace win32 {
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
+const char* RegistryRootName(RegistryRoot root) noexcept;
+
+// The hive file's path; 0, or the error of StateDirectory.
+DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
+
+struct RegistryHiveSnapshot {
+  std::shared_ptr<const RegistryHive> hive;
+  // The file's modification time; zero for a hive without a file.
+  FILETIME lastWriteTime{};
+};
+
+// The hive as its file holds it now: the one kept from the last read or write
+// when the file's identity, size and times have not changed since (and, for
+// a file modified in the last seconds, whose times may not show a change
+// yet, its text has not changed either), else parsed anew. 0; ERROR_BADDB
+// (1009) when the file does not parse; the Win32 code of a failed read
+// (ERROR_ACCESS_DENIED, 5, for one refused).
+DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out);
+
+// 0 when the process may replace the hive file: the file is a regular file
+// that is not read-only (see file_attributes.h) and that the process may
+// write in a directory it may write, or the file is missing and the nearest
+// existing directory on its path may be written. ERROR_ACCESS_DENIED (5)
+// otherwise.
+DWORD CheckRegistryHiveWritable(const std::string& path);
+
+// Changes a copy of the hive. Returns 0 to go on (with changed telling
+// whether anything was changed) or a status that ends the update.
+using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed)>;
+
+// Read, change and write under the hive's lock: makes the missing
+// directories, takes the lock, reads the hive as it is now, applies change
+// and, when it changed something, writes the new file (temporary file,
+// flush, rename). Returns change's status, 0, ERROR_BADDB (1009) for a file
+// that does not parse (it is left as it is), CheckRegistryHiveWritable's
+// refusal, or the Win32 code of a failed directory creation, lock or write.
+DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
+                             const RegistryHiveChange& change);
+
+}  // namespace win32

@@ -1,0 +1,65 @@
+#include "win32/state_directory.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "win32/error_codes.h"
+
+namespace win32 {
+
+bool AbsolutePathFromEnvironment(const char* variable, std::string& out) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || value[0] != '/') return false;
+  out = value;
+  return true;
+}
+
+bool HomeDirectory(std::string& out) {
+  if (AbsolutePathFromEnvironment("HOME", out)) return true;
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return false;
+  }
+  out = found->pw_dir;
+  return true;
+}
+
+int CreatePrivateDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (slash == std::string::npos) return 0;
+  }
+}
+
+DWORD StateDirectory(StateScope scope, std::string& out) {
+  const char* root = std::getenv("OXL_WIN32_ROOT");
+  if (root != nullptr && root[0] != '\0') {
+    std::string base(root);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base != "/") base += '/';
+    out = base + (scope == StateScope::Machine ? "machine" : "user");
+    return ERROR_SUCCESS;
+  }
+  if (scope == StateScope::Machine) {
+    out = "/var/lib/quillon";
+    return ERROR_SUCCESS;
+  }
+  std::string config;
+  if (!AbsolutePathFromEnvironment("XDG_CONFIG_HOME", config)) {
+    if (!HomeDirectory(config)) return ERROR_PATH_NOT_FOUND;
+    config += "/.config";
+  }
+  out = config + "/quillon";
+  return ERROR_SUCCESS;
+}
+
+}  // namespace win32

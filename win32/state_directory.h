@@ -1,0 +1,35 @@
+// Where the layer keeps the program's own state (registry hives and the like),
+// and the home-directory rules it shares with the special folders. Not Win32
+// functions: the layer's own helpers.
+#pragma once
+
+#include <string>
+
+#include "win32/win32_types.h"
+
+namespace win32 {
+
+// The value of the environment variable when it is an absolute path.
+bool AbsolutePathFromEnvironment(const char* variable, std::string& out);
+
+// $HOME when it is an absolute path, else the home directory of the user
+// database; false when neither is known.
+bool HomeDirectory(std::string& out);
+
+// Creates the directory and every missing parent, each new one with mode
+// 0700 (under the umask); existing ones are left as they are. 0 or the errno
+// of the failure.
+int CreatePrivateDirectories(const std::string& path);
+
+// Whose state a file holds: the computer's or the calling user's.
+enum class StateScope { Machine, User };
+
+// The directory of the scope's state: /var/lib/quillon for the machine and
+// ${XDG_CONFIG_HOME:-~/.config}/quillon for the user. When the environment
+// variable OXL_WIN32_ROOT names a directory (not empty), <root>/machine and
+// <root>/user instead, so that tests and administrators can move all state.
+// 0, or ERROR_PATH_NOT_FOUND (3) when the user scope finds no home directory.
+// Nothing is created.
+DWORD StateDirectory(StateScope scope, std::string& out);
+
+}  // namespace win32
