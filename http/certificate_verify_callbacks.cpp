@@ -7,13 +7,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include "core/current_exception_text.h"
-#include "core/exception_pl.h"
+#include "base/errors/current_exception_text.h"
+#include "base/errors/exception_pl.h"
 #include "crypto/x509_store.h"
 #include "http/http_request_settings.h"
 #include "http/ocsp_cache.h"
 #include "http/ocsp_status_check.h"
-#include "platform/windows/log_message.h"
+#include "base/log/log_message.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/copied_ustring.h"
-#include "core/format_arguments.h"
-#include "core/format_string.h"
-#include "core/numerals.h"
-#include "core/utf_conversions.h"
+#include "base/strings/copied_ustring.h"
+#include "base/format/format_arguments.h"
+#include "base/format/format_string.h"
+#include "base/numerals/numerals.h"
+#include "base/errors/utf_conversions.h"
 
 namespace curl {
 namespace {

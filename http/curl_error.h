@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/debuggable_exception.h"
-#include "core/exception_pl.h"
+#include "base/strings/debuggable_exception.h"
+#include "base/errors/exception_pl.h"
 
 namespace curl {
 

@@ -1,6 +1,6 @@
 #include "http/http_request_receiver.h"
 
-#include "core/ignore_receivers.h"
+#include "base/pipeline/ignore_receivers.h"
 
 void HTTPRequestReceiver::StartRequest(HTTPMethod, const UTextRange<UTF8>&) {}
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "core/data_receiver.h"
-#include "core/utext_range.h"
+#include "base/pipeline/data_receiver.h"
+#include "base/strings/utext_range.h"
 #include "url/http_method.h"
 
 class HTTPRequestReceiver {

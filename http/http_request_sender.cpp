@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "core/ascii.h"
-#include "core/clocks.h"
-#include "core/requirement_failure.h"
-#include "core/utf_conversions.h"
+#include "base/strings/ascii.h"
+#include "base/time/clocks.h"
+#include "base/log/requirement_failure.h"
+#include "base/errors/utf_conversions.h"
 #include "crypto/crypto_setup.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
@@ -16,9 +16,9 @@
 #include "http/proxy_authentication.h"
 #include "http/tls_context_setup.h"
 #include "http/wait_for_transfer_activity.h"
-#include "platform/windows/configuration_value.h"
-#include "platform/windows/file_io_error.h"
-#include "platform/windows/file_item.h"
+#include "base/registry/configuration_value.h"
+#include "base/files/file_io_error.h"
+#include "base/files/file_item.h"
 #include "url/http_status_line.h"
 
 namespace {

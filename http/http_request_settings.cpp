@@ -1,6 +1,6 @@
 #include "http/http_request_settings.h"
 
-#include "platform/windows/configuration_value.h"
+#include "base/registry/configuration_value.h"
 
 std::int64_t DefaultConnectTimeout() {
   const ConfigurationNumber seconds(2, "HTTPRequestSender", "Connect", "TimeoutSeconds", 10);

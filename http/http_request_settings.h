@@ -10,10 +10,10 @@
 
 #include <openssl/types.h>
 
-#include "core/copied_ustring.h"
-#include "core/interruptor.h"
-#include "core/progress_receiver.h"
-#include "platform/windows/file_location.h"
+#include "base/strings/copied_ustring.h"
+#include "base/pipeline/interruptor.h"
+#include "base/pipeline/progress_receiver.h"
+#include "base/files/file_location.h"
 
 // Decides on the server's certificate chain: true accepts it.
 using HTTPVerifyCallback = bool (*)(X509_STORE_CTX* storeContext, void* context);

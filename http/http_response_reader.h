@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/data_reader.h"
-#include "core/utext_range.h"
+#include "base/pipeline/data_reader.h"
+#include "base/strings/utext_range.h"
 
 class HTTPResponseReader {
  public:

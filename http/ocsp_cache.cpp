@@ -1,6 +1,6 @@
 #include "http/ocsp_cache.h"
 
-#include "core/clocks.h"
+#include "base/time/clocks.h"
 
 OCSPCache& OCSPCache::Instance() {
   static OCSPCache cache;

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "core/time_point.h"
-#include "platform/windows/critical_section.h"
+#include "base/time/time_point.h"
+#include "base/sync/critical_section.h"
 
 class OCSPCache {
  public:

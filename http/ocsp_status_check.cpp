@@ -10,9 +10,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include "core/exception_pl.h"
-#include "core/format_arguments.h"
-#include "core/format_string.h"
+#include "base/errors/exception_pl.h"
+#include "base/format/format_arguments.h"
+#include "base/format/format_string.h"
 
 namespace {
 

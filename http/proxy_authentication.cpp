@@ -1,7 +1,7 @@
 #include "http/proxy_authentication.h"
 
-#include "core/ascii.h"
-#include "core/text_splitting.h"
+#include "base/strings/ascii.h"
+#include "base/strings/text_splitting.h"
 
 namespace {
 

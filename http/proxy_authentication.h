@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/exception_pl.h"
-#include "core/utext_range.h"
+#include "base/errors/exception_pl.h"
+#include "base/strings/utext_range.h"
 
 class NoProxyAuthenticationMethodError : public ExceptionPL {
  public:

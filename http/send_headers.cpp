@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/data_pumps.h"
+#include "base/pipeline/data_pumps.h"
 
 void SendHeader(HTTPRequestReceiver& receiver, const UTextRange<UTF8>& name,
                 const UTextRange<UTF8>& value) {

@@ -1,7 +1,7 @@
 // Feeding headers into a request.
 #pragma once
 
-#include "core/utext_range.h"
+#include "base/strings/utext_range.h"
 #include "http/http_request_receiver.h"
 #include "url/http_header_map.h"
 

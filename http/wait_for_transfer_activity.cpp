@@ -1,7 +1,7 @@
 #include "http/wait_for_transfer_activity.h"
 
 #include "http/curl_calls.h"
-#include "platform/win32/sleep.h"
+#include "win32/sleep.h"
 
 void WaitForTransferActivity(CURLM* multi, long limitMilliseconds) {
   long timeout = curl::MultiTimeout(multi);

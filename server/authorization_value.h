@@ -2,7 +2,7 @@
 // ("Kerberos", "Bearer"), one blank, then the token when there is one.
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 class AuthorizationValue {
  public:

@@ -2,7 +2,7 @@
 // "Authorization" header with the scheme "Bearer".
 #pragma once
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 struct BearerToken {
   CopiedUString<UTF8> token;

@@ -1,6 +1,6 @@
 #include "server/database_version.h"
 
-#include "core/requirement_failure.h"
+#include "base/log/requirement_failure.h"
 
 namespace {
 

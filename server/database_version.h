@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 
 // Up to four components of a version number such as "11.113".
 struct VersionNumber {

@@ -1,6 +1,6 @@
 #include "server/download_throttling_headers.h"
 
-#include "core/numerals.h"
+#include "base/numerals/numerals.h"
 #include "http/send_headers.h"
 
 namespace {

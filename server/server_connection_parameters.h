@@ -9,8 +9,8 @@
 
 #include <openssl/types.h>
 
-#include "core/copied_ustring.h"
-#include "platform/windows/file_location.h"
+#include "base/strings/copied_ustring.h"
+#include "base/files/file_location.h"
 #include "server/bearer_token.h"
 #include "server/service_principal_name.h"
 #include "server/session_token.h"

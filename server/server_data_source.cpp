@@ -1,6 +1,6 @@
 #include "server/server_data_source.h"
 
-#include "platform/windows/configuration_value.h"
+#include "base/registry/configuration_value.h"
 #include "server/server_trust.h"
 #include "url/url_info.h"
 

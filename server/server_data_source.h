@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "core/copied_ustring.h"
+#include "base/strings/copied_ustring.h"
 #include "http/http_request_receiver.h"
 #include "http/http_request_sender.h"
 #include "http/http_request_settings.h"

@@ -1,7 +1,7 @@
 // The standard request headers of a data source.
 #include <string>
 
-#include "core/base64.h"
+#include "base/codecs/base64.h"
 #include "server/database_version.h"
 #include "server/server_data_source.h"
 

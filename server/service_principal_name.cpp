@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/numerals.h"
-#include "core/windows_error.h"
+#include "base/numerals/numerals.h"
+#include "base/errors/windows_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/copied_ustring.h"
-#include "core/exception_pl.h"
+#include "base/strings/copied_ustring.h"
+#include "base/errors/exception_pl.h"
 
 // A principal without its class or host was asked for its text.
 class PrincipalNameError : public ExceptionPL {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base64.h"
-#include "core/clocks.h"
-#include "core/json_access.h"
+#include "base/codecs/base64.h"
+#include "base/time/clocks.h"
+#include "base/json/json_access.h"
 #include "crypto/random_bytes.h"
 
 namespace {

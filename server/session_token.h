@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/copied_ustring.h"
-#include "core/exception_pl.h"
-#include "core/json_value.h"
-#include "core/json_writer.h"
-#include "platform/windows/sharing_ptr.h"
+#include "base/strings/copied_ustring.h"
+#include "base/errors/exception_pl.h"
+#include "base/json/json_value.h"
+#include "base/json/json_writer.h"
+#include "base/sync/sharing_ptr.h"
 
 class InvalidSessionToken : public ExceptionPL {
  public:

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/string_receiver.h"
+#include "base/pipeline/string_receiver.h"
 #include "http/http_request_receiver.h"
 
 class HeaderRecorder : public HTTPRequestReceiver {

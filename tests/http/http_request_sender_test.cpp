@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/auto_ustring.h"
-#include "core/data_pumps.h"
-#include "core/data_reader.h"
+#include "base/strings/auto_ustring.h"
+#include "base/pipeline/data_pumps.h"
+#include "base/pipeline/data_reader.h"
 #include "http/curl_error.h"
 #include "http/send_headers.h"
 #include "tests/http/sender_test_support.h"
@@ -208,10 +208,14 @@ TEST_F(SenderTest, HeaderValuesPushedInPiecesArriveAsOneHeader) {
   }
   value.End();
   sender.EndHeader();
+  // Line ends inside a value become folded continuation lines.
+  SendHeader(sender, "X-Folded", "first\nsecond\r\nthird");
   SendHeaders(sender, HTTPHeaderMap());  // an empty map sends nothing
   sender.BeginBody(0);
   EXPECT_EQ(sender.StatusCode(), 200u);
-  EXPECT_EQ(Logged("/echo").at(0).Header("X-Pieces"), std::vector<std::string>{"one-two"});
+  const LoggedRequest request = Logged("/echo").at(0);
+  EXPECT_EQ(request.Header("X-Pieces"), std::vector<std::string>{"one-two"});
+  EXPECT_EQ(request.Header("X-Folded"), std::vector<std::string>{"first\r\n\tsecond\r\n\tthird"});
 }
 
 TEST_F(SenderTest, ReadingTheStatusBeforeTheBodyStartsFails) {

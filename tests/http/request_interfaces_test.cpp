@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ignore_receivers.h"
+#include "base/pipeline/ignore_receivers.h"
 #include "http/http_request_receiver.h"
 #include "http/ocsp_cache.h"
 #include "http/send_headers.h"

@@ -11,10 +11,10 @@
 
 #include <openssl/evp.h>
 
-#include "core/base64.h"
-#include "core/json_access.h"
-#include "core/json_reading.h"
-#include "core/json_value.h"
+#include "base/codecs/base64.h"
+#include "base/json/json_access.h"
+#include "base/json/json_reading.h"
+#include "base/json/json_value.h"
 #include "crypto/crypto_setup.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data_receiver.h"
-#include "core/requirement_failure.h"
+#include "base/pipeline/data_receiver.h"
+#include "base/log/requirement_failure.h"
 #include "http/http_request_receiver.h"
 #include "server/database_version.h"
 #include "server/download_throttling_headers.h"

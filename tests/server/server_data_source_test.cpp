@@ -10,8 +10,8 @@
 #include <openssl/x509.h>
 
 #include "http/send_headers.h"
-#include "platform/win32/registry.h"
-#include "platform/windows/registry_value_access.h"
+#include "win32/registry.h"
+#include "base/registry/registry_value_access.h"
 #include "server/session_token.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"

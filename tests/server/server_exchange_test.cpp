@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/auto_ustring.h"
-#include "core/data_pumps.h"
+#include "base/strings/auto_ustring.h"
+#include "base/pipeline/data_pumps.h"
 #include "http/send_headers.h"
-#include "platform/windows/registry_value_access.h"
+#include "base/registry/registry_value_access.h"
 #include "server/server_data_source.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"

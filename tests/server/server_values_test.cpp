@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/json_reading.h"
-#include "core/windows_error.h"
+#include "base/json/json_reading.h"
+#include "base/errors/windows_error.h"
 #include "server/authorization_value.h"
 #include "server/service_principal_name.h"
 #include "server/session_token.h"
