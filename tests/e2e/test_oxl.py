@@ -159,7 +159,7 @@ class TerminalTest(unittest.TestCase):
         self.assertIn(b'server.example', result.echo)  # the other values were echoed
         self.assertIn(b'operator', result.echo)
         self.assertEqual(result.out, b'')
-        self.assertEqual(result.code, 255)  # the login itself is not built yet
+        self.assertEqual(result.code, 2)  # server.example cannot be reached
 
     def test_echo_comes_back_at_the_end_of_input(self):
         run = self.start_login()
