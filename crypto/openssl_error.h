@@ -1,0 +1,50 @@
+// OpenSSLError: the base of the exceptions that the OpenSSL wrappers throw.
+//
+// A wrapper throws a default-constructed instance the moment its call fails;
+// nothing is read from OpenSSL then. The text is made when first asked for,
+// from the calling thread's OpenSSL error queue, which that empties: the
+// reason texts of the queued codes joined by "; ", then " (", the type name
+// and ")"; with nothing queued, the type name alone. `what` keeps the text;
+// a copy carries a text already made.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/strings/copied_ustring.h"
+#include "base/strings/debuggable_exception.h"
+
+class OpenSSLError : public DebuggableException {
+ public:
+  OpenSSLError() noexcept;
+  OpenSSLError(const OpenSSLError& other);
+  OpenSSLError& operator=(const OpenSSLError& other);
+  ~OpenSSLError() override;
+
+  // The text in the ANSI code page, made on the first call and kept.
+  const char* what() const noexcept override;
+  // The text of `what` as UTF-8, converted again on every call; the type
+  // name when the conversion fails.
+  UTextRange<UTF8> Message() const override;
+  OXL_EXCEPTION_TYPE_NAME("OpenSSLError")
+
+ private:
+  mutable std::unique_ptr<std::string> narrow_;
+  mutable CopiedUString<UTF8> message_;
+};
+
+// Declares a wrapper exception: a class derived from OpenSSLError that adds
+// nothing but its name.
+#define OXL_OPENSSL_ERROR(Name)              \
+  class Name : public OpenSSLError {         \
+   public:                                   \
+    OXL_EXCEPTION_TYPE_NAME(#Name)           \
+  }
+
+namespace OpenSSL {
+
+// The reason text of one error code: OpenSSL's, or "Error reason string is
+// null, code = <code>.\n" when OpenSSL has none.
+std::string ReasonText(unsigned long code);
+
+}  // namespace OpenSSL

@@ -1,0 +1,20 @@
+// The certificate verification callbacks a sender installs on its TLS
+// contexts, in OpenSSL's application-verify form: the argument is the
+// sender's HTTPRequestSettings; 1 accepts the chain, 0 rejects it.
+//
+// A rejection leaves X509_V_ERR_CERT_REJECTED on the store context, which
+// fails the handshake when the peer is verified (libcurl's code 60); an
+// acceptance leaves X509_V_OK, since libcurl checks the verify result again
+// after the handshake.
+#pragma once
+
+#include <openssl/types.h>
+
+// Asks m_verifyCallback with m_verifyContext; false or an exception rejects.
+int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings);
+
+// The sender's own revocation check: the status of the server's chain from
+// the process-wide cache, or asked of the OCSP responders its certificates
+// name and then cached. Not revoked goes on to m_verifyCallback when set,
+// else to OpenSSL's own chain verification; revoked or unknown rejects.
+int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* settings);

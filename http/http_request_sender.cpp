@@ -1,0 +1,431 @@
+#include "http/http_request_sender.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "base/strings/ascii.h"
+#include "base/time/clocks.h"
+#include "base/log/requirement_failure.h"
+#include "base/errors/utf_conversions.h"
+#include "crypto/crypto_setup.h"
+#include "http/curl_calls.h"
+#include "http/curl_error.h"
+#include "http/ocsp_cache.h"
+#include "http/proxy_authentication.h"
+#include "http/tls_context_setup.h"
+#include "http/wait_for_transfer_activity.h"
+#include "base/registry/configuration_value.h"
+#include "base/files/file_io_error.h"
+#include "base/files/file_item.h"
+#include "url/http_status_line.h"
+
+namespace {
+
+constexpr std::uint8_t kCRLF[] = {'\r', '\n'};
+constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+
+std::size_t PostBufferSize() {
+  return ConfigurationNumber(2, "HTTPRequestSender", "PostBuffer", "Bytes", 1048576).value;
+}
+
+std::string StdString(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
+
+// The text in the ANSI code page, as libcurl takes option texts.
+std::string AnsiString(const UTextRange<UTF8>& text) { return UTF8ToAnsiStdString(text); }
+
+// Closes nothing: the sockets of the handle outlive its transfers.
+int KeepSocket(void*, curl_socket_t) { return 0; }
+
+// Whether the CA file can be given to libcurl: it exists, is not a
+// directory and is not empty.
+bool UsableCAFile(const FileLocation& file) {
+  if (file.Attributes() == kInvalidFileAttributes) return false;
+  if (file.Attributes() == kInvalidFileAttributes) throw InvalidFileAttrs(0);
+  FileItem item;
+  return item.Lookup(file) && !item.IsDirectory() && item.Size() > 0;
+}
+
+}  // namespace
+
+HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
+    : settings_(&settings),
+      easy_(curl::EasyInit()),
+      multi_(curl::MultiInit()),
+      postBufferSize_(PostBufferSize()),
+      postBuffer_(new std::uint8_t[postBufferSize_]),
+      copyPosition_(postBuffer_.get()),
+      pushedMark_(postBuffer_.get()),
+      responseBuffer_(responseStorage_, responseStorage_ + sizeof responseStorage_),
+      lastActivity_(CurrentMonotonicTime()) {
+  errorBuffer_[0] = '\0';
+  CURL* easy = easy_.Get();
+  const std::int64_t connectMs = settings.m_connectTimeout / 1000;
+  const long connectTimeout = static_cast<long>(std::clamp<std::int64_t>(
+      connectMs, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_READFUNCTION, &HTTPRequestSender::ReadCallback);
+  curl_easy_setopt(easy, CURLOPT_READDATA, this);
+  curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &HTTPRequestSender::SeekCallback);
+  curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HTTPRequestSender::HeaderCallback);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HTTPRequestSender::WriteCallback);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &HTTPRequestSender::SocketOptionCallback);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TLSContextCallback);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, 0L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, 0xFFFFFEEFUL);
+  curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, ":");
+  // Only HTTP/1.1 is spoken.
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  OCSPCache::Instance().SetValidity(
+      ConfigurationNumber(2, "VOQRelay", "HTTPRequester", "OCSPCacheHours", 6).value);
+}
+
+HTTPRequestSender::~HTTPRequestSender() {
+  // The members release in reverse order: the header list, the membership
+  // (the easy handle leaves the multi handle), the multi handle, then the
+  // easy handle; failures are ignored.
+}
+
+void HTTPRequestSender::MarkActivity() {
+  settings_->m_interruptor->Check();
+  lastActivity_ = CurrentMonotonicTime();
+}
+
+long HTTPRequestSender::WaitLimit() const {
+  const std::int64_t idle = settings_->m_idleTimeout;
+  if (idle == 0) return 10000;
+  // Wake up when the idle time-out runs out, so that it is noticed then.
+  const std::int64_t left = lastActivity_ + idle - CurrentMonotonicTime();
+  return static_cast<long>(std::clamp<std::int64_t>(left / 1000 + 1, 1, 10000));
+}
+
+void HTTPRequestSender::CheckIdle() {
+  settings_->m_interruptor->Check();
+  const std::int64_t idle = settings_->m_idleTimeout;
+  if (idle != 0 && CurrentMonotonicTime() - lastActivity_ > idle) throw curl::Error(28, "");
+}
+
+void HTTPRequestSender::Append(const char* line) { headerList_.Append(line); }
+
+void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) {
+  MarkActivity();
+  const HTTPRequestSettings& s = *settings_;
+  CURL* easy = easy_.Get();
+
+  headerName_.clear();
+  headerValue_.clear();
+  membership_.Remove();
+  headerList_.Clear();
+
+  pendingUpload_ = ConstByteCursor();
+  pendingStart_ = nullptr;
+  copyPosition_ = pushedMark_ = postBuffer_.get();
+  headerComplete_ = finished_ = false;
+  needsContentType_ = true;
+  statusLine_.Clear();
+  headerLines_.Clear();
+  responseBuffer_.Consume(responseBuffer_.Size());
+  unread_ = ConstByteCursor();
+  unreadMark_ = nullptr;
+  bodySize_ = 0;
+  errorBuffer_[0] = '\0';
+
+  if (s.m_keepConnection) {
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &KeepSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+  }
+
+  curl_easy_setopt(easy, CURLOPT_URL, StdString(url).c_str());
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+  curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
+  method_ = method;
+  switch (method) {
+    case HTTPMethod::GET: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
+    case HTTPMethod::POST: curl_easy_setopt(easy, CURLOPT_POST, 1L); break;
+    case HTTPMethod::PUT: curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L); break;
+    case HTTPMethod::HEAD: curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); break;
+    case HTTPMethod::DELETE: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    case HTTPMethod::CONNECT: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "CONNECT"); break;
+    case HTTPMethod::TRACE: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "TRACE"); break;
+    case HTTPMethod::OPTIONS: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "OPTIONS"); break;
+  }
+
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, AnsiString(s.m_userAgent).c_str());
+  if (!s.m_credentials.m_user.IsEmpty()) {
+    curl_easy_setopt(easy, CURLOPT_USERNAME, StdString(s.m_credentials.m_user).c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, StdString(s.m_credentials.m_password).c_str());
+  }
+
+  if (!s.m_proxy.IsEmpty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, AnsiString(s.m_proxy).c_str());
+    if (!s.m_noProxy.IsEmpty()) {
+      curl_easy_setopt(easy, CURLOPT_NOPROXY, AnsiString(s.m_noProxy).c_str());
+    }
+    if (s.m_proxyTunnel) curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
+                     static_cast<unsigned long>(
+                         ProxyAuthenticationMask(s.m_proxyAuthMethods, IsFipsEnabled())));
+  }
+
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.m_followRedirects ? 1L : 0L);
+  if (s.m_followRedirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
+
+  if (s.m_caFile != nullptr && UsableCAFile(*s.m_caFile)) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, AnsiString(s.m_caFile->TextRange()).c_str());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+  }
+
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, s.m_verifyPeer ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, s.m_verifyHost ? 2L : 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYSTATUS,
+                   s.m_requestOCSPStatus && !s.m_ownRevocationCheck ? 1L : 0L);
+
+  if (!s.m_keepProxyConnection && !s.m_proxy.IsEmpty()) Append("Connection: close");
+  // No interim 100 response is asked for or waited on before a body.
+  Append("Expect:");
+}
+
+DataReceiver& HTTPRequestSender::BeginHeader(const UTextRange<UTF8>& name) {
+  MarkActivity();
+  headerName_ = StdString(name);
+  valueReceiver_.SetReceiver(&headerValue_);
+  valueReceiver_.Begin();
+  valueFlattener_.Attach(kCRLF, kCRLF + sizeof kCRLF, &valueReceiver_);
+  valueLineWriter_.SetReceiver(&valueFlattener_);
+  valueLineMaker_.SetReceiver(&valueLineWriter_);
+  openValue_ = &valueReceiver_;
+  return valueLineMaker_;
+}
+
+void HTTPRequestSender::EndHeader() {
+  MarkActivity();
+  if (openValue_ != nullptr) openValue_->End();
+  openValue_ = nullptr;
+  const UTextRange<UTF8> name{std::string_view(headerName_)};
+  if (Ascii::EqualIgnoringCase(name, "Accept-Encoding")) {
+    // libcurl writes this header itself and decodes the body to match.
+    curl_easy_setopt(easy_.Get(), CURLOPT_ACCEPT_ENCODING, headerValue_.c_str());
+    return;
+  }
+  Append((headerName_ + ": " + headerValue_).c_str());
+  if (Ascii::EqualIgnoringCase(name, "Content-Type")) needsContentType_ = false;
+}
+
+DataReceiver& HTTPRequestSender::BeginBody(std::uint64_t size) {
+  return BeginTypedBody(size, "application/octet-stream");
+}
+
+DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
+                                               const UTextRange<UTF8>& contentType) {
+  MarkActivity();
+  const HTTPRequestSettings& s = *settings_;
+  CURL* easy = easy_.Get();
+  bodySize_ = size;
+  if ((method_ == HTTPMethod::POST || method_ == HTTPMethod::PUT) && needsContentType_) {
+    if (size != 0) {
+      Append(("Content-Type: " + AnsiString(contentType)).c_str());
+    } else if (method_ == HTTPMethod::POST) {
+      // A POST without body carries no type; this stops libcurl's default
+      // form type.
+      Append("Content-Type:");
+    }
+  }
+  if (!s.m_range.IsEmpty()) curl_easy_setopt(easy, CURLOPT_RANGE, AnsiString(s.m_range).c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_.Get());
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+  curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  if (s.m_noSignal != nullptr) curl_easy_setopt(easy, CURLOPT_NOSIGNAL, static_cast<long>(*s.m_noSignal));
+  membership_ = curl::MultiMembership::Add(multi_.Get(), easy);
+  // The arrival-time back channel of dynamic throttling is not offered yet:
+  // m_dynamicEnabled changes nothing here.
+  bodyProgress_.Attach(static_cast<DataReceiver&>(*this), *s.m_progress, size);
+  return bodyProgress_;
+}
+
+void HTTPRequestSender::EndRequest() {}
+
+void HTTPRequestSender::ReadFullBody(std::uint8_t* begin, std::uint8_t* end) {
+  BodyReader().ReadFully(begin, end);
+}
+
+void HTTPRequestSender::Begin() {}
+
+void HTTPRequestSender::End() {}
+
+void HTTPRequestSender::Receive(const std::uint8_t* begin, const std::uint8_t* end) {
+  std::uint8_t* const bufferEnd = postBuffer_.get() + postBufferSize_;
+  const std::size_t length = begin < end ? static_cast<std::size_t>(end - begin) : 0;
+  const std::size_t kept = std::min(length, static_cast<std::size_t>(bufferEnd - copyPosition_));
+  if (kept != 0) std::memcpy(copyPosition_, begin, kept);
+  copyPosition_ += kept;
+  std::uint8_t* const from = pushedMark_;
+  PushBody(from, copyPosition_);
+  pushedMark_ = copyPosition_;
+  PushBody(begin + kept, begin + length);
+}
+
+void HTTPRequestSender::PushBody(const std::uint8_t* begin, const std::uint8_t* end) {
+  pendingUpload_ = ConstByteCursor{begin, end};
+  pendingStart_ = begin;
+  while (!pendingUpload_.IsExhausted()) {
+    curl::EasyPause(easy_.Get(), CURLPAUSE_CONT);
+    WaitForTransferActivity(multi_.Get(), WaitLimit());
+    if (curl::MultiPerform(multi_.Get()) == 0) return;
+    CheckIdle();
+  }
+}
+
+void HTTPRequestSender::Finish() {
+  finished_ = true;
+  const CURLMsg* message = curl::MultiInfoRead(multi_.Get());
+  if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK) {
+    throw curl::Error(static_cast<int>(message->data.result), errorBuffer_);
+  }
+}
+
+void HTTPRequestSender::DriveOnce() {
+  CheckIdle();
+  WaitForTransferActivity(multi_.Get(), WaitLimit());
+  if (curl::MultiPerform(multi_.Get()) == 0) Finish();
+}
+
+void HTTPRequestSender::AwaitHeader() {
+  while (!finished_ && !headerComplete_) DriveOnce();
+}
+
+std::uint32_t HTTPRequestSender::StatusCode() {
+  AwaitHeader();
+  return HTTPStatusCode(statusLine_);
+}
+
+UTextRange<UTF8> HTTPRequestSender::ReasonPhrase() {
+  AwaitHeader();
+  return HTTPReasonPhrase(statusLine_);
+}
+
+UTextRange<UTF8> HTTPRequestSender::HeaderLines() {
+  AwaitHeader();
+  return headerLines_;
+}
+
+DataReader& HTTPRequestSender::BodyReader() { return *this; }
+
+void HTTPRequestSender::Rewind() {}
+
+bool HTTPRequestSender::AtEnd() { return finished_ && unread_.IsExhausted(); }
+
+void HTTPRequestSender::Read(ByteCursor& out) {
+  for (;;) {
+    DrainInto(unread_, out);
+    if (out.IsFull() || finished_) return;
+    while (unread_.IsExhausted() && !finished_) DriveOnce();
+  }
+}
+
+void HTTPRequestSender::RewindUpload() noexcept {
+  pendingUpload_ = ConstByteCursor{postBuffer_.get(), copyPosition_};
+  pendingStart_ = postBuffer_.get();
+}
+
+std::size_t HTTPRequestSender::HeaderCallback(char* data, std::size_t size, std::size_t count,
+                                              void* object) {
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  const std::size_t length = size * count;
+  try {
+    sender.MarkActivity();
+    if (sender.settings_->m_keepConnection && sender.tlsConnection_ == nullptr) {
+      curl_tlssessioninfo* info = nullptr;
+      const CURLcode code = curl_easy_getinfo(sender.easy_.Get(), CURLINFO_TLS_SSL_PTR, &info);
+      if (code != CURLE_OK) throw curl::Error(static_cast<int>(code), curl_easy_strerror(code));
+      if (info != nullptr && info->backend == CURLSSLBACKEND_OPENSSL) {
+        sender.tlsConnection_ = static_cast<SSL*>(info->internals);
+      }
+    }
+    const UTextRange<UTF8> line(data, data + length);
+    if (line.StartsWith("HTTP/")) {
+      sender.statusLine_ = line;
+      sender.headerLines_.Clear();
+    } else {
+      sender.headerLines_.Append(line);
+    }
+    return length;
+  } catch (...) {
+    return length + 1;
+  }
+}
+
+std::size_t HTTPRequestSender::WriteCallback(char* data, std::size_t size, std::size_t count,
+                                             void* object) {
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  const std::size_t length = size * count;
+  try {
+    sender.MarkActivity();
+    sender.headerComplete_ = true;
+    ByteBuffer& buffer = sender.responseBuffer_;
+    if (sender.unreadMark_ != nullptr) {
+      buffer.Consume(static_cast<std::size_t>(sender.unread_.position - sender.unreadMark_));
+    }
+    buffer.Reserve(buffer.Size() + length);
+    ByteCursor& write = buffer.WriteCursor();
+    std::memcpy(write.position, data, length);
+    write.position += length;
+    sender.unread_ = ConstByteCursor{buffer.Data(), buffer.Data() + buffer.Size()};
+    sender.unreadMark_ = buffer.Data();
+    return length;
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::size_t HTTPRequestSender::ReadCallback(char* data, std::size_t size, std::size_t count,
+                                            void* object) {
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  try {
+    sender.MarkActivity();
+    if (sender.pendingUpload_.IsExhausted()) return CURL_READFUNC_PAUSE;
+    ByteCursor out{reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count};
+    const std::uint8_t* const before = sender.pendingUpload_.position;
+    DrainInto(sender.pendingUpload_, out);
+    return static_cast<std::size_t>(sender.pendingUpload_.position - before);
+  } catch (...) {
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+int HTTPRequestSender::SeekCallback(void* object, curl_off_t offset, int origin) {
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  // Only a body still whole in the post buffer, with room to spare, can be
+  // sent again.
+  if (offset != 0 || origin != SEEK_SET ||
+      sender.pushedMark_ >= sender.postBuffer_.get() + sender.postBufferSize_) {
+    return CURL_SEEKFUNC_FAIL;
+  }
+  sender.RewindUpload();
+  return CURL_SEEKFUNC_OK;
+}
+
+int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, curlsocktype) {
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  try {
+    // A new connection sends the body from its start, which the post buffer
+    // must still hold.
+    if (sender.pushedMark_ >= sender.postBuffer_.get() + sender.postBufferSize_) {
+      RaiseRequirementFailure(__FILE__, __LINE__, "false");
+    }
+    sender.RewindUpload();
+    sender.connectionSocket_ = socket;
+    return CURL_SOCKOPT_OK;
+  } catch (...) {
+    return CURL_SOCKOPT_ERROR;
+  }
+}

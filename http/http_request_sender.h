@@ -1,0 +1,143 @@
+// HTTPRequestSender: the HTTP(S) client over libcurl. One object carries one
+// exchange at a time over one easy handle, driven through a multi handle of
+// its own; StartRequest resets it for the next exchange over the same
+// handles. It starts no thread: the transfer advances only while the caller
+// is inside one of its operations.
+//
+// The request is pushed in as an HTTPRequestReceiver and its body through
+// the sender's DataReceiver side; the response is pulled out as an
+// HTTPResponseReader and its body through the DataReader side. The
+// settings must outlive the sender.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <curl/curl.h>
+#include <openssl/types.h>
+
+#include "base/pipeline/byte_buffer.h"
+#include "base/strings/byte_cursor.h"
+#include "base/strings/copied_ustring.h"
+#include "base/pipeline/data_reader.h"
+#include "base/pipeline/data_receiver.h"
+#include "base/pipeline/header_line_writer.h"
+#include "base/pipeline/line_flattener.h"
+#include "base/pipeline/line_maker.h"
+#include "base/pipeline/progress_making_data_receiver.h"
+#include "base/pipeline/string_receiver.h"
+#include "base/time/time_point.h"
+#include "http/curl_handles.h"
+#include "http/http_request_receiver.h"
+#include "http/http_request_settings.h"
+#include "http/http_response_reader.h"
+
+class HTTPRequestSender : public HTTPRequestReceiver,
+                          public HTTPResponseReader,
+                          public DataReceiver,
+                          public DataReader {
+ public:
+  // Makes the libcurl handles and sets the per-handle options. Throws
+  // curl::easy_init_Failed (also before the program's crypto set-up has
+  // run) or curl::multi_init_Failed.
+  explicit HTTPRequestSender(const HTTPRequestSettings& settings);
+  HTTPRequestSender(const HTTPRequestSender&) = delete;
+  HTTPRequestSender& operator=(const HTTPRequestSender&) = delete;
+  ~HTTPRequestSender() override;
+
+  // The request side (HTTPRequestReceiver).
+  void StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) override;
+  DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override;
+  void EndHeader() override;
+  DataReceiver& BeginBody(std::uint64_t size) override;
+  DataReceiver& BeginTypedBody(std::uint64_t size, const UTextRange<UTF8>& contentType) override;
+  void EndRequest() override;
+  // Fills the whole range from the response body; NoMoreData when the body
+  // ends first.
+  virtual void ReadFullBody(std::uint8_t* begin, std::uint8_t* end);
+
+  // The response side (HTTPResponseReader). Each of the first three waits
+  // until the header block of the final response is complete.
+  std::uint32_t StatusCode() override;
+  UTextRange<UTF8> ReasonPhrase() override;
+  UTextRange<UTF8> HeaderLines() override;
+  DataReader& BodyReader() override;
+  HTTPResponseReader& ResponseReader() noexcept { return *this; }
+
+  // The request body (DataReceiver): Begin and End do nothing.
+  void Begin() override;
+  void Receive(const std::uint8_t* begin, const std::uint8_t* end) override;
+  void End() override;
+
+  // The response body (DataReader): Rewind does nothing; Read fills the
+  // whole range unless the body ends first.
+  void Rewind() override;
+  bool AtEnd() override;
+  void Read(ByteCursor& out) override;
+
+  const HTTPRequestSettings& Settings() const noexcept { return *settings_; }
+
+ private:
+  static std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void* sender);
+  static std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* sender);
+  static std::size_t ReadCallback(char* data, std::size_t size, std::size_t count, void* sender);
+  static int SeekCallback(void* sender, curl_off_t offset, int origin);
+  static int SocketOptionCallback(void* sender, curl_socket_t socket, curlsocktype purpose);
+
+  // The interruptor's Check, then the time of the last activity is now.
+  void MarkActivity();
+  // The interruptor's Check, then curl::Error(28) when the idle time-out
+  // has passed since the last activity.
+  void CheckIdle();
+  // The longest wait step before the idle time-out runs out, in ms.
+  long WaitLimit() const;
+  // Drives the transfer until the pending upload is taken or it ends.
+  void PushBody(const std::uint8_t* begin, const std::uint8_t* end);
+  // One round of a driving loop: wait, perform, and finish when no
+  // transfer runs any more.
+  void DriveOnce();
+  // The transfer has ended: reads its completion and raises its failure.
+  void Finish();
+  // Drives the transfer until the header block of the final response is
+  // complete or the transfer has ended.
+  void AwaitHeader();
+  // The pending upload runs again from the start of the post buffer.
+  void RewindUpload() noexcept;
+  void Append(const char* line);
+
+  const HTTPRequestSettings* settings_;
+  ProgressMakingDataReceiver bodyProgress_;
+  std::string headerName_;
+  std::string headerValue_;
+  StringReceiver valueReceiver_;
+  LineFlattener valueFlattener_;
+  HeaderLineWriter valueLineWriter_;
+  LineMaker valueLineMaker_;
+  StringReceiver* openValue_ = nullptr;
+  curl::EasyHandle easy_;
+  curl::MultiHandle multi_;
+  curl::MultiMembership membership_;
+  curl::HeaderList headerList_;
+  HTTPMethod method_ = HTTPMethod::GET;
+  bool needsContentType_ = true;
+  std::size_t postBufferSize_;
+  std::unique_ptr<std::uint8_t[]> postBuffer_;
+  std::uint8_t* copyPosition_;
+  std::uint8_t* pushedMark_;
+  ConstByteCursor pendingUpload_;
+  const std::uint8_t* pendingStart_ = nullptr;
+  std::uint64_t bodySize_ = 0;
+  bool headerComplete_ = false;
+  bool finished_ = false;
+  CopiedUString<UTF8> statusLine_;
+  CopiedUString<UTF8> headerLines_;
+  std::uint8_t responseStorage_[1024];
+  ByteBuffer responseBuffer_;
+  ConstByteCursor unread_;
+  const std::uint8_t* unreadMark_ = nullptr;
+  char errorBuffer_[CURL_ERROR_SIZE];
+  curl_socket_t connectionSocket_ = CURL_SOCKET_BAD;
+  SSL* tlsConnection_ = nullptr;
+  std::int64_t lastActivity_;
+};

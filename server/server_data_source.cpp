@@ -1,0 +1,61 @@
+#include "server/server_data_source.h"
+
+#include "base/registry/configuration_value.h"
+#include "server/server_trust.h"
+#include "url/url_info.h"
+
+namespace {
+
+bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* dataSource) {
+  return VerifyServerCertificate(storeContext, *static_cast<ServerDataSource*>(dataSource));
+}
+
+}  // namespace
+
+ServerDataSource::ServerDataSource(const ServerConnectionParameters& parameters)
+    : parameters_(parameters), settings_(RequestSettings()), sender_(*settings_), receiver_(&sender_) {}
+
+ServerDataSource::~ServerDataSource() = default;
+
+std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
+  auto settings = std::make_unique<HTTPRequestSettings>();
+  const ServerConnectionParameters& p = parameters_;
+  if (!p.m_user.IsEmpty()) {
+    settings->m_credentials.m_user = p.m_user;
+    settings->m_credentials.m_password = p.m_password;
+  }
+  if (p.m_extraTrustedCertificate != nullptr && p.m_clientCertificate != nullptr &&
+      p.m_clientKey != nullptr && p.m_extraChainCertificate != nullptr) {
+    settings->m_extraTrustedCertificate = p.m_extraTrustedCertificate;
+    settings->m_clientCertificate = p.m_clientCertificate;
+    settings->m_clientKey = p.m_clientKey;
+    settings->m_extraChainCertificate = p.m_extraChainCertificate;
+    settings->m_verifyPeer = true;
+  }
+  const std::uint32_t idleSeconds =
+      ConfigurationNumber(2, "VOQData", "Comm", "TimeoutSeconds", 600).value;
+  const std::uint32_t connectSeconds =
+      ConfigurationNumber(2, "VOQData", "Comm", "ConnectTimeoutSeconds",
+                          static_cast<std::uint32_t>(settings->m_connectTimeout / 1000000))
+          .value;
+  settings->m_keepProxyConnection = true;
+  settings->m_proxy = p.m_proxy;
+  settings->m_verifyHost = false;
+  settings->m_verifyCallback = &CheckServerCertificate;
+  settings->m_verifyContext = this;
+  settings->m_idleTimeout = static_cast<std::int64_t>(static_cast<std::uint64_t>(idleSeconds) * 1000000);
+  settings->m_connectTimeout =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(connectSeconds) * 1000000);
+  settings->m_requireTLS13 = false;
+  // A redirect would carry the session token or the credentials along, also
+  // to another host or to plain http: the caller gets the 3xx instead.
+  settings->m_followRedirects = p.m_sessionToken == nullptr && p.m_user.IsEmpty() &&
+                                p.m_bearerToken == nullptr && p.m_principalName == nullptr;
+  return settings;
+}
+
+CopiedUString<UTF8> ServerDataSource::ServerHost() const {
+  const URLInfo url(parameters_.m_serverURL);
+  if (url.HasAuthority()) return CopiedUString<UTF8>(url.Host());
+  return parameters_.m_serverURL;
+}

@@ -1,0 +1,61 @@
+// ServerDataSource: the live connection to one server, built from its
+// connection parameters: request settings from them and the agent's
+// configuration values, a sender over those settings, the standard request
+// headers and the certificate check. The settings carry the data source as
+// the context of the verification callback, so a data source neither
+// copies nor moves, and outlives every exchange that uses its settings.
+#pragma once
+
+#include <memory>
+
+#include "base/strings/copied_ustring.h"
+#include "http/http_request_receiver.h"
+#include "http/http_request_sender.h"
+#include "http/http_request_settings.h"
+#include "server/server_connection_parameters.h"
+#include "url/http_header_map.h"
+
+class ServerDataSource {
+ public:
+  // Copies the parameters, makes the settings and the sender; sends nothing.
+  explicit ServerDataSource(const ServerConnectionParameters& parameters);
+  ServerDataSource(const ServerDataSource&) = delete;
+  ServerDataSource& operator=(const ServerDataSource&) = delete;
+  ServerDataSource(ServerDataSource&&) = delete;
+  ServerDataSource& operator=(ServerDataSource&&) = delete;
+  // The sender ends first, then the settings, then the parameters.
+  ~ServerDataSource();
+
+  // The data source's own copy, which the login exchange updates.
+  ServerConnectionParameters& Parameters() noexcept { return parameters_; }
+  const ServerConnectionParameters& Parameters() const noexcept { return parameters_; }
+
+  // Where requests are composed: the embedded sender.
+  HTTPRequestReceiver& Receiver() noexcept { return *receiver_; }
+  // The embedded sender, whose response reader reads the answers.
+  HTTPRequestSender& Sender() noexcept { return sender_; }
+
+  // New settings, owned by the caller: credentials, client TLS, the
+  // time-outs of the agent's configuration (VOQData/Comm/TimeoutSeconds,
+  // default 600 s; VOQData/Comm/ConnectTimeoutSeconds, default the
+  // sender's own), no host-name check by libcurl and the data source's
+  // certificate check. Redirects are followed only when the request carries
+  // no credentials (session token, user, bearer token, principal), so that
+  // they never travel to another host.
+  std::unique_ptr<HTTPRequestSettings> RequestSettings();
+
+  // The host of the server URL, or the whole URL when it has no authority.
+  CopiedUString<UTF8> ServerHost() const;
+
+  // "Accept", "Accept-Encoding", and as the parameters ask,
+  // "x-voq-varrow-mtls-authenticated", "PrincipalName" and "SessionToken".
+  HTTPHeaderMap BaseRequestHeaders() const;
+  // The base headers and "DatabaseVersion".
+  HTTPHeaderMap APIRequestHeaders() const;
+
+ private:
+  ServerConnectionParameters parameters_;
+  std::unique_ptr<HTTPRequestSettings> settings_;
+  HTTPRequestSender sender_;
+  HTTPRequestReceiver* receiver_;
+};

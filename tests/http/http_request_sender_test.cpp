@@ -1,0 +1,263 @@
+#include "http/http_request_sender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/strings/auto_ustring.h"
+#include "base/pipeline/data_pumps.h"
+#include "base/pipeline/data_reader.h"
+#include "http/curl_error.h"
+#include "http/send_headers.h"
+#include "tests/http/sender_test_support.h"
+#include "tests/http/test_server.h"
+#include "url/http_header_map.h"
+
+namespace {
+
+UTextRange<UTF8> Text(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
+
+class SenderTest : public TestServerSuite<> {
+ protected:
+  // The requests logged for the path since the test began.
+  std::vector<LoggedRequest> Logged(const std::string& path) const {
+    std::vector<LoggedRequest> found;
+    const std::vector<LoggedRequest> all = server_->Log();
+    for (std::size_t i = logStart_; i < all.size(); ++i) {
+      if (all[i].path == path) found.push_back(all[i]);
+    }
+    return found;
+  }
+
+  void SetUp() override { logStart_ = server_->Log().size(); }
+
+  std::size_t logStart_ = 0;
+  std::unique_ptr<HTTPRequestSettings> settings_ = TrustingSettings();
+};
+
+}  // namespace
+
+TEST_F(SenderTest, EachMethodSendsExactlyItsHeadersAndBody) {
+  struct Case {
+    HTTPMethod method;
+    const char* name;
+    std::string body;
+    const char* contentType;  // expected on the wire; null: none
+  };
+  const Case cases[] = {
+      {HTTPMethod::GET, "GET", "", nullptr},
+      {HTTPMethod::POST, "POST", "{\"a\":1}", "application/octet-stream"},
+      {HTTPMethod::POST, "POST", "", nullptr},  // no body, no type (not even libcurl's own)
+      {HTTPMethod::PUT, "PUT", "put body", "application/octet-stream"},
+      {HTTPMethod::PUT, "PUT", "", nullptr},
+      {HTTPMethod::DELETE, "DELETE", "", nullptr},
+  };
+  HTTPRequestSender sender(*settings_);
+  for (const Case& c : cases) {
+    SetUp();
+    const Exchanged answer = Exchange(sender, c.method, server_->Url("/echo"),
+                                      {{"Accept", "application/octet-stream"}, {"X-Test", c.name}},
+                                      c.body);
+    EXPECT_EQ(answer.status, 200u) << c.name;
+    EXPECT_EQ(answer.body, c.body) << c.name;
+    const std::vector<LoggedRequest> logged = Logged("/echo");
+    ASSERT_EQ(logged.size(), 1u) << c.name;
+    const LoggedRequest& request = logged[0];
+    EXPECT_EQ(request.method, c.name);
+    EXPECT_EQ(request.body, c.body) << c.name;
+    EXPECT_TRUE(request.Header("User-Agent").empty()) << c.name;
+    EXPECT_TRUE(request.Header("Expect").empty()) << c.name;
+    EXPECT_EQ(request.Header("X-Test"), std::vector<std::string>{c.name});
+    EXPECT_EQ(request.Header("Accept"), std::vector<std::string>{"application/octet-stream"});
+    if (c.contentType == nullptr) {
+      EXPECT_TRUE(request.Header("Content-Type").empty()) << c.name << " " << c.body.size();
+    } else {
+      EXPECT_EQ(request.Header("Content-Type"), std::vector<std::string>{c.contentType});
+    }
+    std::vector<std::string> names = request.HeaderNames();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"Accept", "Host", "X-Test"};
+    if (c.method == HTTPMethod::POST || c.method == HTTPMethod::PUT) {
+      expected.push_back("Content-Length");
+      if (c.contentType != nullptr) expected.push_back("Content-Type");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << c.name;
+  }
+}
+
+TEST_F(SenderTest, ACallersContentTypeInAnyCaseReplacesTheSendersAndAcceptEncodingGoesToLibcurl) {
+  HTTPRequestSender sender(*settings_);
+  const Exchanged answer =
+      Exchange(sender, HTTPMethod::POST, server_->Url("/echo"),
+               {{"content-TYPE", "text/plain"}, {"Accept-Encoding", "identity"}}, "text", 65536,
+               "application/json");
+  EXPECT_EQ(answer.body, "text");
+  const LoggedRequest request = Logged("/echo").at(0);
+  EXPECT_EQ(request.Header("Content-Type"), std::vector<std::string>{"text/plain"});
+  EXPECT_EQ(request.Header("Accept-Encoding"), std::vector<std::string>{"identity"});
+}
+
+TEST_F(SenderTest, BodiesArriveByteExactAcrossThePostBufferSize) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  HTTPRequestSender sender(*settings_);
+  for (const std::size_t size : {std::size_t{0}, kMiB - 1, kMiB, 3 * kMiB}) {
+    SetUp();
+    const std::string body = PatternBytes(size);
+    // Pieces of an odd size, so that they straddle the post buffer's end.
+    const Exchanged answer = Exchange(sender, HTTPMethod::POST, server_->Url("/echo"), {}, body, 100003);
+    EXPECT_EQ(answer.status, 200u);
+    EXPECT_EQ(answer.body.size(), size);
+    EXPECT_TRUE(answer.body == body) << size;
+    const LoggedRequest request = Logged("/echo").at(0);
+    EXPECT_EQ(request.bodySize, size);
+    EXPECT_EQ(request.bodySha256, Sha256Hex(body)) << size;
+  }
+}
+
+TEST_F(SenderTest, LargeResponseBodiesAreReadWhole) {
+  HTTPRequestSender sender(*settings_);
+  const Exchanged answer = Exchange(sender, HTTPMethod::GET, server_->Url("/large?size=3145728"));
+  EXPECT_EQ(answer.body.size(), 3145728u);
+  EXPECT_TRUE(answer.body == PatternBytes(3145728));
+  // A range longer than the rest of a body is filled in part, and the
+  // reader is then at its end.
+  sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/large?size=10")));
+  sender.BeginBody(0);
+  std::uint8_t buffer[64];
+  ByteCursor out{buffer, buffer + sizeof buffer};
+  sender.Read(out);
+  EXPECT_EQ(out.position - buffer, 10);
+  EXPECT_TRUE(sender.AtEnd());
+  EXPECT_THROW(sender.ReadFullBody(buffer, buffer + 1), NoMoreData);
+}
+
+TEST_F(SenderTest, A307ResendsABodyOnlyWhileThePostBufferHoldsIt) {
+  HTTPRequestSender sender(*settings_);
+  const std::string target = "/redirect?code=307&to=/echo";
+  const std::string shortBody = PatternBytes(1000);
+  const Exchanged answer = Exchange(sender, HTTPMethod::POST, server_->Url(target), {}, shortBody);
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_TRUE(answer.body == shortBody);
+  ASSERT_EQ(Logged("/redirect").size(), 1u);
+  ASSERT_EQ(Logged("/echo").size(), 1u);
+  EXPECT_EQ(Logged("/echo")[0].bodySha256, Sha256Hex(shortBody));
+
+  // A body exactly as long as the post buffer (1 MiB) cannot be sent again.
+  const auto [code, text] = CurlFailure([&] {
+    Exchange(sender, HTTPMethod::POST, server_->Url(target), {}, PatternBytes(1024 * 1024));
+  });
+  EXPECT_TRUE(code == 65 || code == 42) << code << " " << text;
+}
+
+TEST_F(SenderTest, RedirectsAreFollowedUnlessTurnedOff) {
+  TestServer target(false);
+  const std::string redirect = "/redirect?code=302&to=" + target.Url("/echo");
+  {
+    HTTPRequestSender sender(*settings_);
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url(redirect)).status, 200u);
+    EXPECT_EQ(target.Log().size(), 1u);
+  }
+  settings_->m_followRedirects = false;
+  HTTPRequestSender sender(*settings_);
+  const Exchanged answer = Exchange(sender, HTTPMethod::GET, server_->Url(redirect));
+  EXPECT_EQ(answer.status, 302u);
+  EXPECT_EQ(answer.reason, "Found");
+  EXPECT_EQ(answer.body, "redirected");
+  EXPECT_NE(answer.headerLines.find("Location: " + target.Url("/echo")), std::string::npos);
+  EXPECT_EQ(target.Log().size(), 1u);  // nothing more reached the target
+}
+
+TEST_F(SenderTest, ReadsStatusHeaderLinesAndTrailers) {
+  HTTPRequestSender sender(*settings_);
+  sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/chunked?pieces=3&trailer=sum")));
+  sender.BeginBody(0);
+  EXPECT_EQ(sender.StatusCode(), 200u);
+  EXPECT_EQ(std::string(sender.ReasonPhrase().begin(), sender.ReasonPhrase().end()), "OK");
+  const std::string before(sender.HeaderLines().begin(), sender.HeaderLines().end());
+  EXPECT_NE(before.find("Transfer-Encoding: chunked\r\n"), std::string::npos);
+  EXPECT_NE(before.find("Trailer: X-Trailer\r\n\r\n"), std::string::npos)
+      << testing::PrintToString(before);
+  const AutoUString<UTF8> body = ReadText(sender.BodyReader());
+  EXPECT_EQ(std::string(body.begin(), body.end()), "piece 0;piece 1;piece 2;");
+  const std::string after(sender.HeaderLines().begin(), sender.HeaderLines().end());
+  // The trailer follows the empty line that closed the header block.
+  EXPECT_TRUE(after.ends_with("\r\n\r\nX-Trailer: sum\r\n")) << testing::PrintToString(after);
+
+  // HEAD: the header block ends with the empty line, and there is no body.
+  sender.StartRequest(HTTPMethod::HEAD, Text(server_->Url("/status?code=200&body=abc")));
+  sender.BeginBody(0);
+  EXPECT_EQ(sender.StatusCode(), 200u);
+  const std::string head(sender.HeaderLines().begin(), sender.HeaderLines().end());
+  EXPECT_TRUE(head.ends_with("\r\n\r\n")) << testing::PrintToString(head);
+  EXPECT_FALSE(sender.BodyReader().HasMore());
+}
+
+TEST_F(SenderTest, HeaderValuesPushedInPiecesArriveAsOneHeader) {
+  HTTPRequestSender sender(*settings_);
+  sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/echo")));
+  DataReceiver& value = sender.BeginHeader("X-Pieces");
+  value.Begin();
+  for (const char* piece : {"one", "-", "two"}) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece);
+    value.Receive(bytes, bytes + std::strlen(piece));
+  }
+  value.End();
+  sender.EndHeader();
+  // Line ends inside a value become folded continuation lines.
+  SendHeader(sender, "X-Folded", "first\nsecond\r\nthird");
+  SendHeaders(sender, HTTPHeaderMap());  // an empty map sends nothing
+  sender.BeginBody(0);
+  EXPECT_EQ(sender.StatusCode(), 200u);
+  const LoggedRequest request = Logged("/echo").at(0);
+  EXPECT_EQ(request.Header("X-Pieces"), std::vector<std::string>{"one-two"});
+  EXPECT_EQ(request.Header("X-Folded"), std::vector<std::string>{"first\r\n\tsecond\r\n\tthird"});
+}
+
+TEST_F(SenderTest, ReadingTheStatusBeforeTheBodyStartsFails) {
+  HTTPRequestSender sender(*settings_);
+  sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/echo")));
+  EXPECT_THROW(sender.StatusCode(), curl::multi_info_read_Failed);
+}
+
+TEST_F(SenderTest, AStalledServerFailsWithTheIdleTimeout) {
+  settings_->m_idleTimeout = 1000000;
+  HTTPRequestSender sender(*settings_);
+  for (const char* path : {"/stall-headers?seconds=20", "/stall?after=100&seconds=20"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto [code, text] = CurlFailure([&] { Exchange(sender, HTTPMethod::GET, server_->Url(path)); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(code, 28) << path;
+    EXPECT_EQ(text, "HTTP Error 28: Timeout was reached") << path;
+    // Noticed within a wait step of the time-out, long before the server
+    // gives up.
+    EXPECT_LT(waited, std::chrono::seconds(5)) << path;
+  }
+}
+
+TEST_F(SenderTest, TransportFaultsAreCurlErrorsAndTheSenderGoesOn) {
+  HTTPRequestSender sender(*settings_);
+  const auto [dropCode, dropText] =
+      CurlFailure([&] { Exchange(sender, HTTPMethod::GET, server_->Url("/drop")); });
+  EXPECT_EQ(dropCode, 52) << dropText;
+  const auto [resetCode, resetText] = CurlFailure([&] {
+    Exchange(sender, HTTPMethod::PUT, server_->Url("/reset?after=65536"), {}, PatternBytes(3 << 20));
+  });
+  EXPECT_TRUE(resetCode == 55 || resetCode == 56) << resetCode << " " << resetText;
+  EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/echo")).status, 200u);
+}
+
+TEST_F(SenderTest, ProgressReportsTheFractionOfTheBodySent) {
+  struct Recorder : ProgressReceiver {
+    void Progress(double fraction) override { reports.push_back(fraction); }
+    std::vector<double> reports;
+  } recorder;
+  settings_->m_progress = &recorder;
+  HTTPRequestSender sender(*settings_);
+  Exchange(sender, HTTPMethod::PUT, server_->Url("/echo"), {}, PatternBytes(4000), 1000);
+  EXPECT_EQ(recorder.reports, (std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0}));
+}

@@ -1,0 +1,181 @@
+// The sender's own revocation check against `openssl ocsp` responders on
+// loopback, with server certificates made for each case by the openssl tool
+// and issued by the test root, which also signs the OCSP answers.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "http/http_request_sender.h"
+#include "tests/http/sender_test_support.h"
+#include "tests/http/test_server.h"
+
+namespace {
+
+constexpr char kGoodSerial[] = "1001";
+constexpr char kRevokedSerial[] = "1002";
+
+// A TCP listener on loopback that takes connections into its backlog and
+// never answers: a silent responder.
+class SilentListener {
+ public:
+  SilentListener() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(socket_, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { ::close(socket_); }
+  int Port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+class OCSPCheckTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpCryptoForTests();
+    const std::string dir = directory_.Path();
+    std::ofstream(dir + "/index.txt") << "V\t301231235959Z\t\t" << kGoodSerial << "\tunknown\t/CN=good\n"
+                                      << "R\t301231235959Z\t240101000000Z\t" << kRevokedSerial
+                                      << "\tunknown\t/CN=revoked\n";
+  }
+
+  // Starts a responder over the index, signing with the test root; with a
+  // clock shift (libfaketime's notation, "-2d"), its answers are dated then.
+  // Returns its port.
+  std::string StartResponder(const std::string& clockShift = "") {
+    const std::string certs = TestCertificateDirectory();
+    std::vector<std::string> arguments = {"openssl", "ocsp", "-index", directory_.Path() + "/index.txt",
+                                          "-port", "0", "-rsigner", certs + "/ca.pem", "-rkey",
+                                          certs + "/ca.key", "-CA", certs + "/ca.pem", "-ndays", "1"};
+    if (!clockShift.empty()) arguments.insert(arguments.begin(), {"faketime", "-f", clockShift});
+    responders_.push_back(std::make_unique<ChildProcess>(arguments));
+    const std::string line = responders_.back()->ReadLineContaining("ACCEPT");
+    return line.substr(line.rfind(':') + 1, line.find(' ', line.rfind(':')) - line.rfind(':') - 1);
+  }
+
+  // Makes a server certificate with the serial whose OCSP responder is at
+  // the port, and serves it over TLS; returns the server's URL.
+  std::string StartServer(const std::string& serial, const std::string& responderPort) {
+    const std::string certs = TestCertificateDirectory();
+    const std::string base = directory_.Path() + "/leaf" + std::to_string(++leaves_);
+    std::ofstream(base + ".ext") << "basicConstraints=CA:FALSE\n"
+                                 << "subjectAltName=IP:127.0.0.1\n"
+                                 << "authorityInfoAccess=OCSP;URI:http://127.0.0.1:" << responderPort << "/\n";
+    EXPECT_EQ(RunProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                          "-nodes", "-keyout", base + ".key", "-out", base + ".csr", "-subj",
+                          "/CN=127.0.0.1"}),
+              0);
+    EXPECT_EQ(RunProgram({"openssl", "x509", "-req", "-in", base + ".csr", "-CA", certs + "/ca.pem",
+                          "-CAkey", certs + "/ca.key", "-set_serial", "0x" + serial, "-days", "2",
+                          "-extfile", base + ".ext", "-out", base + ".pem"}),
+              0);
+    servers_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+        "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", base + ".pem", "-key",
+        base + ".key", "-www"}));
+    const std::string line = servers_.back()->ReadLineContaining("ACCEPT");
+    return "https://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/";
+  }
+
+  // Settings with the own revocation check, under a server name of its own
+  // (the cache is per server name).
+  std::unique_ptr<HTTPRequestSettings> CheckingSettings() {
+    auto settings = TrustingSettings();
+    settings->m_ownRevocationCheck = true;
+    const std::string name = "server-" + std::to_string(++names_) + "-" +
+                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    settings->m_serverName = UTextRange<UTF8>(std::string_view(name));
+    settings->m_connectTimeout = 2000000;
+    return settings;
+  }
+
+  // The code of the failure of a GET, 0 when it passed; what went to
+  // standard output meanwhile goes to output.
+  int Get(const std::string& url, std::string& output) {
+    const auto settings = CheckingSettings();
+    HTTPRequestSender sender(*settings);
+    testing::internal::CaptureStdout();
+    const auto [code, text] = CurlFailure([&] { Exchange(sender, HTTPMethod::GET, url); });
+    output = testing::internal::GetCapturedStdout();
+    return code;
+  }
+
+  TemporaryDirectory directory_;
+  std::vector<std::unique_ptr<ChildProcess>> responders_;
+  std::vector<std::unique_ptr<ChildProcess>> servers_;
+  int leaves_ = 0;
+  int names_ = 0;
+};
+
+}  // namespace
+
+TEST_F(OCSPCheckTest, AcceptsAGoodCertificateAndRefusesARevokedOne) {
+  const std::string responder = StartResponder();
+  std::string output;
+  EXPECT_EQ(Get(StartServer(kGoodSerial, responder), output), 0);
+  EXPECT_EQ(output, "");  // the request is not printed
+  EXPECT_EQ(Get(StartServer(kRevokedSerial, responder), output), 60);
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(OCSPCheckTest, RefusesAnAnswerOutsideItsValidityPeriod) {
+  std::string output;
+  // Dated an hour back, with the next update a day later: still valid.
+  EXPECT_EQ(Get(StartServer(kGoodSerial, StartResponder("-1h")), output), 0);
+  // Dated two days back: its next update has passed.
+  EXPECT_EQ(Get(StartServer(kGoodSerial, StartResponder("-2d")), output), 60);
+  // Dated a day ahead: not valid yet.
+  EXPECT_EQ(Get(StartServer(kGoodSerial, StartResponder("+1d")), output), 60);
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(OCSPCheckTest, ASilentResponderGivesUnknownWithinTheConnectTimeout) {
+  SilentListener silent;
+  const std::string url = StartServer(kGoodSerial, std::to_string(silent.Port()));
+  std::string output;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Get(url, output), 60);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(OCSPCheckTest, ACertificateWithoutResponderOrSelfSignedIsNotRevoked) {
+  // The test server's certificate names no responder: nothing is asked.
+  const std::string certs = TestCertificateDirectory();
+  const std::string base = directory_.Path() + "/self";
+  ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:P-256", "-nodes", "-keyout", base + ".key", "-out",
+                        base + ".pem", "-subj", "/CN=127.0.0.1", "-addext",
+                        "subjectAltName=IP:127.0.0.1", "-addext",
+                        "authorityInfoAccess=OCSP;URI:http://127.0.0.1:1/"}),
+            0);
+  for (const auto& [certificate, key] : {std::pair{certs + "/server.pem", certs + "/server.key"},
+                                         std::pair{base + ".pem", base + ".key"}}) {
+    servers_.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+        "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate, "-key", key, "-www"}));
+    const std::string line = servers_.back()->ReadLineContaining("ACCEPT");
+    auto settings = CheckingSettings();
+    settings->m_caFile = std::make_unique<FileLocation>(UTextRange<UTF8>(std::string_view(
+        certificate == base + ".pem" ? certificate : certs + "/ca.pem")));
+    HTTPRequestSender sender(*settings);
+    const auto [code, text] = CurlFailure([&] {
+      Exchange(sender, HTTPMethod::GET, "https://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/");
+    });
+    EXPECT_EQ(code, 0) << certificate << ": " << text;
+  }
+}

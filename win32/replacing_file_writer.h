@@ -1,0 +1,68 @@
+// Writing a file that belongs to the user rather than to the program (an
+// output file the user named, a module's configuration file): the new
+// contents go to a temporary file beside the target and replace it in one
+// rename on Commit, so that a failure part-way leaves the old file whole.
+// Unlike ReplaceWholeFileW (atomic_file.h), which is for the program's own
+// private files, this writer follows a symbolic link to the file it names,
+// gives the new file the old one's mode (a new file gets the usual mode
+// under the umask) and writes a target that is not a regular file (a
+// device, a pipe) in place. Not a Win32 function.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "win32/win32_types.h"
+
+namespace win32 {
+
+class ReplacingFileWriter {
+ public:
+  ReplacingFileWriter() noexcept = default;
+  ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+  ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+  // Abandons what was not committed.
+  ~ReplacingFileWriter();
+
+  // Starts writing the file at the path. A symbolic link is followed (also
+  // a dangling one, whose target is then created). An existing regular file
+  // is replaced: the temporary file is made beside it with its mode; a
+  // missing one is made with mode 0666 under the umask; anything else that
+  // exists is opened for writing in place (a directory refuses, 5). FALSE
+  // with the last error when the path is refused (the path errors of the
+  // layer), the directory is missing (3), the target is read-only for this
+  // process (5) or the file cannot be made. A writer already open is
+  // abandoned first.
+  BOOL Open(LPCWSTR path) noexcept;
+  // The same for a path in the system's form (UTF-8, '/' separators).
+  BOOL OpenAtSystemPath(const std::string& path) noexcept;
+
+  // Appends the bytes. The write fault hook (fault_injection.h) applies.
+  // FALSE with the last error (112 for a full disk); the writer stays open
+  // and should be abandoned.
+  BOOL Write(const void* data, std::size_t size) noexcept;
+
+  // Flushes the data to the disk and renames the temporary file over the
+  // target (the rename fault hook applies); in place, flushes and closes.
+  // FALSE with the last error, the temporary file removed and the target
+  // untouched. Afterwards the writer is closed either way.
+  BOOL Commit() noexcept;
+
+  // Closes the writer and removes the temporary file; the target keeps its
+  // old contents (a target written in place keeps what was written).
+  void Abandon() noexcept;
+
+  bool IsOpen() const noexcept { return fd_ >= 0; }
+  // True when the target is written in place, not replaced.
+  bool WritesInPlace() const noexcept { return inPlace_; }
+  // The file that is replaced, after symbolic links were followed.
+  const std::string& Target() const noexcept { return target_; }
+
+ private:
+  int fd_ = -1;
+  bool inPlace_ = false;
+  std::string target_;
+  std::string temporary_;
+};
+
+}  // namespace win32
