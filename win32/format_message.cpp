@@ -85,6 +85,7 @@ constexpr MessageEntry kMessages[] = {
     {1223, u"The operation was canceled by the user."},
     {1295, u"The requested file operation failed because the storage quota was exceeded."},
     {1314, u"A required privilege is not held by the client."},
+    {1332, u"No mapping between account names and security IDs was done."},
     {1338, u"The security descriptor structure is invalid."},
     {1460, u"This operation returned because the timeout period expired."},
     {4390, u"The file or directory is not a reparse point."},
