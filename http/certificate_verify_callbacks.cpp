@@ -32,6 +32,10 @@ int Forward(X509_STORE_CTX* storeContext, const HTTPRequestSettings& settings) {
   try {
     if (settings.m_verifyCallback(storeContext, settings.m_verifyContext)) return Accept(storeContext);
   } catch (...) {
+    // A failure of OpenSSL inside the check (an unreadable stored
+    // certificate) leaves its codes queued; libcurl would report those as a
+    // connect error (35) instead of the rejected peer (60).
+    ERR_clear_error();
   }
   return Reject(storeContext);
 }

@@ -53,6 +53,15 @@ class ServerDataSource {
   // The base headers and "DatabaseVersion".
   HTTPHeaderMap APIRequestHeaders() const;
 
+  // The server's trust directory: the trust base joined with the host in
+  // ASCII lower case, the characters a file name cannot hold replaced by
+  // '_'. RequirementFailure without a trust base; IllegalFileName for an
+  // empty host or one that is no file name.
+  FileLocation TrustLocation() const;
+  // Its "CustomSSLCertificate.crt" and "masthead.tkzp".
+  FileLocation CustomCertificateLocation() const;
+  FileLocation MastheadLocation() const;
+
  private:
   ServerConnectionParameters parameters_;
   std::unique_ptr<HTTPRequestSettings> settings_;

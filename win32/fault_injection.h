@@ -1,4 +1,4 @@
-// Test hook: makes a later write, rename, directory creation or zone query of
+// Test hook: makes a later write, rename, directory or file creation or zone query of
 // the layer fail with a chosen errno, so that a full disk (ENOSPC gives
 // ERROR_DISK_FULL, 112), a move across devices (EXDEV) and similar failures
 // can be tested without privileges; or runs a test's action just before the
@@ -16,6 +16,7 @@ enum class FaultPoint {
   Rename,           // the rename of MoveFileExW and ReplaceWholeFileW
   CreateDirectory,  // the mkdir of CreateDirectoryW and CreatePrivateDirectoryW
   TimeZone,         // the reading of the zone data in GetTimeZoneInformation
+  CreateFile,       // the making of a file by ReplacingFileWriter::Open
   Count,            // the number of points; not a point
 };
 

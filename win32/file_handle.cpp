@@ -333,4 +333,9 @@ HANDLE GetStdHandle(DWORD which) noexcept {
   return handle;
 }
 
+int DescriptorOfHandle(HANDLE file) noexcept {
+  const std::shared_ptr<FileObject> object = FileOf(file);
+  return object ? object->fd : -1;
+}
+
 }  // namespace win32

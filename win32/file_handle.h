@@ -34,7 +34,6 @@ inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
 inline constexpr DWORD GENERIC_EXECUTE = 0x20000000;
 inline constexpr DWORD GENERIC_ALL = 0x10000000;
-inline constexpr DWORD DELETE = 0x00010000;
 
 inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
 inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
@@ -123,5 +122,10 @@ inline constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 // such handle); INVALID_HANDLE_VALUE with ERROR_INVALID_HANDLE (6) for any
 // other argument.
 HANDLE GetStdHandle(DWORD which) noexcept;
+
+// For the layer's own functions on devices (console_mode.h): the descriptor
+// behind an open file handle, -1 with ERROR_INVALID_HANDLE for any other.
+// The descriptor belongs to the handle.
+int DescriptorOfHandle(HANDLE file) noexcept;
 
 }  // namespace win32

@@ -21,9 +21,14 @@ namespace {
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path's links
 
 // The path a chain of symbolic links ends at; the path itself when it is no
-// link or nothing is there. 0 or the errno (ELOOP for a cycle).
-int FollowLinks(std::string path, std::string& resolved) {
+// link or nothing is there. 0 or the errno (ELOOP for a cycle). `magic` is
+// set when the chain passes through /proc (/dev/stdout, /dev/fd/N): such a
+// link names an open file rather than a path, so the file must be written
+// where it is, not replaced.
+int FollowLinks(std::string path, std::string& resolved, bool& magic) {
+  magic = false;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    if (path.rfind("/proc/", 0) == 0) magic = true;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       resolved = std::move(path);
@@ -74,14 +79,21 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
   return FailOnException(FALSE, [&] {
     std::string target = path;
     while (target.size() > 1 && target.back() == '/') target.pop_back();
-    if (const int error = FollowLinks(target, target)) {
+    bool magic = false;
+    if (const int error = FollowLinks(target, target, magic)) {
       return FailErrno(error, ErrnoContext::CreateFile, path.c_str());
+    }
+    if (magic) target = path;  // the open file the link names, in place
+    if (const int error = TakeFault(FaultPoint::CreateFile)) {
+      return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
     }
     struct stat info {};
     bool exists = false;
     if (::stat(target.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (!S_ISREG(info.st_mode) || magic) {
+        // An open file named through /proc keeps what it holds: the output
+        // is added at its end, as a shell's redirection expects.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (magic ? O_APPEND : O_TRUNC));
         if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, target.c_str());
         fd_ = fd;
         inPlace_ = true;

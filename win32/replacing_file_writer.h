@@ -6,7 +6,8 @@
 // private files, this writer follows a symbolic link to the file it names,
 // gives the new file the old one's mode (a new file gets the usual mode
 // under the umask) and writes a target that is not a regular file (a
-// device, a pipe) in place. Not a Win32 function.
+// device, a pipe) in place, as well as one named through /proc (such as
+// /dev/stdout), which stands for an open file. Not a Win32 function.
 #pragma once
 
 #include <cstddef>

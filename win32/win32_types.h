@@ -26,6 +26,10 @@ inline constexpr BOOL FALSE = 0;
 
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
+// The standard access right to delete an object, a file or a registry key
+// alike (winnt.h defines it once for both).
+inline constexpr DWORD DELETE = 0x00010000;
+
 // The classic path limit in units, terminator included.
 inline constexpr DWORD MAX_PATH = 260;
 

@@ -64,6 +64,16 @@ UErrorCode ConvertInto(CopiedUString<Encoding>& buffer, std::size_t capacity, Ca
   return status;
 }
 
+// The from-Unicode callback of the Stop action: every code point the set
+// cannot carry ends the conversion with ICU's error. ICU's own stop callback
+// lets an unassigned default-ignorable code point (U+200B, U+00AD, U+FEFF)
+// pass without output, so a text holding one would check as encodable and
+// come out as another text.
+extern "C" void StopOnEveryUnmappable(const void* /*context*/, UConverterFromUnicodeArgs* /*args*/,
+                                      const UChar* /*units*/, int32_t /*length*/,
+                                      UChar32 /*codePoint*/, UConverterCallbackReason /*reason*/,
+                                      UErrorCode* /*status*/) {}
+
 }  // namespace
 
 void ICUConverter::Closer::operator()(UConverter* converter) const noexcept { ucnv_close(converter); }
@@ -99,7 +109,7 @@ void ICUConverter::Open(const char* name, bool stopOnIllegal) {
     case Stop:
     case Escape: {
       bool stop = action_ == Stop;
-      UConverterFromUCallback fromU = stop ? UCNV_FROM_U_CALLBACK_STOP : UCNV_FROM_U_CALLBACK_ESCAPE;
+      UConverterFromUCallback fromU = stop ? StopOnEveryUnmappable : UCNV_FROM_U_CALLBACK_ESCAPE;
       UConverterToUCallback toU = stop ? UCNV_TO_U_CALLBACK_STOP : UCNV_TO_U_CALLBACK_ESCAPE;
       const void* context = stop ? nullptr : UCNV_ESCAPE_UNICODE;
       ucnv_setFromUCallBack(opened, fromU, context, nullptr, nullptr, &status);

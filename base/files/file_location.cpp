@@ -83,7 +83,13 @@ FileLocation FileLocation::Parent() const {
   return FileLocation(UTextRange<UTF8>(text_.begin(), last));
 }
 
+void FileLocation::Parent(FileLocation& parent) const { parent = Parent(); }
+
 void FileLocation::ParentInto(FileLocation& parent) const { parent = Parent(); }
+
+FileLocation FileLocation::Join(const UTextRange<UTF8>& component) const {
+  return FileLocation(*this, component);
+}
 
 UTextRange<UTF8> FileLocation::TrimSeparators(const UTextRange<UTF8>& text) noexcept {
   const char* begin = text.begin();

@@ -70,7 +70,12 @@ class FileLocation {
   // without a separator.
   FileLocation Parent() const;
   // The same, stored into `parent`.
+  void Parent(FileLocation& parent) const;
   void ParentInto(FileLocation& parent) const;
+
+  // A new location: this one extended by one component, joined as by the
+  // (base, relative) constructor, whose errors it throws.
+  FileLocation Join(const UTextRange<UTF8>& component) const;
 
   // The text without its leading and trailing separators, any number of each.
   static UTextRange<UTF8> TrimSeparators(const UTextRange<UTF8>& text) noexcept;

@@ -24,6 +24,7 @@ survive; their parameters are in the query:
   /stall-headers?seconds=S    silence before any answer
   /drop                       closes the connection without an answer
   /reset?after=N              reads N body bytes, then resets the connection
+  /api/login, /api/...        the management server's REST side (api_routes.py)
 """
 
 import argparse
@@ -39,6 +40,8 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import api_routes
 
 LOGGED_BODY_LIMIT = 64 * 1024
 
@@ -57,8 +60,9 @@ def route(path, reads_body=True):
 class Request:
     """One request as a handler sees it."""
 
-    def __init__(self, handler, method, path, query):
+    def __init__(self, handler, method, path, query, raw_query=""):
         self.handler = handler
+        self.raw_query = raw_query
         self.method = method
         self.path = path
         self.query = query
@@ -114,6 +118,7 @@ class Request:
             "method": self.method,
             "path": self.path,
             "query": self.query,
+            "raw_query": self.raw_query,
             "headers": [[k, v] for k, v in self.headers],
             "body_size": len(self.body),
             "body_sha256": hashlib.sha256(self.body).hexdigest(),
@@ -137,6 +142,14 @@ class Request:
         if self.method != "HEAD":
             h.wfile.write(body)
         h.wfile.flush()
+
+    def send_partial(self, sent, announced):
+        """A 200 that announces more body bytes than the pattern bytes it sends."""
+        h = self.handler
+        h.send_response(200)
+        h.send_header("Content-Length", str(announced))
+        h.end_headers()
+        self.send_raw(pattern(sent))
 
     def send_raw(self, data):
         self.handler.wfile.write(data)
@@ -171,6 +184,11 @@ class Request:
 
 def pattern(size):
     return bytes(i % 251 for i in range(251)) * (size // 251) + bytes(range(size % 251))
+
+
+@route("/api/login")
+def api_login(request):
+    api_routes.login(request)
 
 
 @route("/echo")
@@ -222,11 +240,7 @@ def chunked(request):
 @route("/stall")
 def stall(request):
     after = request.int_param("after", 0)
-    h = request.handler
-    h.send_response(200)
-    h.send_header("Content-Length", str(after + 1))
-    h.end_headers()
-    request.send_raw(pattern(after))
+    request.send_partial(after, after + 1)
     request.stall(request.int_param("seconds", 30))
 
 
@@ -258,7 +272,7 @@ class Handler(BaseHTTPRequestHandler):
     def handle_any(self):
         parts = urllib.parse.urlsplit(self.path)
         request = Request(self, self.command, parts.path,
-                          urllib.parse.parse_qs(parts.query, keep_blank_values=True))
+                          urllib.parse.parse_qs(parts.query, keep_blank_values=True), parts.query)
         handler, reads_body = ROUTES.get(parts.path, (None, True))
         canned = self.server.answers.get("%s %s" % (self.command, parts.path))
         if reads_body:
@@ -269,6 +283,8 @@ class Handler(BaseHTTPRequestHandler):
                            [tuple(pair) for pair in canned.get("headers", [])])
         elif handler is not None:
             handler(request)
+        elif parts.path.startswith("/api/"):
+            api_routes.resource(request, pattern)
         else:
             request.answer(404, "no such test resource")
 

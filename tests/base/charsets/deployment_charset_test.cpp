@@ -60,6 +60,9 @@ TEST(EncodeText, LabelsWithTheCanonicalNameOrThrows) {
       {"US-ASCII", "\xC3\xA9", kEscape, "{U+00E9}", "ANSI_X3.4-1968"},
       {"US-ASCII", "\xC3\xA9", kStop,
        "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x00E9\"]", nullptr},
+      // A zero-width space is refused, not dropped.
+      {"windows-1252", "ab\xE2\x80\x8B" "c", kStop,
+       "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x200B\"]", nullptr},
       {"US-ASCII", "a\xC3", kSubstitute,
        "CharacterSetResult: UErrorCode=11 [U_TRUNCATED_CHAR_FOUND] in ucnv_toUChars [\"\\xC3\"]", nullptr},
   };
@@ -103,6 +106,8 @@ TEST(CheckTextEncodable, ReturnsTheOutcome) {
        "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x00E9\"]"},
       {"\xE3\x81\x82", "windows-1252",
        "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x3042\"]"},
+      {"site\xE2\x80\x8B", "windows-1252",
+       "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x200B\"]"},
       {"\xE2\x82\xAC", "ISO-8859-1",
        "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x20AC\"]"},
       // Ill-formed UTF-8: into UTF-8 the validation finds it, into another

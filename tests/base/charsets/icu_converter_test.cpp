@@ -162,9 +162,10 @@ TEST(ICUConverter, UTF16ToBytesWithEachAction) {
       // An unpaired surrogate is illegal: substitution stops there.
       {"US-ASCII", kSubstitute, u"A\xD800" u"B", "", "CharacterSetResult: UErrorCode=12 [U_ILLEGAL_CHAR_FOUND] in ucnv_fromUChars [\"\\xD800\"]"},
       {"windows-1252", kEscape, u"A\xD800" u"B", "A{U+D800}B", nullptr},
-      // ICU's stop callback lets unassigned default-ignorable characters
-      // (a zero-width space, a soft hyphen) pass without output.
-      {"US-ASCII", kStop, u"a\u200B\u00ADb", "ab", nullptr},
+      // Unassigned default-ignorable characters (a zero-width space, a soft
+      // hyphen) stop the conversion like any other.
+      {"US-ASCII", kStop, u"a\u200B\u00ADb", "", "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\x200B\"]"},
+      {"windows-1252", kStop, u"\u00ADx\uFEFF", "", "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in ucnv_fromUChars [\"\\xFEFF\"]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.charset) + " " + std::to_string(c.action));

@@ -58,8 +58,11 @@ TEST(FileLocationTest, JoinWritesTheSlashOnlyWhereNeeded) {
   for (const Case& c : cases) {
     EXPECT_EQ(TextOf(FileLocation(At(c.base), UTextRange<UTF8>(c.relative))), c.joined)
         << c.base << " + " << c.relative;
+    EXPECT_EQ(TextOf(At(c.base).Join(UTextRange<UTF8>(c.relative))), c.joined)
+        << c.base << " + " << c.relative;
   }
   EXPECT_THROW(FileLocation(FileLocation(), UTextRange<UTF8>("x")), EmptyFileLocationError);
+  EXPECT_THROW(FileLocation().Join(UTextRange<UTF8>("x")), EmptyFileLocationError);
   // A validated name joins like any relative text.
   EXPECT_EQ(TextOf(FileLocation(At("/data"), FileName(UTextRange<UTF8>("cli.config")))), "/data/cli.config");
 }
@@ -116,6 +119,9 @@ TEST(FileLocationTest, Parents) {
     FileLocation into;
     At(c.child).ParentInto(into);
     EXPECT_EQ(TextOf(into), c.parent) << c.child;
+    FileLocation out(UTextRange<UTF8>("replaced"));
+    At(c.child).Parent(out);
+    EXPECT_EQ(TextOf(out), c.parent) << c.child;
   }
   for (const char* root : {"C:", "\\", "/", "\\\\srv"}) {
     try {
@@ -128,6 +134,9 @@ TEST(FileLocationTest, Parents) {
   }
   EXPECT_THROW(At("a").Parent(), InvalidFileLocation);
   EXPECT_THROW(FileLocation().Parent(), EmptyFileLocationError);
+  FileLocation unchanged(UTextRange<UTF8>("kept"));
+  EXPECT_THROW(At("a").Parent(unchanged), InvalidFileLocation);
+  EXPECT_EQ(TextOf(unchanged), "kept");
 }
 
 TEST(FileLocationTest, TextHelpers) {

@@ -1,0 +1,11 @@
+// Reading what the user types on standard input.
+#pragma once
+
+#include "base/strings/copied_ustring.h"
+
+// One line of standard input, up to a line feed, without the line feed and
+// without a carriage return before it (as a Windows text-mode read drops
+// it); the bytes before the end of input when no line feed comes, so at the
+// end of input the line is empty. Throws WindowsCharacterSetResult when the
+// line is not valid UTF-8, Windows::Error when standard input cannot be read.
+CopiedUString<UTF8> ReadConsoleLine();

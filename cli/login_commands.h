@@ -1,0 +1,47 @@
+// The three ways to log in, and the data source of the request commands.
+// Each login returns true on success and throws CLIError for a refusal;
+// false means the login was not attempted.
+#pragma once
+
+#include <memory>
+
+#include "cli/cli_configuration.h"
+#include "base/strings/utext_range.h"
+#include "server/logon.h"
+#include "server/server_connection_parameters.h"
+#include "server/server_data_source.h"
+
+// User name and password. A user name over 255 bytes writes "The User name
+// exceeds the maximum value of 255 bytes." to standard error and returns
+// false without contacting the server.
+bool PasswordLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& user,
+                   const UTextRange<UTF8>& password, const UTextRange<UTF8>& masthead);
+// A bearer token, sent as "Authorization: Bearer <token>".
+bool TokenLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& token,
+                const UTextRange<UTF8>& masthead);
+// The Kerberos credentials of the user's session.
+bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& masthead);
+
+// The login exchange on the data source, then HandleLogonResult.
+bool SendLoginRequest(ServerDataSource& dataSource);
+// Runs the trust dialogue for an untrusted certificate, raises the failure
+// of any outcome but 0, and on success saves the session cache (the data
+// source's server URL, user and session token). True or throws.
+bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource);
+// "Logon Failed: " and the outcome's text, with its exit code (4 for an
+// untrusted certificate, else 2).
+[[noreturn]] void ThrowLogonFailure(const LogonResult& result);
+
+// The parameters of each road: the server text normalised, the data
+// directory as the trust base.
+ServerConnectionParameters MakePasswordConnectionParameters(const UTextRange<UTF8>& server,
+                                                            const UTextRange<UTF8>& user,
+                                                            const UTextRange<UTF8>& password);
+ServerConnectionParameters MakeTokenConnectionParameters(const UTextRange<UTF8>& server,
+                                                         const UTextRange<UTF8>& token);
+ServerConnectionParameters MakeRequestConnectionParameters(const UTextRange<UTF8>& host,
+                                                           const UTextRange<UTF8>& user,
+                                                           const SessionTokenPtr& session);
+// The data source of a request: the cached host, user and session token.
+// A data source neither copies nor moves, so it comes on the heap.
+std::unique_ptr<ServerDataSource> MakeRequestDataSource(const CLIConfiguration& configuration);

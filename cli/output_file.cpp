@@ -1,0 +1,61 @@
+#include "cli/output_file.h"
+
+#include "cli/cli_error.h"
+#include "base/pipeline/data_pumps.h"
+#include "win32/file_attributes.h"
+#include "win32/replacing_file_writer.h"
+#include "base/files/directory_creation.h"
+#include "base/files/file_location.h"
+#include "base/files/windows_path.h"
+
+namespace {
+
+constexpr std::uint32_t kDirectoryBit = 0x10;
+
+class OutputFileFailed {};
+
+// The body's bytes into the writer; a refused write ends the transfer.
+class WriterSink : public DataReceiver {
+ public:
+  explicit WriterSink(win32::ReplacingFileWriter& writer) noexcept : writer_(&writer) {}
+  void Begin() override {}
+  void Receive(const std::uint8_t* begin, const std::uint8_t* end) override {
+    if (!writer_->Write(begin, static_cast<std::size_t>(end - begin))) throw OutputFileFailed();
+  }
+  void End() override {}
+
+ private:
+  win32::ReplacingFileWriter* writer_;
+};
+
+bool HasSeparator(const UTextRange<UTF8>& path) {
+  return path.Contains('/') || path.Contains('\\');
+}
+
+}  // namespace
+
+void WriteOutputFile(const UTextRange<UTF8>& path, DataReader& body) {
+  const FileLocation location(path);
+  const std::uint32_t attributes = location.Attributes();
+  if (attributes != win32::INVALID_FILE_ATTRIBUTES && (attributes & kDirectoryBit) != 0) {
+    ThrowCLIError(UTextRange<UTF8>("Specified output file is a directory."), 7);
+  }
+  win32::ReplacingFileWriter writer;
+  try {
+    if (HasSeparator(path)) {
+      // A relative parent of one component has no parent of its own to
+      // start the tree from: it is made below the current directory.
+      const bool absolute = path[0] == '/' || path[0] == '\\';
+      CopiedUString<UTF8> anchored(UTextRange<UTF8>(absolute ? "" : "./"));
+      anchored += path;
+      WindowsPlatform::CreateDirectoryTree(FileLocation(anchored.Text()).Parent());
+    }
+    if (!writer.Open(WindowsPlatform::MakeWideText(path).begin())) throw OutputFileFailed();
+    WriterSink sink(writer);
+    TransferData(body, sink);
+    if (!writer.Commit()) throw OutputFileFailed();
+  } catch (...) {
+    writer.Abandon();
+    ThrowCLIError(UTextRange<UTF8>("Failed to output the response to the specified output file."), 7);
+  }
+}

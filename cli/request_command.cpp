@@ -1,0 +1,96 @@
+#include "cli/request_command.h"
+
+#include "cli/cli_error.h"
+#include "cli/login_commands.h"
+#include "cli/output_file.h"
+#include "base/pipeline/const_data_reader.h"
+#include "base/pipeline/data_pumps.h"
+#include "http/http_request_sender.h"
+#include "http/send_headers.h"
+#include "server/server_error_message.h"
+#include "url/url_builder.h"
+#include "url/url_coding.h"
+#include "url/url_path.h"
+#include "url/url_path_component.h"
+#include "url/url_query.h"
+
+namespace {
+
+// The resource's path: its text before the first '?' or '#'. (Parsed as a
+// URL, a ':' in it would become a scheme mark.)
+UTextRange<UTF8> ResourcePathPart(const UTextRange<UTF8>& resource) {
+  const char* end = resource.begin();
+  while (end != resource.end() && *end != '?' && *end != '#') ++end;
+  return UTextRange<UTF8>(resource.begin(), end);
+}
+
+bool FirstSegmentIsAPI(const UTextRange<UTF8>& path) {
+  try {
+    return URLDecode(FirstURLPathComponent(path).name).Text() == UTextRange<UTF8>("api");
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+CopiedUString<UTF8> RESTRequestURL(const UTextRange<UTF8>& serverURL,
+                                   const UTextRange<UTF8>& resourcePath,
+                                   const ParameterList& parameters) {
+  URLBuilder builder{CopiedUString<UTF8>(serverURL)};
+  URLQuery query;
+  for (const auto& parameter : parameters) {
+    query.AddPair(query.Encode(parameter.first.Text()).Text(),
+                  query.Encode(parameter.second.Text()).Text());
+  }
+  const UTextRange<UTF8> resource = ResourcePathPart(resourcePath);
+  URLPath path;
+  if (!FirstSegmentIsAPI(resource)) path.AppendSegment(UTextRange<UTF8>("api"));
+  path.AppendPath(resource);
+  path.RemoveLeadingSlash();
+  builder.SetPath(path.Text().Text());
+  builder.SetQuery(query.Text().Text());
+  return CopiedUString<UTF8>(builder.Text());
+}
+
+HTTPRequestReceiver& OpenRESTRequest(ServerDataSource& dataSource, HTTPMethod method,
+                                     const UTextRange<UTF8>& resourcePath,
+                                     const ParameterList& parameters) {
+  if (dataSource.Parameters().m_sessionToken == nullptr) {
+    ThrowCLIError(UTextRange<UTF8>("No active session found."), 3);
+  }
+  const CopiedUString<UTF8> url =
+      RESTRequestURL(dataSource.Parameters().m_serverURL.Text(), resourcePath, parameters);
+  HTTPRequestReceiver& receiver = dataSource.Receiver();
+  receiver.StartRequest(method, url.Text());
+  SendHeaders(receiver, dataSource.APIRequestHeaders());
+  return receiver;
+}
+
+CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
+                                      const UTextRange<UTF8>& resourcePath,
+                                      const ParameterList& parameters,
+                                      const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile) {
+  const std::unique_ptr<ServerDataSource> dataSource = MakeRequestDataSource(configuration);
+  HTTPRequestReceiver& request = OpenRESTRequest(*dataSource, method, resourcePath, parameters);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.begin());
+  ReceiveData(request.BeginBody(body.Length()), bytes, bytes + body.Length());
+  request.EndRequest();
+
+  HTTPResponseReader& response = dataSource->Sender().ResponseReader();
+  const std::uint32_t status = response.StatusCode();
+  if (status == 401) {
+    ThrowCLIError(UTextRange<UTF8>(
+                      "Failed to authenticate with the server, your session may have expired."),
+                  2);
+  }
+  if (status >= 200 && status < 300) {
+    if (outFile.IsEmpty()) return CopiedUString<UTF8>(ReadText(response.BodyReader()));
+    WriteOutputFile(outFile, response.BodyReader());
+    return CopiedUString<UTF8>();
+  }
+  const AutoUString<UTF8> errorBody = ReadText(response.BodyReader());
+  CopiedUString<UTF8> message(UTextRange<UTF8>("API Request Failed: "));
+  message += ServerErrorMessage(errorBody.Text()).Text();
+  ThrowCLIError(message.Text(), 1);
+}

@@ -1,0 +1,19 @@
+// The resource argument of a request, escaped for the URL.
+#pragma once
+
+#include "base/strings/copied_ustring.h"
+
+struct EscapedResource {
+  CopiedUString<UTF8> path;
+  // A custom site's name was written in the deployment character set.
+  bool encodedInDeploymentCharset = false;
+};
+
+// Escapes only spaces ("%20"); every other byte stays, '%' included, so an
+// escape already in the text is kept. A custom site whose name holds
+// non-ASCII text ("/custom/<name>" with a byte of 0x80 or above anywhere in
+// the resource) has its name converted into the deployment character set
+// first. A name that set cannot carry writes "The resource name contains
+// invalid characters. Use only KTD encoding characters for this field." to
+// standard error and throws a CLIError with an empty message and exit code -1.
+EscapedResource EscapeResourcePath(const UTextRange<UTF8>& resource);

@@ -1,0 +1,77 @@
+#include "cli/start_up.h"
+
+#include "cli/client_context.h"
+#include "cli/console_output.h"
+#include "cli/masthead_location.h"
+#include "cli/unexpected_error.h"
+#include "base/charsets/deployment_charset.h"
+#include "base/errors/exception_translators.h"
+#include "base/charsets/initialize_icu.h"
+#include "crypto/crypto_exception_translators.h"
+#include "crypto/crypto_setup.h"
+#include "crypto/openssl_errors.h"
+#include "win32/file_attributes.h"
+#include "base/files/program_directory.h"
+
+namespace {
+
+// The deployment character set and the program directory.
+void SetUpTextAndProgramDirectory() {
+  InitializeICU();  // a failed start shows in every later conversion
+  SetDeploymentCharset(DeploymentEncodingName(nullptr));
+  StoreProgramDirectory(WindowsPlatform::ProgramDirectory());
+}
+
+// The agent's masthead, else "ActionSite.tkzp" beside the program; no
+// failure of the agent lookup is reported.
+FileLocation LocateAgentMasthead() {
+  FileLocation location;
+  try {
+    location = GetMastheadLocation();
+  } catch (...) {
+    // No agent, or an agent without a usable storage path.
+  }
+  if (location.Attributes() == win32::INVALID_FILE_ATTRIBUTES) {
+    location = StoredProgramDirectory()->Join(UTextRange<UTF8>("ActionSite.tkzp"));
+  }
+  return location;
+}
+
+// The FIPS mode and OpenSSL's set-up, from the agent's settings and
+// masthead, with the rewrite of the FIPS configuration file allowed: 0, or
+// the exit code of a failure after its message.
+std::int32_t SetUpCryptography(const FileLocation& masthead) {
+  try {
+    SetUpCrypto(DecideFIPSMode(masthead), StoredProgramDirectory(), true);
+    return 0;
+  } catch (const Load_Fips_Configuration_Failed&) {
+    WriteError(UTextRange<UTF8>("Error Loading FIPS configuration file."));
+    return -1;
+  } catch (...) {
+    return ReportUnexpectedError();
+  }
+}
+
+// The TLS cipher list of the agent's verified masthead; nothing is read yet.
+void ApplyAgentMasthead(const FileLocation& /*masthead*/) {}
+
+}  // namespace
+
+std::int32_t StartUp(FileLocation& mastheadLocation) {
+  try {
+    RegisterCoreExceptionTranslators(CryptoStartUpExceptionTranslators());
+    SetUpTextAndProgramDirectory();
+    mastheadLocation = LocateAgentMasthead();
+  } catch (...) {
+    return ReportUnexpectedError();
+  }
+  if (const std::int32_t failed = SetUpCryptography(mastheadLocation)) return failed;
+  try {
+    if (mastheadLocation.Attributes() != win32::INVALID_FILE_ATTRIBUTES) {
+      ApplyAgentMasthead(mastheadLocation);
+    }
+  } catch (...) {
+    return ReportUnexpectedError();
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// Whether the system trusts a server's certificate for a host name: the
+// system's own judgement, one of the ways a server's certificate is
+// accepted.
+#pragma once
+
+#include <openssl/types.h>
+
+#include "base/strings/utext_range.h"
+
+namespace Windows {
+
+// The leaf alone is verified against the system's CA store (OpenSSL's
+// default verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR) for
+// the TLS server purpose, with the host checked as a DNS name or, when it
+// is an IP address (an IPv6 one in brackets or not), as an address. The
+// intermediate certificates the server sent are not used. True when it
+// verifies; every failure is false. Throws only when OpenSSL cannot make
+// the store or context (out of memory).
+bool IsCertificateTrustedForHost(X509* certificate, const UTextRange<UTF8>& host);
+
+}  // namespace Windows

@@ -1,0 +1,118 @@
+// Whole exchanges in one call: SendHTTPRequest sends a request and pushes
+// its response, event by event, into an HTTPResponseReceiver. Receivers
+// decide what a response is for: HTTP200ResponseReceiver insists on 200 and
+// streams the body on; HTTPResponseMaker collects the status, headers and
+// body text into an HTTPResponse.
+#pragma once
+
+#include <cstdint>
+
+#include "base/strings/copied_ustring.h"
+#include "base/pipeline/data_reader.h"
+#include "base/pipeline/data_receiver.h"
+#include "base/pipeline/data_tee.h"
+#include "base/errors/exception_pl.h"
+#include "http/http_request_settings.h"
+#include "http/http_response_reader.h"
+#include "url/http_header_map.h"
+#include "url/http_method.h"
+
+// The base receiver: every event does nothing, the body goes to the
+// process-wide IgnoreDataReceiver.
+class HTTPResponseReceiver {
+ public:
+  virtual ~HTTPResponseReceiver() = default;
+  virtual void Status(int statusCode, const UTextRange<UTF8>& reasonPhrase);
+  virtual void Header(const UTextRange<UTF8>& name, const UTextRange<UTF8>& value);
+  virtual DataReceiver& BodyReceiver();
+  virtual void EndResponse();
+};
+
+// One process-wide base receiver, made on first use.
+HTTPResponseReceiver& DefaultHTTPResponseReceiver();
+
+// A status other than the one a caller insists on.
+class UnexpectedHTTPResponse : public ExceptionPL {
+ public:
+  // "Unexpected HTTP response: {statusCode} {reasonPhrase}".
+  UnexpectedHTTPResponse(int statusCode, const UTextRange<UTF8>& reasonPhrase);
+  UnexpectedHTTPResponse(const UnexpectedHTTPResponse& other) = default;
+  OXL_EXCEPTION_TYPE_NAME("UnexpectedHTTPResponse")
+  int StatusCode() const noexcept { return statusCode_; }
+  UTextRange<UTF8> ReasonPhrase() const noexcept { return reasonPhrase_; }
+
+ private:
+  int statusCode_;
+  CopiedUString<UTF8> reasonPhrase_;
+};
+
+// Status 200 streams the body into the held receiver; any other status
+// raises UnexpectedHTTPResponse before a body byte is passed on.
+class HTTP200ResponseReceiver : public HTTPResponseReceiver {
+ public:
+  explicit HTTP200ResponseReceiver(DataReceiver& body) noexcept : body_(&body) {}
+  void Status(int statusCode, const UTextRange<UTF8>& reasonPhrase) override;
+  DataReceiver& BodyReceiver() override { return *body_; }
+
+ private:
+  DataReceiver* body_;
+};
+
+// A response as one record.
+struct HTTPResponse {
+  int statusCode = 0;
+  HTTPHeaderMap headers;
+  CopiedUString<UTF8> body;
+};
+
+// Fills an HTTPResponse and passes every event on to
+// DefaultHTTPResponseReceiver(); repeated header names keep every value.
+class HTTPResponseMaker : public HTTPResponseReceiver {
+ public:
+  explicit HTTPResponseMaker(HTTPResponse& target) noexcept;
+  void Status(int statusCode, const UTextRange<UTF8>& reasonPhrase) override;
+  void Header(const UTextRange<UTF8>& name, const UTextRange<UTF8>& value) override;
+  // A tee into the collected text and the next receiver's body receiver.
+  DataReceiver& BodyReceiver() override;
+  void EndResponse() override;
+
+ private:
+  // Appends the body bytes, unchanged, to the collected text.
+  class TextCollector : public DataReceiver {
+   public:
+    explicit TextCollector(CopiedUString<UTF8>& text) noexcept : text_(&text) {}
+    void Begin() override {}
+    void Receive(const std::uint8_t* begin, const std::uint8_t* end) override;
+    void End() override {}
+
+   private:
+    CopiedUString<UTF8>* text_;
+  };
+
+  CopiedUString<UTF8> collected_;
+  TextCollector collector_;
+  DataTee2 tee_;
+  HTTPResponseReceiver* next_;
+  HTTPResponse* target_;
+};
+
+// One complete exchange through a sender of its own over the settings:
+// start, the headers of the map, the throttling headers, the body (size
+// bytes from the reader), the end; then the response forwarded into the
+// receiver. Failures of the sender pass out unchanged.
+void SendHTTPRequest(HTTPMethod method, const CopiedUString<UTF8>& url, DataReader& body,
+                     std::uint64_t bodySize, HTTPResponseReceiver& receiver,
+                     const HTTPRequestSettings& settings, const HTTPHeaderMap& headers);
+// A GET with an empty body.
+void GetHTTP(const CopiedUString<UTF8>& url, HTTPResponseReceiver& receiver,
+             const HTTPRequestSettings& settings, const HTTPHeaderMap& headers);
+// A GET whose body, after a 200, streams into the receiver; any other
+// status raises UnexpectedHTTPResponse.
+void GetHTTP200(const CopiedUString<UTF8>& url, DataReceiver& body,
+                const HTTPRequestSettings& settings, const HTTPHeaderMap& headers);
+// Replays a read response: Status, each header field (RFC 7230) in order,
+// the body, EndResponse. A header line the parser rejects raises its code.
+void ForwardHTTPResponse(HTTPResponseReader& reader, HTTPResponseReceiver& receiver);
+
+// The decimal digits of the number, at least one.
+CopiedUString<UTF8> UnsignedDecimalText(std::uint64_t number);

@@ -1,0 +1,37 @@
+#include "server/normalize_server_url.h"
+
+#include "base/strings/ascii.h"
+#include "url/url_builder.h"
+#include "url/url_info.h"
+
+namespace {
+
+constexpr std::uint32_t kDefaultPort = 52311;
+
+bool HasPrefixIgnoringCase(const UTextRange<UTF8>& text, const UTextRange<UTF8>& prefix) {
+  return text.Length() >= prefix.Length() &&
+         Ascii::EqualIgnoringCase(UTextRange<UTF8>(text.begin(), text.begin() + prefix.Length()),
+                                  prefix);
+}
+
+}  // namespace
+
+CopiedUString<UTF8> NormalizeServerURL(const UTextRange<UTF8>& server) {
+  URLBuilder builder;
+  if (HasPrefixIgnoringCase(server, UTextRange<UTF8>("http://")) ||
+      HasPrefixIgnoringCase(server, UTextRange<UTF8>("https://"))) {
+    // Throws InvalidPortNumber for a port that is not a numeral.
+    builder = URLBuilder(CopiedUString<UTF8>(server));
+  } else {
+    // The authority parser drops a port it cannot read; parsed behind "//",
+    // the same text shows whether a port was given and is no numeral.
+    CopiedUString<UTF8> asURL(UTextRange<UTF8>("//"));
+    asURL += server;
+    const URLInfo parsed(asURL);
+    if (parsed.HasPort()) parsed.Port();
+    builder.SetAuthority(server);
+  }
+  builder.SetScheme(UTextRange<UTF8>("https"));
+  if (!builder.Port()) builder.SetPort(kDefaultPort);
+  return CopiedUString<UTF8>(builder.Text());
+}

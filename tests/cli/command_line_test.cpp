@@ -1,0 +1,363 @@
+#include "cli/command_line.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_error.h"
+#include "cli/quiet_mode.h"
+#include "base/charsets/deployment_charset.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace {
+
+using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+CommandLine Make(const std::vector<std::string>& arguments) {
+  std::vector<CopiedUString<UTF8>> copied;
+  for (const std::string& argument : arguments) copied.push_back(U8(argument));
+  return CommandLine(std::move(copied));
+}
+
+Parameters ParametersOf(const CommandLine& command) {
+  Parameters parameters;
+  for (const auto& [key, value] : command.Parameters()) parameters.emplace_back(Str(key), Str(value));
+  return parameters;
+}
+
+// What a parse throws: the message and exit code of a CLIError, and whether
+// it is the usage error.
+struct Failure {
+  std::string message;
+  int exitCode;
+  bool usage;
+};
+
+std::optional<Failure> ParseFailure(CommandLine& command) {
+  try {
+    command.Parse();
+    return std::nullopt;
+  } catch (const CLIInvalidUsage& error) {
+    return Failure{Str(error.Message()), error.ExitCode(), true};
+  } catch (const CLIError& error) {
+    return Failure{Str(error.Message()), error.ExitCode(), false};
+  }
+}
+
+constexpr const char* kParameterForm = "Parameters must be of the form '--key value' or '--key=value'";
+
+class CommandLineTest : public CLITest {};
+
+TEST_F(CommandLineTest, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"oxl"},
+      {"oxl", "foo"},
+      {"oxl", ""},                   // an empty command word
+      {"oxl", "GET"},                // no resource
+      {"oxl", "POST", "-q"},         // no resource, quiet
+      {"oxl", "-q", "-Q"},           // only flags
+      {"oxl", "GET", "x", "--a"},    // a key without its value
+      {"oxl", "GET", "x", "--"},     // the empty key without its value
+      {"oxl", "login", "-q", "--server"},
+      {"oxl", "getx", "computers"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    CommandLine command = Make(arguments);
+    const std::optional<Failure> failure = ParseFailure(command);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->usage);
+    EXPECT_EQ(failure->message, Str(UsageText()));
+    EXPECT_EQ(failure->exitCode, -1);
+    EXPECT_EQ(command.CommandKind(), CommandLine::kNone);
+    EXPECT_FALSE(command.IsParsed());
+  }
+}
+
+TEST_F(CommandLineTest, Requests) {
+  struct Case {
+    std::vector<std::string> arguments;
+    HTTPMethod method;
+    std::string resource;
+    Parameters parameters;
+    std::string outFile;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {{"oxl", "-Q", "GET", "computers"}, HTTPMethod::GET, "computers", {}, "", true},
+      {{"oxl", "GET", "computers", "-q"}, HTTPMethod::GET, "computers", {}, "", true},
+      {{"oxl", "gEt", "a b/c%20d?x=1 2"}, HTTPMethod::GET, "a%20b/c%20d?x=1%202", {}, "", false},
+      {{"oxl", "Delete", "computers/5"}, HTTPMethod::DELETE, "computers/5", {}, "", false},
+      {{"oxl", "PUT", "-q", "computers", "--a", "b"}, HTTPMethod::PUT, "computers", {{"a", "b"}}, "", true},
+      // Keys and values as written; repeats kept in order.
+      {{"oxl", "GET", "r", "--a", "b", "--c=d=e", "--a=", "--=v", "--key", "--other", "--a", "2"},
+       HTTPMethod::GET,
+       "r",
+       {{"a", "b"}, {"c", "d=e"}, {"a", ""}, {"", "v"}, {"key", "--other"}, {"a", "2"}},
+       "",
+       false},
+      // outFile in any case is taken apart; the last one counts.
+      {{"oxl", "GET", "r", "--OUTFILE", "one", "--x", "y", "--outfile=two"},
+       HTTPMethod::GET, "r", {{"x", "y"}}, "two", false},
+      // Non-ASCII outside a custom site keeps its bytes.
+      {{"oxl", "GET", "caf\xC3\xA9 x/sites/\xE6\x97\xA5"},
+       HTTPMethod::GET, "caf\xC3\xA9%20x/sites/\xE6\x97\xA5", {}, "", false},
+      // Both flags anywhere, in any case, repeated.
+      {{"oxl", "--WindowsAuthentication", "GET", "-q", "r", "--WINDOWSAUTHENTICATION"},
+       HTTPMethod::GET, "r", {}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    SetQuietMode(false);
+    CommandLine command = Make(c.arguments);
+    command.Parse();
+    EXPECT_TRUE(command.IsParsed());
+    EXPECT_EQ(command.CommandKind(), CommandLine::kRequest);
+    EXPECT_EQ(command.Method(), c.method);
+    EXPECT_EQ(Str(command.ResourcePath()), c.resource);
+    EXPECT_EQ(ParametersOf(command), c.parameters);
+    EXPECT_EQ(Str(command.OutFile()), c.outFile);
+    EXPECT_EQ(IsQuietMode(), c.quiet);
+    EXPECT_EQ(Str(command.ProgramPath()), "oxl");
+    EXPECT_TRUE(command.Body().IsEmpty());
+  }
+}
+
+TEST_F(CommandLineTest, ParameterFormErrorsAndTheFlagsAfterAFailure) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"oxl", "GET", "r", "x"},
+      {"oxl", "GET", "r", "-"},
+      {"oxl", "GET", "r", "-x"},
+      {"oxl", "GET", "r", "--a", "b", "c"},
+      {"oxl", "login", "positional"},
+      {"oxl", "--windowsauthentication", "-q", "GET", "r", "-k"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    CommandLine command = Make(arguments);
+    const std::optional<Failure> failure = ParseFailure(command);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->usage);
+    EXPECT_EQ(failure->message, kParameterForm);
+    EXPECT_EQ(failure->exitCode, -1);
+    EXPECT_EQ(command.CommandKind(), CommandLine::kNone);
+    EXPECT_FALSE(command.WindowsAuthentication());
+  }
+  // The quiet flag stays set after a failed parse.
+  EXPECT_TRUE(IsQuietMode());
+}
+
+TEST_F(CommandLineTest, TheBodyOfPostAndPut) {
+  const std::string file = Directory().Path("body.xml");
+  WriteText(file, "<Query>caf\xC3\xA9</Query>\n");
+  const std::string utf16 = Directory().Path("body16.xml");
+  WriteText(utf16, std::string("\xFF\xFE<\0x\0>\0\xE9\0", 10));
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string body;
+    std::string resource;
+  };
+  const Case cases[] = {
+      {{"oxl", "POST", file, "computers"}, "<Query>caf\xC3\xA9</Query>\n", "computers"},
+      {{"oxl", "put", utf16, "computers", "--a", "b"}, "<x>\xC3\xA9", "computers"},
+      // The second argument begins with "--": the first is the resource.
+      {{"oxl", "POST", "-q", "computers", "--a", "b"}, "", "computers"},
+      {{"oxl", "POST", "-q", "computers"}, "", "computers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = Make(c.arguments);
+    command.Parse();
+    EXPECT_EQ(Str(command.Body()), c.body);
+    EXPECT_EQ(Str(command.ResourcePath()), c.resource);
+  }
+  // A missing input file is a file error, not a CLIError.
+  CommandLine missing = Make({"oxl", "POST", Directory().Path("none.xml"), "computers"});
+  EXPECT_THROW(missing.Parse(), DebuggableException);
+  EXPECT_EQ(missing.CommandKind(), CommandLine::kNone);
+}
+
+TEST_F(CommandLineTest, LoginValuesFromEnvironmentAndParameters) {
+  ScopedEnvironment server("OXL_SERVER", "env-server");
+  ScopedEnvironment user("OXL_USER", "env-user");
+  ScopedEnvironment password("OXL_PASSWORD", "env-password");
+
+  CommandLine command = Make({"oxl", "LOGIN", "-q", "--server=a", "--Server", "b", "--masthead=m.tkzp",
+                              "--other", "x"});
+  command.Parse();
+  EXPECT_EQ(command.CommandKind(), CommandLine::kLogin);
+  EXPECT_EQ(Str(command.Server()), "b");  // later parameters win
+  EXPECT_EQ(Str(command.User()), "env-user");
+  EXPECT_EQ(Str(command.Password()), "env-password");
+  EXPECT_EQ(Str(command.Masthead()), "m.tkzp");
+  EXPECT_TRUE(command.Token().IsEmpty());
+}
+
+TEST_F(CommandLineTest, QuietLoginWithNothingGiven) {
+  CommandLine command = Make({"oxl", "login", "-q"});
+  command.Parse();
+  EXPECT_EQ(command.CommandKind(), CommandLine::kLogin);
+  EXPECT_TRUE(command.Server().IsEmpty());
+  EXPECT_TRUE(command.User().IsEmpty());
+  EXPECT_TRUE(command.Password().IsEmpty());
+}
+
+TEST_F(CommandLineTest, ConflictingLoginOptions) {
+  constexpr const char* kWindows =
+      "Warning: You can't login with username and password if you selected the option "
+      "--windowsAuhtentication";
+  constexpr const char* kToken =
+      "Warning: You can either login with bearer token or username and password not both";
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // null: parsed
+    bool windowsAuthentication;
+  };
+  const Case cases[] = {
+      {{"oxl", "login", "-q", "--windowsauthentication", "--user=u"}, kWindows, false},
+      {{"oxl", "login", "-q", "--WindowsAuthentication", "--password", "p"}, kWindows, false},
+      {{"oxl", "login", "-q", "--windowsauthentication", "--server=s"}, nullptr, true},
+      {{"oxl", "login", "-q", "--token=t", "--user=u"}, kToken, false},
+      {{"oxl", "login", "-q", "--token=t", "--password=p"}, kToken, false},
+      {{"oxl", "login", "-q", "--token=t"}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = Make(c.arguments);
+    const std::optional<Failure> failure = ParseFailure(command);
+    if (c.message == nullptr) {
+      EXPECT_FALSE(failure.has_value());
+      EXPECT_EQ(command.CommandKind(), CommandLine::kLogin);
+    } else {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->message, c.message);
+      EXPECT_EQ(failure->exitCode, -1);
+      EXPECT_EQ(command.CommandKind(), CommandLine::kNone);
+    }
+    EXPECT_EQ(command.WindowsAuthentication(), c.windowsAuthentication);
+  }
+}
+
+TEST_F(CommandLineTest, GivenLoginValuesAreEchoedAndMissingOnesPrompted) {
+  RedirectedStream input(Directory(), 0, "typed-user\r\nsecret\n");
+  RedirectedStream output(Directory(), 1);
+  RedirectedStream error(Directory(), 2);
+  CommandLine command = Make({"oxl", "login", "--server=srv"});
+  command.Parse();
+  EXPECT_EQ(Str(command.User()), "typed-user");
+  EXPECT_EQ(Str(command.Password()), "secret");
+  EXPECT_EQ(output.Text(), "Server  : srv\n");
+  EXPECT_EQ(error.Text(), "User    : Password: \n");
+}
+
+// The deployment character set for one test.
+class DeploymentCharset {
+ public:
+  explicit DeploymentCharset(const std::string& name) { SetDeploymentCharset(name); }
+  ~DeploymentCharset() { SetDeploymentCharset("US-ASCII"); }
+};
+
+// Each (name, codec) in the Python codec, with only spaces escaped: what
+// the parser must send for a custom site's name. One run of python3 for all.
+std::vector<std::string> PythonEncoded(const std::vector<std::pair<std::string, std::string>>& names) {
+  std::string command =
+      "python3 -c \"import sys; a = sys.argv[1:]; sys.stdout.buffer.write(b'\\0'.join("
+      "a[i].encode(a[i + 1]).replace(b' ', b'%20') for i in range(0, len(a), 2)))\"";
+  for (const auto& [name, codec] : names) command += " '" + name + "' " + codec;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string bytes;
+  char buffer[256];
+  for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+    bytes.append(buffer, n);
+  }
+  std::vector<std::string> encoded;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
+    encoded.push_back(bytes.substr(start, end - start));
+  }
+  encoded.push_back(bytes.substr(start));
+  return encoded;
+}
+
+TEST_F(CommandLineTest, CustomSiteNamesAreSentInTheDeploymentEncoding) {
+  struct Case {
+    const char* charset;  // ICU's name
+    const char* codec;    // Python's name
+    std::string name;
+  };
+  const Case cases[] = {
+      {"windows-1252", "cp1252", "Caf\xC3\xA9 S\xC3\xBC" "d \xE2\x82\xAC"},
+      {"ISO-8859-1", "latin-1", "\xC3\xA9t\xC3\xA9"},
+      {"Shift_JIS", "shift_jis", "\xE6\x97\xA5\xE6\x9C\xAC \xE3\x82\xB5\xE3\x82\xA4\xE3\x83\x88"},
+      {"windows-949-2000", "cp949", "\xED\x95\x9C\xEA\xB5\xAD"},
+      {"UTF-8", "utf-8", "Caf\xC3\xA9 \xE2\x80\x8B"},
+  };
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const Case& c : cases) names.emplace_back(c.name, c.codec);
+  const std::vector<std::string> expected = PythonEncoded(names);
+  ASSERT_EQ(expected.size(), std::size(cases));
+  for (std::size_t i = 0; i != std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.charset);
+    DeploymentCharset charset(c.charset);
+    RedirectedStream error(Directory(), 2);
+    const std::string resource = "api/custom/" + c.name + "/fixlets x";
+    CommandLine command = Make({"oxl", "GET", resource, "--q", "a b"});
+    command.Parse();
+    EXPECT_EQ(Str(command.ResourcePath()),
+              "api/custom/" + expected[i] + "/fixlets%20x");
+    EXPECT_EQ(ParametersOf(command), (Parameters{{"q", "a b"}}));
+    EXPECT_EQ(error.Text(),
+              "Warning: KTD encoding will be used for the resource URL because it contains "
+              "non-ASCII characters\n");
+  }
+  // The site name runs to the end when no '/' follows; only the first
+  // "/custom/" counts; a non-ASCII byte anywhere brings the rule in.
+  DeploymentCharset charset("windows-1252");
+  const std::pair<std::string, std::string> more[] = {
+      {"/custom/caf\xC3\xA9", "/custom/caf\xE9"},
+      {"x/custom/a b/custom/\xC3\xA9", "x/custom/a%20b/custom/\xC3\xA9"},
+      {"/custom/site/\xC3\xA9", "/custom/site/\xC3\xA9"},
+  };
+  for (const auto& [resource, escaped] : more) {
+    RedirectedStream error(Directory(), 2);
+    CommandLine command = Make({"oxl", "GET", resource});
+    command.Parse();
+    EXPECT_EQ(Str(command.ResourcePath()), escaped) << resource;
+  }
+}
+
+TEST_F(CommandLineTest, CustomSiteNamesTheDeploymentEncodingCannotCarry) {
+  struct Case {
+    const char* charset;
+    std::string resource;
+  };
+  const Case cases[] = {
+      {"windows-1252", "api/custom/\xE6\x97\xA5/fixlets"},
+      // A zero-width space has no place in windows-1252: refused, not dropped.
+      {"windows-1252", "api/custom/Caf\xC3\xA9\xE2\x80\x8B/fixlets"},
+      {"US-ASCII", "/custom/caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resource);
+    DeploymentCharset charset(c.charset);
+    RedirectedStream error(Directory(), 2);
+    CommandLine command = Make({"oxl", "GET", c.resource});
+    const std::optional<Failure> failure = ParseFailure(command);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "");
+    EXPECT_EQ(failure->exitCode, -1);
+    EXPECT_FALSE(failure->usage);
+    EXPECT_EQ(error.Text(),
+              "The resource name contains invalid characters. Use only KTD encoding characters for "
+              "this field.\n");
+  }
+}
+
+}  // namespace

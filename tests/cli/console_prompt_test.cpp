@@ -1,0 +1,85 @@
+#include "cli/console_prompt.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_error.h"
+#include "cli/hidden_prompt.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace {
+
+constexpr const char* kQuestion = "Trust it?";
+constexpr const char* kChoices = " [Y/N] (default: N): ";
+
+class ConsolePromptTest : public CLITest {};
+
+TEST_F(ConsolePromptTest, YesNoAnswers) {
+  struct Case {
+    std::string typed;
+    int chosen;
+    int asked;  // how many times the choices were shown
+  };
+  const Case cases[] = {
+      {"y\n", 0, 1},          {"Y\n", 0, 1},  {"yes\n", 0, 1}, {"YES\r\n", 0, 1},
+      {"Yes", 0, 1},          {"n\n", 1, 1},  {"no\n", 1, 1},  {"\n", 1, 1},
+      {"", 1, 1},  // the end of input takes the default
+      {"maybe\n y\nyeS\n", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    RedirectedStream input(Directory(), 0, c.typed);
+    RedirectedStream error(Directory(), 2);
+    EXPECT_EQ(PromptYesNo(UTextRange<UTF8>(kQuestion), YesNoChoices(), true, 1), c.chosen);
+    std::string expected = kQuestion;
+    for (int i = 0; i != c.asked; ++i) expected += kChoices;
+    EXPECT_EQ(error.Text(), expected);
+  }
+}
+
+TEST_F(ConsolePromptTest, ChoiceAnswerDefaultAndRefusal) {
+  {
+    RedirectedStream input(Directory(), 0, "\n");
+    RedirectedStream error(Directory(), 2);
+    CopiedUString<UTF8> answer;
+    EXPECT_EQ(PromptChoice(UTextRange<UTF8>("Q"), answer, YesNoChoices(), false, UTextRange<UTF8>("Y")), 0);
+    EXPECT_EQ(Str(answer), "Y");
+    EXPECT_EQ(error.Text(), "Q [Y/N] (default: Y): ");
+  }
+  {
+    RedirectedStream input(Directory(), 0, "maybe\n");
+    RedirectedStream error(Directory(), 2);
+    CopiedUString<UTF8> answer;
+    try {
+      PromptChoice(UTextRange<UTF8>("Q"), answer, YesNoChoices(), false, UTextRange<UTF8>());
+      ADD_FAILURE() << "no exception";
+    } catch (const CLIError& refusal) {
+      EXPECT_EQ(Str(refusal.Message()), "Invalid prompt response.");
+      EXPECT_EQ(refusal.ExitCode(), 6);
+    }
+    EXPECT_EQ(error.Text(), "Q [Y/N]: ");
+  }
+}
+
+TEST_F(ConsolePromptTest, FreeTextLines) {
+  RedirectedStream input(Directory(), 0, "first line\r\n\nlast without end");
+  RedirectedStream error(Directory(), 2);
+  EXPECT_EQ(Str(Prompt(UTextRange<UTF8>("Server  "), UTextRange<UTF8>("ignored"))), "first line");
+  EXPECT_EQ(Str(Prompt(UTextRange<UTF8>("Input"), UTextRange<UTF8>())), "");
+  EXPECT_EQ(Str(Prompt(UTextRange<UTF8>("Input"), UTextRange<UTF8>())), "last without end");
+  EXPECT_EQ(Str(Prompt(UTextRange<UTF8>("Input"), UTextRange<UTF8>())), "");
+  EXPECT_EQ(error.Text(), "Server  : Input: Input: Input: ");
+}
+
+TEST_F(ConsolePromptTest, InvalidInputFails) {
+  RedirectedStream input(Directory(), 0, "caf\xE9\n");
+  RedirectedStream error(Directory(), 2);
+  EXPECT_THROW(Prompt(UTextRange<UTF8>("Input"), UTextRange<UTF8>()), DebuggableException);
+  // The hidden prompt ends its line also when reading fails.
+  RedirectedStream again(Directory(), 0, "\xFF\n");
+  EXPECT_THROW(PromptHidden(UTextRange<UTF8>("Password")), DebuggableException);
+  EXPECT_EQ(error.Text(), "Input: Password: \n");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "cli/data_directory.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/files/file_io_error.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace {
+
+class DataDirectoryTest : public CLITest {
+ protected:
+  DataDirectoryTest() : dataHome_("XDG_DATA_HOME", Directory().Path("share").c_str()) {}
+  std::string Default() const { return Directory().Path("share/Quillon/CLI"); }
+
+ private:
+  ScopedEnvironment dataHome_;
+};
+
+TEST_F(DataDirectoryTest, AnExistingDataDirectoryIsTakenAsItIs) {
+  const std::string file = Directory().Path("a-file");
+  WriteText(file, "x");
+  for (const std::string& named : {Directory().Path(), Directory().Path() + "/", file}) {
+    ScopedEnvironment dataDirectory("OXL_DATADIR", named.c_str());
+    EXPECT_EQ(Str(FindCLIDataDirectory().TextRange()), named.size() > 1 && named.back() == '/'
+                                                           ? named.substr(0, named.size() - 1)
+                                                           : named);
+  }
+  EXPECT_FALSE(Exists(Default()));
+}
+
+TEST_F(DataDirectoryTest, OtherwiseTheDefaultIsCreatedForTheUserAlone) {
+  for (const char* named : {"", "/no/such/place", static_cast<const char*>(nullptr)}) {
+    ScopedEnvironment dataDirectory("OXL_DATADIR", named);
+    EXPECT_EQ(Str(FindCLIDataDirectory().TextRange()), Default());
+    EXPECT_EQ(ModeOf(Default()), 0700u);
+    EXPECT_EQ(ModeOf(Directory().Path("share/Quillon")), 0700u);
+  }
+  EXPECT_EQ(Str(ConsoleDataDirectory().TextRange()), Directory().Path("share/Quillon/Tessary Console"));
+  EXPECT_FALSE(Exists(Directory().Path("share/Quillon/Tessary Console")));
+}
+
+TEST_F(DataDirectoryTest, AFileInTheWayFails) {
+  ScopedEnvironment dataDirectory("OXL_DATADIR", nullptr);
+  ASSERT_EQ(::mkdir(Directory().Path("share").c_str(), 0700), 0);
+  WriteText(Directory().Path("share/Quillon"), "not a directory");
+  EXPECT_THROW(FindCLIDataDirectory(), DebuggableException);
+}
+
+}  // namespace

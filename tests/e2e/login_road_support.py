@@ -1,0 +1,59 @@
+"""The project's test server for end-to-end runs of oxl, and its log."""
+import base64
+import json
+import os
+import pathlib
+import subprocess
+import tempfile
+
+CERT_DIR = pathlib.Path(os.environ.get('OXL_TEST_CERT_DIR', ''))
+SERVER_DIR = pathlib.Path(os.environ.get(
+    'OXL_TEST_SERVER_DIR', pathlib.Path(__file__).resolve().parent.parent / 'server'))
+
+
+class TestServer:
+    """tests/server/test_server.py on TLS with the test certificates."""
+
+    def __init__(self, answers=None, cert=None, key=None):
+        self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-server-'))
+        self.log_path = self.directory / 'log.jsonl'
+        command = ['python3', str(SERVER_DIR / 'test_server.py'),
+                   '--cert', str(cert or CERT_DIR / 'server.pem'),
+                   '--key', str(key or CERT_DIR / 'server.key'), '--log', str(self.log_path)]
+        if answers is not None:
+            answers_path = self.directory / 'answers.json'
+            answers_path.write_text(json.dumps(answers), encoding='utf-8')
+            command += ['--answers', str(answers_path)]
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if not line.startswith('PORT '):
+            self.close()
+            raise RuntimeError('the test server did not start: %r' % line)
+        self.port = int(line.split()[1])
+
+    def url(self, host='127.0.0.1'):
+        return 'https://%s:%d' % (host, self.port)
+
+    def log(self):
+        if not self.log_path.exists():
+            return []
+        return [json.loads(line) for line in self.log_path.read_text(encoding='utf-8').splitlines()]
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+        subprocess.run(['rm', '-rf', str(self.directory)], check=False)
+
+
+def header(entry, name):
+    """The values of a logged request's header, in any letter case."""
+    return [value for key, value in entry['headers'] if key.lower() == name.lower()]
+
+
+def b64(text):
+    return base64.b64encode(text.encode() if isinstance(text, str) else text).decode()

@@ -1,0 +1,151 @@
+"""Runs the built oxl the way its users meet it.
+
+Each run gets a clean temporary world: its own home, XDG folders, registry
+root (OXL_WIN32_ROOT) and, when asked, data directory (OXL_DATADIR); nothing
+of the caller's environment leaks in but PATH and the sanitizers' options.
+A run either gets pipes for its three streams, or a pseudo-terminal as its
+standard input and controlling terminal (standard output and standard error
+stay pipes, so that each stream can be told apart from the terminal's echo).
+"""
+import fcntl
+import os
+import pathlib
+import select
+import shutil
+import subprocess
+import tempfile
+import termios
+import time
+
+OXL = os.environ.get('OXL_BINARY', 'oxl')
+TIMEOUT = 5.0  # seconds for any one wait
+
+
+class Result:
+    def __init__(self, code, out, err, echo=b''):
+        self.code = code  # the exit code, or -N for signal N
+        self.out = out
+        self.err = err
+        self.echo = echo  # what the terminal showed
+
+
+class World:
+    """A clean temporary environment for runs of oxl."""
+
+    def __init__(self):
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix='oxl-e2e-'))
+        self.home = self.root / 'home'
+        self.home.mkdir()
+        self.env = {
+            'PATH': os.environ.get('PATH', '/usr/bin:/bin'),
+            'HOME': str(self.home),
+            'XDG_DATA_HOME': str(self.home / 'data'),
+            'XDG_CONFIG_HOME': str(self.home / 'config'),
+            'XDG_CACHE_HOME': str(self.home / 'cache'),
+            'XDG_RUNTIME_DIR': str(self.root / 'run'),
+            'OXL_WIN32_ROOT': str(self.root / 'win32'),
+        }
+        for name in ('ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS'):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def default_data_directory(self):
+        return self.home / 'data' / 'Quillon' / 'CLI'
+
+    def machine_hive(self, text):
+        """Writes the local machine's registry hive."""
+        hive = self.root / 'win32' / 'machine' / 'registry' / 'HKEY_LOCAL_MACHINE.reg'
+        hive.parent.mkdir(parents=True, exist_ok=True)
+        hive.write_text(text, encoding='utf-8')
+
+    def run(self, *arguments, stdin=b'', env=None, stderr=subprocess.PIPE):
+        """Runs oxl with pipes; arguments may be bytes."""
+        process = subprocess.run([OXL, *arguments], input=stdin, stdout=subprocess.PIPE,
+                                 stderr=stderr, env={**self.env, **(env or {})},
+                                 timeout=TIMEOUT * 2)
+        return Result(process.returncode, process.stdout, process.stderr)
+
+    def terminal(self, *arguments, env=None):
+        return TerminalRun(self, arguments, env)
+
+
+class TerminalRun:
+    """oxl with a pseudo-terminal as standard input and controlling terminal."""
+
+    def __init__(self, world, arguments, env):
+        self.master, self.slave = os.openpty()
+        slave = self.slave
+
+        def become_terminal_owner():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(
+            [OXL, *arguments], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env={**world.env, **(env or {})}, preexec_fn=become_terminal_owner)
+        self.streams = {self.process.stdout.fileno(): b'', self.process.stderr.fileno(): b'',
+                        self.master: b''}
+
+    def _pump(self, until, what):
+        """Reads the streams until the condition holds."""
+        deadline = time.monotonic() + TIMEOUT
+        while not until():
+            if time.monotonic() > deadline:
+                raise AssertionError(f'timed out waiting for {what!r}; have {self.streams!r}')
+            ready, _, _ = select.select(list(self.streams), [], [], 0.1)
+            got = False
+            for fd in ready:
+                chunk = os.read(fd, 4096)
+                self.streams[fd] += chunk
+                got = got or bool(chunk)
+            if not got and self.process.poll() is not None:
+                raise AssertionError(f'oxl ended before {what!r}; have {self.streams!r}')
+
+    def err(self):
+        return self.streams[self.process.stderr.fileno()]
+
+    def out(self):
+        return self.streams[self.process.stdout.fileno()]
+
+    def echo(self):
+        return self.streams[self.master]
+
+    def wait_for_error_text(self, text):
+        """Waits until standard error ends with the text (a prompt)."""
+        self._pump(lambda: self.err().endswith(text), text)
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def echo_is_on(self):
+        return bool(termios.tcgetattr(self.slave)[3] & termios.ECHO)
+
+    def finish(self):
+        """Waits for the end and gives the result; the terminal stays open."""
+        self.process.wait(timeout=TIMEOUT)
+        for stream in (self.process.stdout, self.process.stderr):
+            rest = stream.read()
+            if rest:
+                self.streams[stream.fileno()] += rest
+        ready, _, _ = select.select([self.master], [], [], 0)
+        if ready:
+            try:
+                self.streams[self.master] += os.read(self.master, 4096)
+            except OSError:
+                pass
+        return Result(self.process.returncode, self.out(), self.err(), self.echo())
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        os.close(self.master)
+        os.close(self.slave)

@@ -1,0 +1,442 @@
+"""End-to-end tests of the login road: oxl login and the request commands
+against the project's test server, what each stream shows, the exit codes,
+the files left behind and what reached the server."""
+import base64
+import json
+import os
+import pathlib
+import socket
+import stat
+import subprocess
+import sys
+import threading
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from login_road_support import CERT_DIR, TestServer, b64, header  # noqa: E402
+from oxl_runner import World  # noqa: E402
+
+LOGGED_IN = b'Successfully logged in to server!\n'
+UNEXPECTED = b'An unexpected error occurred : '
+FAILED_OUTPUT = b'Failed to output the response to the specified output file.\n'
+
+# A refusal body of the server, and what a password and a token login then
+# say after "Logon Failed: " (exit code 2 each).
+REFUSALS = [
+    ('password change required',
+     'Your password has expired, please log in from a Quillon Console to change it.', None),
+    ('user upgrade required',
+     'You must upgrade your account. Please log in from a Quillon Console.', None),
+    ('does not have required permission', 'Your account has been disabled.', None),
+    ('does not have required role',
+     'Your account has been disabled because you no longer have an assigned role.', None),
+    ('login attempts exceeded',
+     'You have made too many login attempts. Please try again later.', None),
+    ('console login permission required', 'Incorrect username or password', 'Invalid Token'),
+    ('Lumivue login permission required', 'Incorrect username or password', 'Invalid Token'),
+    ('API login permission required',
+     'Your account is not allowed to log in from REST API / CLI.', None),
+    ('Varrow login permission required', 'Incorrect username or password', 'Invalid Token'),
+    ('Local user login required. Cannot use identity provider credentials to login because SAML '
+     'authentication is enabled.',
+     'Local user login required. Cannot use identity provider credentials to login because SAML '
+     'authentication is enabled.', None),
+    ('Local operators login has been disabled.',
+     'The login operation using a local operator is not allowed.', None),
+    ('Disable local operators setting is corrupted.',
+     'The "Disable local operators" setting is corrupted. Use the Quillon Administration Tool '
+     'to fix this issue.', None),
+    ('invalid client certificate', 'Incorrect username or password', 'Invalid Token'),
+    ('not a refusal text', 'Incorrect username or password', 'Invalid Token'),
+    ('password change required\n', 'Incorrect username or password', 'Invalid Token'),
+]
+
+
+class LoginRoadTest(unittest.TestCase):
+    """oxl against a server whose certificate the system store trusts."""
+
+    answers = None
+
+    def setUp(self):
+        self.world = World()
+        self.addCleanup(self.world.close)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+        self.server = self.start_server(self.answers)
+
+    def start_server(self, answers=None, **options):
+        server = TestServer(answers, **options)
+        self.addCleanup(server.close)
+        return server
+
+    def data(self):
+        return self.world.default_data_directory()
+
+    def cache(self):
+        return self.data() / 'cli.config'
+
+    def login(self, *options, server=None):
+        return self.world.run('login', '-q', '--server=' + (server or self.server.url()), *options)
+
+    def password_login(self, password='secret', user='alice', server=None):
+        return self.login('--user=' + user, '--password=' + password, server=server)
+
+    def write_cache(self, session, host=None, user='alice'):
+        """A session cache with the token in clear text, as an older file holds it."""
+        self.data().mkdir(parents=True, exist_ok=True)
+        self.cache().write_text(json.dumps(
+            {'host': host or self.server.url(), 'user': user, 'session': session}))
+
+    def assertRun(self, result, code, out=b'', err=b''):
+        self.assertEqual((result.code, result.out, result.err), (code, out, err))
+
+    def requests(self, path_prefix='/api/'):
+        return [entry for entry in self.server.log() if entry['path'].startswith(path_prefix)]
+
+
+class LoginTest(LoginRoadTest):
+    def test_password_login_stores_the_session_protected(self):
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        (login,) = self.server.log()
+        self.assertEqual((login['method'], login['path']), ('GET', '/api/login'))
+        self.assertEqual(header(login, 'Authorization'), ['Basic ' + b64('alice:secret')])
+        self.assertEqual(header(login, 'DatabaseVersion'), ['Tessary 11.113'])
+        self.assertEqual(header(login, 'SessionToken'), [])
+
+        text = self.cache().read_text()
+        cache = json.loads(text)
+        self.assertEqual(list(cache), ['host', 'user', 'session'])
+        self.assertNotRegex(text, r'\s')  # compact
+        self.assertEqual((cache['host'], cache['user']), (self.server.url(), 'alice'))
+        for clear in ('session-', b64('session-'), 'secret'):
+            self.assertNotIn(clear, text)
+        self.assertEqual(stat.S_IMODE(self.cache().stat().st_mode), 0o600)
+
+        # The request road sends the token the login received.
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+        request = self.server.log()[-1]
+        token = base64.b64decode(header(request, 'SessionToken')[0]).decode()
+        self.assertRegex(token, r'^session-\d+$')
+        self.assertEqual(header(request, 'DatabaseVersion'), ['Tessary 11.113'])
+
+    def test_token_login_takes_the_user_of_the_answer(self):
+        self.assertRun(self.login('--token=good-token'), 0, LOGGED_IN)
+        (login,) = self.server.log()
+        self.assertEqual(header(login, 'Authorization'), ['Bearer good-token'])
+        cache = json.loads(self.cache().read_text())
+        self.assertEqual(cache['user'], 'tokenuser')
+        self.assertNotIn('good-token', self.cache().read_text())
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def test_every_refusal_per_credential_kind(self):
+        for body, password_text, token_text in REFUSALS:
+            for kind, text in (('password', password_text), ('token', token_text or password_text)):
+                with self.subTest(body=body, kind=kind):
+                    if kind == 'password':
+                        result = self.password_login(password=body)
+                    else:
+                        result = self.login('--token=' + body)
+                    self.assertRun(result, 2, err=b'Logon Failed: ' + text.encode() + b'\n')
+                    self.assertFalse(self.cache().exists())
+
+    def test_wrong_credentials(self):
+        self.assertRun(self.password_login(password='wrong'), 2,
+                       err=b'Logon Failed: Incorrect username or password\n')
+        self.assertRun(self.login('--token=wrong'), 2, err=b'Logon Failed: Invalid Token\n')
+        self.assertFalse(self.cache().exists())
+
+    def test_an_unreachable_server(self):
+        with socket.socket() as probe:
+            probe.bind(('127.0.0.1', 0))
+            port = probe.getsockname()[1]
+        result = self.password_login(server='127.0.0.1:%d' % port)
+        self.assertEqual((result.code, result.out), (2, b''))
+        self.assertTrue(result.err.startswith(b'Logon Failed: Failed to connect to server: '),
+                        result.err)
+        self.assertFalse(self.cache().exists())
+
+    def test_scheme_in_any_case_and_a_port_that_is_no_numeral(self):
+        url = self.server.url().replace('https://', 'HTTPS://')
+        self.assertRun(self.password_login(server=url), 0, LOGGED_IN)
+        self.assertEqual(json.loads(self.cache().read_text())['host'], self.server.url())
+        self.assertRun(self.password_login(server='h:abc'), 255,
+                       err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
+
+    def test_an_empty_host_names_no_trust_directory(self):
+        self.assertRun(self.password_login(server=':%d' % self.server.port), 255,
+                       err=UNEXPECTED + b'class IllegalFileName\n')
+        self.assertEqual(self.server.log(), [])
+        self.assertEqual(sorted(p.name for p in self.data().iterdir()), [])
+
+    def test_a_refused_session_cache_is_an_unexpected_error(self):
+        self.data().mkdir(parents=True)
+        self.cache().mkdir()  # a directory in the way of the file
+        result = self.password_login()
+        self.assertEqual((result.code, result.out), (255, b''))
+        self.assertTrue(result.err.startswith(UNEXPECTED), result.err)
+
+
+class LoginAnswerTest(LoginRoadTest):
+    """Logins against scripted answers of the login resource."""
+
+    def answer(self, status, body='', headers=()):
+        server = self.start_server({'GET /api/login': {
+            'status': status, 'body': body, 'headers': [list(h) for h in headers]}})
+        return self.password_login(server=server.url()), server
+
+    def test_server_errors(self):
+        document = ('{"exceptiontype":"X","format":"Database {name} is {state}",'
+                    '"arguments":["main","offline"]}')
+        cases = [
+            (500, '', b'HTTP status 500'),
+            (500, 'plain text', b'plain text'),
+            (500, document, b'Database main is offline'),
+            (503, '{"format":"x {a}","arguments":[]}', b'{"format":"x {a}","arguments":[]}'),
+        ]
+        for status, body, message in cases:
+            with self.subTest(status=status, body=body):
+                result, _ = self.answer(status, body)
+                self.assertRun(result, 2, err=b'Logon Failed: Server error: ' + message + b'\n')
+                self.assertFalse(self.cache().exists())
+
+    def test_session_token_length_limit(self):
+        result, _ = self.answer(200, headers=[('SessionToken', b64('t' * 128))])
+        self.assertRun(result, 0, LOGGED_IN)
+        self.cache().unlink()
+        result, _ = self.answer(200, headers=[('SessionToken', b64('t' * 129))])
+        self.assertRun(result, 2,
+                       err=b'Logon Failed: Failed to connect to server: Invalid session token\n')
+        self.assertFalse(self.cache().exists())
+
+    def test_a_password_login_keeps_the_typed_user(self):
+        result, _ = self.answer(200, headers=[('SessionToken', b64('session-9')), ('User', 'bob')])
+        self.assertRun(result, 0, LOGGED_IN)
+        self.assertEqual(json.loads(self.cache().read_text())['user'], 'alice')
+
+    def test_a_login_without_session_token_caches_null(self):
+        result, _ = self.answer(200)
+        self.assertRun(result, 0, LOGGED_IN)
+        self.assertEqual(json.loads(self.cache().read_text())['session'], None)
+        self.assertRun(self.world.run('GET', 'computers'), 3,
+                       err=b"No cached session exists.  Use the command 'oxl login' to "
+                           b"reauthenticate.\n")
+
+    def test_a_redirected_login_is_not_followed(self):
+        result, server = self.answer(302, 'moved', [('Location', '/api/target')])
+        self.assertRun(result, 2, err=b'Logon Failed: Server error: moved\n')
+        self.assertEqual([e['path'] for e in server.log()], ['/api/login'])
+
+
+class RequestTest(LoginRoadTest):
+    def setUp(self):
+        super().setUp()
+        self.write_cache('session-1')
+
+    def test_success_statuses_print_the_body(self):
+        for code, out in ((200, b'answer 200\n'), (201, b'answer 201\n'),
+                          (202, b'answer 202\n'), (204, b'\n')):
+            with self.subTest(code=code):
+                self.assertRun(self.world.run('GET', 'answer/%d' % code), 0, out)
+
+    def test_methods_send_their_body(self):
+        body_file = self.world.root / 'body.txt'
+        body_file.write_bytes(b'<a>\xc3\xa9</a>')
+        for method in ('POST', 'PUT'):
+            with self.subTest(method=method):
+                self.assertRun(self.world.run(method, str(body_file), 'echo'), 0,
+                               method.encode() + b' <a>\xc3\xa9</a>\n')
+        self.assertRun(self.world.run('DELETE', 'sites/custom/a:b'), 0,
+                       b'resource /api/sites/custom/a:b\n')
+        last = self.server.log()[-1]
+        self.assertEqual((last['method'], last['path'], last['body_size']),
+                         ('DELETE', '/api/sites/custom/a:b', 0))
+
+    def test_refusals_and_error_documents(self):
+        cases = [
+            ('error/400', 1, b'API Request Failed: Resource /api/error/400 was not found on master'),
+            ('error/500', 1, b'API Request Failed: Resource /api/error/500 was not found on master'),
+            ('answer/500', 1, b'API Request Failed: answer 500'),
+            ('answer/404', 1, b'API Request Failed: answer 404'),
+            ('redirect', 1, b'API Request Failed: moved'),
+            ('answer/401', 2,
+             b'Failed to authenticate with the server, your session may have expired.'),
+        ]
+        for resource, code, err in cases:
+            with self.subTest(resource=resource):
+                self.assertRun(self.world.run('GET', resource), code, err=err + b'\n')
+        self.assertEqual(self.requests('/api/target'), [])
+
+    def test_an_expired_or_missing_session(self):
+        self.write_cache('session-expired')
+        self.assertRun(self.world.run('GET', 'computers'), 2,
+                       err=b'Failed to authenticate with the server, your session may have '
+                           b'expired.\n')
+        self.write_cache(None)
+        self.assertEqual(self.world.run('GET', 'computers').code, 3)
+        self.cache().unlink()
+        self.assertEqual(self.world.run('GET', 'computers').code, 3)
+        self.assertEqual(len(self.requests()), 1)
+
+    def test_the_api_segment_and_the_parameters(self):
+        cases = [
+            (['computers/5', '--relevance', 'true'], '/api/computers/5', 'relevance=true'),
+            (['api/computers'], '/api/computers', ''),
+            (['/api/computers'], '/api/computers', ''),
+            (['API/computers'], '/api/API/computers', ''),
+            (['computers?dropped=1#x'], '/api/computers', ''),
+            (['query', '--b', '2', '--a=1', '--b', 'x y+z'], '/api/query', 'b=2&a=1&b=x+y%2bz'),
+        ]
+        for arguments, path, query in cases:
+            with self.subTest(arguments=arguments):
+                result = self.world.run('GET', *arguments)
+                self.assertEqual(result.code, 0, result.err)
+                entry = self.server.log()[-1]
+                self.assertEqual((entry['path'], entry['raw_query']), (path, query))
+
+    def test_environment_overrides_the_cached_server_and_user(self):
+        other = self.start_server()
+        self.write_cache('session-1', host='https://127.0.0.1:1')
+        result = self.world.run('GET', 'computers', env={'OXL_SERVER': other.url(),
+                                                         'OXL_USER': 'bob'})
+        self.assertEqual(result.code, 0, result.err)
+        (entry,) = other.log()
+        self.assertEqual(header(entry, 'Authorization'), ['Basic ' + b64('bob:')])
+
+
+class OutputFileTest(LoginRoadTest):
+    def setUp(self):
+        super().setUp()
+        self.write_cache('session-1')
+        self.directory = self.world.root / 'out'
+        self.directory.mkdir()
+
+    def get(self, resource, out_file, *parameters):
+        return self.world.run('GET', resource, '--outFile', str(out_file), *parameters)
+
+    def leftovers(self, directory=None):
+        return sorted(p.name for p in (directory or self.directory).iterdir())
+
+    def test_new_overwritten_and_nested_files(self):
+        new = self.directory / 'new.bin'
+        self.assertRun(self.get('large', new, '--size', '100000'), 0, b'\n')
+        self.assertEqual(new.read_bytes(), bytes(i % 251 for i in range(100000)))
+        self.assertEqual(stat.S_IMODE(new.stat().st_mode), 0o644)  # the umask's default
+
+        new.write_bytes(b'old contents that are longer than the answer ' * 10)
+        self.assertRun(self.get('computers', new), 0, b'\n')
+        self.assertEqual(new.read_bytes(), b'resource /api/computers')
+
+        for code, body in ((201, b'answer 201'), (202, b'answer 202'), (204, b'')):
+            self.assertRun(self.get('answer/%d' % code, new), 0, b'\n')
+            self.assertEqual(new.read_bytes(), body)
+
+        nested = self.directory / 'a' / 'b' / 'c.txt'
+        self.assertRun(self.get('computers', nested), 0, b'\n')
+        self.assertEqual(nested.read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), ['a', 'new.bin'])
+
+    def test_a_bare_name_lands_in_the_current_directory(self):
+        result = subprocess.run([os.environ.get('OXL_BINARY', 'oxl'), 'GET', 'computers',
+                                 '--outFile', 'bare.txt'], cwd=self.directory,
+                                env=self.world.env, capture_output=True, timeout=10)
+        self.assertEqual((result.returncode, result.stdout), (0, b'\n'), result.stderr)
+        self.assertEqual((self.directory / 'bare.txt').read_bytes(), b'resource /api/computers')
+
+    def test_a_dropped_transfer_leaves_the_old_file_whole(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+        # The transfer fails while the body is written (7), or before, as the
+        # status is read (255): the old file stays whole either way.
+        result = self.get('drop', target, '--size', '%d' % (8 << 20))
+        self.assertIn(result.code, (7, 255), result.err)
+        self.assertEqual(target.read_bytes(), b'precious')
+        self.assertEqual(self.leftovers(), ['keep.txt'])
+
+    def test_a_symbolic_link_keeps_pointing_at_its_target(self):
+        target = self.directory / 'target.txt'
+        target.write_bytes(b'old')
+        target.chmod(0o640)
+        link = self.directory / 'link.txt'
+        link.symlink_to(target)
+        self.assertRun(self.get('computers', link), 0, b'\n')
+        self.assertTrue(link.is_symlink())
+        self.assertEqual(os.readlink(link), str(target))
+        self.assertEqual(target.read_bytes(), b'resource /api/computers')
+        self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o640)
+        self.assertEqual(self.leftovers(), ['link.txt', 'target.txt'])
+
+    def test_standard_output_and_a_fifo_are_written_in_place(self):
+        self.assertRun(self.get('computers', '/dev/stdout'), 0, b'resource /api/computers\n')
+        fifo = self.directory / 'fifo'
+        os.mkfifo(fifo)
+        received = []
+        reader = threading.Thread(target=lambda: received.append(fifo.read_bytes()))
+        reader.start()
+        result = self.get('computers', fifo)
+        reader.join(timeout=10)
+        self.assertRun(result, 0, b'\n')
+        self.assertEqual(received, [b'resource /api/computers'])
+        self.assertTrue(stat.S_ISFIFO(fifo.lstat().st_mode))
+
+    def test_refused_output_files(self):
+        (self.directory / 'file').write_bytes(b'x')
+        self.assertRun(self.get('computers', self.directory), 7,
+                       err=b'Specified output file is a directory.\n')
+        self.assertRun(self.get('computers', self.directory / 'file' / 'below'), 7,
+                       err=FAILED_OUTPUT)
+        self.assertEqual(self.leftovers(), ['file'])
+
+    def test_an_error_answer_leaves_no_file(self):
+        target = self.directory / 'never.txt'
+        self.assertEqual(self.get('answer/500', target).code, 1)
+        self.assertEqual(self.leftovers(), [])
+
+
+class TrustTest(LoginRoadTest):
+    """A server trusted by the certificate stored for it, not by the system."""
+
+    def setUp(self):
+        super().setUp()
+        del self.world.env['SSL_CERT_FILE']
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'other-ca.pem')
+
+    def trust_directory(self):
+        return self.data() / '127.0.0.1'
+
+    def store_certificate(self, pem):
+        self.trust_directory().mkdir(parents=True, exist_ok=True)
+        (self.trust_directory() / 'CustomSSLCertificate.crt').write_bytes(pem)
+
+    def test_an_untrusted_server(self):
+        self.assertRun(self.password_login(), 4,
+                       err=b"Logon Failed: The server's SSL certificate is not trusted.\n")
+        self.assertEqual(self.server.log(), [])
+
+    def test_a_stored_certificate_is_trusted_also_when_renewed_with_the_same_key(self):
+        self.store_certificate((CERT_DIR / 'server.pem').read_bytes())
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+
+        renewed = self.world.root / 'renewed.pem'
+        subprocess.run(['openssl', 'req', '-x509', '-key', str(CERT_DIR / 'server.key'),
+                        '-subj', '/CN=renewed', '-days', '1', '-out', str(renewed)],
+                       check=True, capture_output=True)
+        server = self.start_server(cert=renewed, key=CERT_DIR / 'server.key')
+        self.assertRun(self.password_login(server=server.url()), 0, LOGGED_IN)
+
+    def test_a_stored_certificate_of_another_key_is_not(self):
+        self.store_certificate((CERT_DIR / 'other-ca.pem').read_bytes())
+        self.assertEqual(self.password_login().code, 4)
+        self.store_certificate(b'not a certificate')
+        self.assertEqual(self.password_login().code, 4)
+
+    def test_the_trust_directory_is_the_host_in_lower_case(self):
+        self.store_certificate((CERT_DIR / 'server.pem').read_bytes())
+        self.assertRun(self.password_login(server=self.server.url('LOCALHOST')), 4,
+                       err=b"Logon Failed: The server's SSL certificate is not trusted.\n")
+        (self.data() / 'localhost').mkdir()
+        (self.data() / 'localhost' / 'CustomSSLCertificate.crt').write_bytes(
+            (CERT_DIR / 'server.pem').read_bytes())
+        self.assertRun(self.password_login(server=self.server.url('LOCALHOST')), 0, LOGGED_IN)
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,101 @@
+// The server URL, the error document and the trust directory of a server.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/log/requirement_failure.h"
+#include "base/strings/file_name.h"
+#include "server/normalize_server_url.h"
+#include "server/server_data_source.h"
+#include "server/server_error_message.h"
+#include "server/server_trust.h"
+#include "tests/http/sender_test_support.h"
+#include "url/url_errors.h"
+
+namespace {
+
+UTextRange<UTF8> Text(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
+std::string StringOf(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
+
+TEST(NormalizeServerURLTest, SchemeAndPort) {
+  const struct {
+    const char* server;
+    const char* url;
+  } cases[] = {
+      {"server", "https://server:52311"},
+      {"server:8443", "https://server:8443"},
+      {"http://server", "https://server:52311"},
+      {"https://server:1/x?y", "https://server:1/x?y"},
+      {"HTTPS://server", "https://server:52311"},  // the scheme in any case
+      {"Http://Server:2", "https://Server:2"},
+      {"user@server", "https://user@server:52311"},
+      {"[::1]:8443", "https://[::1]:8443"},
+      {"server:", "https://server:52311"},  // an empty port is none
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StringOf(NormalizeServerURL(Text(c.server)).Text()), c.url) << c.server;
+  }
+  for (const char* bad : {"server:abc", "https://server:8a", "HTTPS://h:-1"}) {
+    EXPECT_THROW(NormalizeServerURL(Text(bad)), InvalidPortNumber) << bad;
+  }
+}
+
+TEST(ServerErrorMessageTest, DocumentsAndEverythingElse) {
+  const struct {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {R"({"exceptiontype":"E","format":"{a} and {b}","arguments":["x","y"]})", "x and y"},
+      {R"({"format":"no type {a}{_crlf}","arguments":["x"]})", "no type x\r\n"},
+      {R"({"format":"{a}","arguments":["x"],"other":1})", "x"},
+      // Raw body: too many or too few arguments, a missing or mistyped member.
+      {R"({"format":"{a}","arguments":["x","y"]})", nullptr},
+      {R"({"format":"{a} {b}","arguments":["x"]})", nullptr},
+      {R"({"format":"plain"})", nullptr},
+      {R"({"exceptiontype":7,"format":"{a}","arguments":["x"]})", nullptr},
+      {R"({"format":"{a}","arguments":[1]})", nullptr},
+      {R"({"Format":"{a}","arguments":["x"]})", nullptr},
+      {"not json", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StringOf(ServerErrorMessage(Text(c.body)).Text()), c.message ? c.message : c.body)
+        << c.body;
+  }
+}
+
+TEST(ReplaceFileNameCharactersTest, TheNineCharacters) {
+  EXPECT_EQ(StringOf(ReplaceFileNameCharacters(Text("a\"b*c/d:e<f>g?h\\i|j.k-l"), '_').Text()),
+            "a_b_c_d_e_f_g_h_i_j.k-l");
+}
+
+class TrustLocationTest : public testing::Test {
+ protected:
+  void SetUp() override { SetUpCryptoForTests(); }
+
+  std::string Location(const std::string& url) {
+    ServerDataSource source(ServerConnectionParameters(
+        Text(url), nullptr, std::make_unique<FileLocation>(Text("/data"))));
+    return StringOf(source.TrustLocation().TextRange());
+  }
+};
+
+TEST_F(TrustLocationTest, OneDirectoryPerHost) {
+  EXPECT_EQ(Location("https://[::1]:52311"), "/data/[__1]");
+  EXPECT_EQ(Location("https://Srv.Test:52311"), "/data/srv.test");
+  EXPECT_EQ(Location("https://a*b%3Fc:1"), "/data/a_b%3fc");
+  EXPECT_EQ(Location("no-authority"), "/data/no-authority");
+  EXPECT_THROW(Location("https://:52311"), IllegalFileName);
+
+  ServerDataSource noBase(ServerConnectionParameters(Text("https://h:1"), nullptr, nullptr));
+  try {
+    noBase.CustomCertificateLocation();
+    FAIL() << "no requirement failure";
+  } catch (const RequirementFailure& failure) {
+    EXPECT_NE(StringOf(failure.Message()).find("ServerDataSource"), std::string::npos);
+    EXPECT_NE(StringOf(failure.Message()).find("m_trustLocationBase.IsNotNull()"), std::string::npos);
+  }
+}
+
+}  // namespace

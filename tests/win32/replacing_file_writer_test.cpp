@@ -1,0 +1,112 @@
+#include "win32/replacing_file_writer.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "win32/error_codes.h"
+#include "win32/fault_injection.h"
+#include "win32/last_error.h"
+#include "tests/win32/temp_directory.h"
+
+using namespace win32;
+
+namespace {
+
+class ReplacingFileWriterTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearFaults(); }
+
+  // Opens, writes and commits; FALSE at the first step that fails.
+  BOOL WriteWhole(const std::string& name, const std::string& text) {
+    ReplacingFileWriter writer;
+    return writer.Open(dir.Wide(name).c_str()) && writer.Write(text.data(), text.size()) &&
+           writer.Commit();
+  }
+  long EntryCount() const {
+    return std::distance(std::filesystem::directory_iterator(dir.Path()),
+                         std::filesystem::directory_iterator());
+  }
+  TempDirectory dir;
+};
+
+TEST_F(ReplacingFileWriterTest, ReplacesKeepingTheModeOrCreatesUnderTheUmask) {
+  WriteText(dir.Path("out"), "old contents, longer than the new");
+  ASSERT_EQ(::chmod(dir.Path("out").c_str(), 0640), 0);
+  EXPECT_TRUE(WriteWhole("out", "new"));
+  EXPECT_EQ(ReadText(dir.Path("out")), "new");
+  EXPECT_EQ(ModeOf(dir.Path("out")), 0640u);
+
+  const mode_t old = ::umask(027);
+  EXPECT_TRUE(WriteWhole("fresh", "x"));
+  ::umask(old);
+  EXPECT_EQ(ModeOf(dir.Path("fresh")), 0640u);
+  EXPECT_EQ(EntryCount(), 2);
+}
+
+TEST_F(ReplacingFileWriterTest, FollowsSymbolicLinksEvenDanglingOnes) {
+  WriteText(dir.Path("target"), "old");
+  ASSERT_EQ(::symlink("target", dir.Path("link").c_str()), 0);
+  EXPECT_TRUE(WriteWhole("link", "through the link"));
+  EXPECT_EQ(ReadText(dir.Path("target")), "through the link");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link")));
+
+  ASSERT_EQ(::symlink(dir.Path("later").c_str(), dir.Path("dangling").c_str()), 0);
+  EXPECT_TRUE(WriteWhole("dangling", "made"));
+  EXPECT_EQ(ReadText(dir.Path("later")), "made");
+}
+
+TEST_F(ReplacingFileWriterTest, AbandonAndFailuresLeaveTheTargetWhole) {
+  WriteText(dir.Path("out"), "old");
+  {
+    ReplacingFileWriter writer;
+    ASSERT_TRUE(writer.OpenAtSystemPath(dir.Path("out")));
+    ASSERT_TRUE(writer.Write("new", 3));
+  }  // abandoned by the destructor
+  EXPECT_EQ(ReadText(dir.Path("out")), "old");
+  EXPECT_EQ(EntryCount(), 1);
+
+  InjectFault(FaultPoint::Write, ENOSPC);
+  EXPECT_FALSE(WriteWhole("out", "new"));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  InjectFault(FaultPoint::Rename, EXDEV);
+  EXPECT_FALSE(WriteWhole("out", "new"));
+  EXPECT_EQ(ReadText(dir.Path("out")), "old");
+  EXPECT_EQ(EntryCount(), 1);
+}
+
+TEST_F(ReplacingFileWriterTest, Refusals) {
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  EXPECT_FALSE(WriteWhole("sub", "x"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+  EXPECT_FALSE(WriteWhole("missing/out", "x"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  if (::geteuid() != 0) {  // root may write anything
+    WriteText(dir.Path("ro"), "ro");
+    ASSERT_EQ(::chmod(dir.Path("ro").c_str(), 0444), 0);
+    EXPECT_FALSE(WriteWhole("ro", "x"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadText(dir.Path("ro")), "ro");
+  }
+  ReplacingFileWriter writer;
+  EXPECT_FALSE(writer.Write("x", 1));
+  EXPECT_FALSE(writer.Commit());
+}
+
+TEST_F(ReplacingFileWriterTest, WritesWhatIsNoRegularFileInPlace) {
+  ReplacingFileWriter writer;
+  ASSERT_TRUE(writer.OpenAtSystemPath("/dev/null"));
+  EXPECT_TRUE(writer.WritesInPlace());
+  EXPECT_TRUE(writer.Write("discarded", 9));
+  EXPECT_TRUE(writer.Commit());
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// What the layer does to the process before the program's own start-up.
+#pragma once
+
+namespace win32 {
+
+// Run first in main. Ignores SIGPIPE: a write on a pipe without a reader or
+// on a reset connection then fails with ERROR_NO_DATA / ERROR_BROKEN_PIPE, as
+// it does on Windows, instead of ending the process. Neither libcurl nor the
+// libraries below it change signal dispositions.
+void PrepareProcess() noexcept;
+
+}  // namespace win32
