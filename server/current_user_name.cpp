@@ -1,12 +1,13 @@
 #include "server/current_user_name.h"
 
-#include <krb5/krb5.h>
-
 #include <optional>
 #include <string>
 
 #include "base/errors/utf_conversions.h"
 #include "win32/user_name.h"
+
+// After the headers above: krb5.h defines TRUE and FALSE as macros.
+#include <krb5/krb5.h>
 
 namespace Windows {
 
