@@ -6,6 +6,9 @@
 #include "cli/quiet_mode.h"
 #include "cli/server_trust_dialogue.h"
 #include "base/errors/exception_pl.h"
+#include "base/errors/utf_conversions.h"
+#include "server/current_user_name.h"
+#include "server/kerberos_client.h"
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
 
@@ -114,7 +117,75 @@ bool TokenLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& token,
   return SendLoginRequest(dataSource);
 }
 
-bool WindowsAuthenticationLogin(const UTextRange<UTF8>& /*server*/,
-                                const UTextRange<UTF8>& /*masthead*/) {
-  throw ExceptionPL(UTextRange<UTF8>("not built yet"));
+CopiedUString<UTF8> GetSamCompatibleUserName() {
+  const auto name = Windows::CurrentUserName(Windows::NameSamCompatible);
+  if (name == nullptr) {
+    WriteErrorLine(UTextRange<UTF8>("Unable to retrieve the username."));
+    return CopiedUString<UTF8>(UTextRange<UTF8>("unknown user"));
+  }
+  return TranscodeU16ToU8(*name);
+}
+
+namespace {
+
+// The server's Kerberos answer to a login it accepted must complete the
+// client's security context (mutual authentication); otherwise the answer
+// did not come from the principal the token was made for, and the login
+// does not count.
+void CheckServerAnswer(KerberosClient& client, const ServicePrincipalName& principal, LogonResult& result) {
+  if (result.outcome != kLogonSucceeded) return;
+  bool complete = false;
+  try {
+    complete = client.MakeAuthorization(principal, &result.challenge).Flag();
+  } catch (...) {
+    complete = false;
+  }
+  if (!complete) {
+    result.outcome = kLogonFailed;
+    result.message = CopiedUString<UTF8>(
+        UTextRange<UTF8>("Could not authenticate with your Windows session credentials"));
+  }
+}
+
+}  // namespace
+
+bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& masthead) {
+  const auto domainName = Windows::CurrentUserName(Windows::NameDnsDomain);
+  if (domainName == nullptr) {
+    CopiedUString<UTF8> message(UTextRange<UTF8>("Logon failed for "));
+    message += GetSamCompatibleUserName().Text();
+    message += UTextRange<UTF8>(": The User has not a domain user account.");
+    ThrowCLIError(message.Text(), -1);
+  }
+  const CopiedUString<UTF8> user = TranscodeU16ToU8(*domainName);
+  CopiedUString<UTF8> userLine(UTextRange<UTF8>("User    : "));
+  userLine += user.Text();
+  WriteOutputLine(userLine.Text());
+
+  // First step: ask the server for its principal name, without credentials.
+  const CopiedUString<UTF8> serverURL = NormalizeServerURL(server);
+  ServerDataSource first(ServerConnectionParameters(serverURL.Text(), true, nullptr, TrustBase()));
+  PrepareServerTrust(first, masthead);
+  LogonResult result = TryDefaultLogon(first, kLoginPath, true);
+  if (result.outcome == kLogonFailed && !first.Parameters().m_proxy.IsEmpty()) {
+    first.Parameters().m_proxy = CopiedUString<UTF8>();
+    result = TryDefaultLogon(first, kLoginPath, true);
+  } else if (result.outcome == kLogonCertificateNotTrusted) {
+    result = ConfirmServerTrust(first, result.message.Text(), !IsQuietMode(), false);
+  }
+  if (result.principal == nullptr) {
+    WriteErrorLine(UTextRange<UTF8>("Failed to get the principal name."));
+    ThrowLogonFailure(result);
+  }
+
+  // Second step: one Kerberos token for that principal.
+  const ServicePrincipalName principal(*result.principal);
+  KerberosClient client;
+  const AuthorizationValue token = client.MakeAuthorization(principal, nullptr);
+  ServerDataSource second(ServerConnectionParameters(serverURL.Text(), user.Text(), principal, nullptr,
+                                                     TrustBase()));
+  second.Parameters().m_proxy = first.Parameters().m_proxy;
+  LogonResult answer = TryLogon(second, kLoginPath, &token, true, false);
+  CheckServerAnswer(client, principal, answer);
+  return HandleLogonResult(std::move(answer), second);
 }

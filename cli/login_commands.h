@@ -22,6 +22,10 @@ bool TokenLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& token,
 // The Kerberos credentials of the user's session.
 bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& masthead);
 
+// The current Windows user as "DOMAIN\\user", for messages; "unknown user"
+// (after a line on standard error) when there is none.
+CopiedUString<UTF8> GetSamCompatibleUserName();
+
 // The login exchange on the data source, then HandleLogonResult.
 bool SendLoginRequest(ServerDataSource& dataSource);
 // Runs the trust dialogue for an untrusted certificate, raises the failure

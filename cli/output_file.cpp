@@ -4,6 +4,7 @@
 
 #include "cli/cli_error.h"
 #include "base/strings/byte_cursor.h"
+#include "base/pipeline/data_pumps.h"
 #include "win32/file_attributes.h"
 #include "win32/replacing_file_writer.h"
 #include "base/files/directory_creation.h"

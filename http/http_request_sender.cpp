@@ -8,6 +8,7 @@
 #include "base/strings/ascii.h"
 #include "base/time/clocks.h"
 #include "base/log/requirement_failure.h"
+#include "win32/sockets.h"
 #include "base/errors/utf_conversions.h"
 #include "crypto/crypto_setup.h"
 #include "http/curl_calls.h"
@@ -246,8 +247,7 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
   curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   if (s.m_noSignal != nullptr) curl_easy_setopt(easy, CURLOPT_NOSIGNAL, static_cast<long>(*s.m_noSignal));
   membership_ = curl::MultiMembership::Add(multi_.Get(), easy);
-  // The arrival-time back channel of dynamic throttling is not offered yet:
-  // m_dynamicEnabled changes nothing here.
+  if (s.m_downloadThrottle.m_dynamicEnabled) backChannel_.Start();
   bodyProgress_.Attach(static_cast<DataReceiver&>(*this), *s.m_progress, size);
   return bodyProgress_;
 }
@@ -287,6 +287,7 @@ void HTTPRequestSender::PushBody(const std::uint8_t* begin, const std::uint8_t* 
 
 void HTTPRequestSender::Finish() {
   finished_ = true;
+  backChannel_.Finish();
   const CURLMsg* message = curl::MultiInfoRead(multi_.Get());
   if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK) {
     throw curl::Error(static_cast<int>(message->data.result), errorBuffer_);
@@ -370,7 +371,13 @@ std::size_t HTTPRequestSender::WriteCallback(char* data, std::size_t size, std::
   const std::size_t length = size * count;
   try {
     sender.MarkActivity();
+    const bool dynamic = sender.settings_->m_downloadThrottle.m_dynamicEnabled;
+    if (dynamic && !sender.headerComplete_) sender.backChannel_.ReadServerRequest(sender.headerLines_);
     sender.headerComplete_ = true;
+    // Only the socket this transfer runs on carries its report: after a
+    // reused connection the one the socket-option callback saw last may be
+    // gone or another transfer's.
+    if (dynamic && sender.backChannel_.Asked()) sender.backChannel_.PieceArrived(length, sender.ActiveSocket());
     ByteBuffer& buffer = sender.responseBuffer_;
     if (sender.unreadMark_ != nullptr) {
       buffer.Consume(static_cast<std::size_t>(sender.unread_.position - sender.unreadMark_));
@@ -414,6 +421,31 @@ int HTTPRequestSender::SeekCallback(void* object, curl_off_t offset, int origin)
   return CURL_SEEKFUNC_OK;
 }
 
+int HTTPRequestSender::ActiveSocket() const {
+  // The transfer's connection is the socket with the local and the peer
+  // port that libcurl reports for the transfer. libcurl 7.88 names no
+  // active socket while a transfer runs, so the candidates are also the
+  // sockets the socket-option callback saw this handle open.
+  long localPort = -1;
+  long peerPort = -1;
+  if (curl_easy_getinfo(easy_.Get(), CURLINFO_LOCAL_PORT, &localPort) != CURLE_OK ||
+      curl_easy_getinfo(easy_.Get(), CURLINFO_PRIMARY_PORT, &peerPort) != CURLE_OK || localPort <= 0) {
+    return -1;
+  }
+  curl_socket_t active = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(easy_.Get(), CURLINFO_ACTIVESOCKET, &active) != CURLE_OK) active = CURL_SOCKET_BAD;
+  std::vector<curl_socket_t> candidates(openedSockets_.rbegin(), openedSockets_.rend());
+  candidates.insert(candidates.begin(), active);
+  for (const curl_socket_t candidate : candidates) {
+    const int socket = static_cast<int>(candidate);
+    if (candidate != CURL_SOCKET_BAD && win32::SocketLocalPort(socket) == localPort &&
+        win32::SocketPeerPort(socket) == peerPort) {
+      return socket;
+    }
+  }
+  return -1;
+}
+
 int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, curlsocktype) {
   auto& sender = *static_cast<HTTPRequestSender*>(object);
   try {
@@ -424,6 +456,10 @@ int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, 
     }
     sender.RewindUpload();
     sender.connectionSocket_ = socket;
+    auto& opened = sender.openedSockets_;
+    opened.erase(std::remove(opened.begin(), opened.end(), socket), opened.end());
+    if (opened.size() == kRememberedSockets) opened.erase(opened.begin());
+    opened.push_back(socket);
     return CURL_SOCKOPT_OK;
   } catch (...) {
     return CURL_SOCKOPT_ERROR;

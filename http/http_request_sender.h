@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 #include <openssl/types.h>
@@ -28,6 +29,7 @@
 #include "base/pipeline/progress_making_data_receiver.h"
 #include "base/pipeline/string_receiver.h"
 #include "base/time/time_point.h"
+#include "http/arrival_time_back_channel.h"
 #include "http/curl_handles.h"
 #include "http/http_request_receiver.h"
 #include "http/http_request_settings.h"
@@ -105,6 +107,8 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // The pending upload runs again from the start of the post buffer.
   void RewindUpload() noexcept;
   void Append(const char* line);
+  // The socket of the transfer's connection, -1 when it has none.
+  int ActiveSocket() const;
 
   const HTTPRequestSettings* settings_;
   ProgressMakingDataReceiver bodyProgress_;
@@ -138,6 +142,11 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   const std::uint8_t* unreadMark_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE];
   curl_socket_t connectionSocket_ = CURL_SOCKET_BAD;
+  // The latest sockets opened for this handle, newest last; a closed one
+  // never matches a transfer's ports.
+  static constexpr std::size_t kRememberedSockets = 8;
+  std::vector<curl_socket_t> openedSockets_;
   SSL* tlsConnection_ = nullptr;
+  ArrivalTimeBackChannel backChannel_;
   std::int64_t lastActivity_;
 };

@@ -85,9 +85,16 @@ constexpr MessageEntry kMessages[] = {
     {1223, u"The operation was canceled by the user."},
     {1295, u"The requested file operation failed because the storage quota was exceeded."},
     {1314, u"A required privilege is not held by the client."},
+    {1332, u"No mapping between account names and security IDs was done."},
     {1338, u"The security descriptor structure is invalid."},
     {1460, u"This operation returned because the timeout period expired."},
     {4390, u"The file or directory is not a reparse point."},
+    {10035, u"A non-blocking socket operation could not be completed immediately."},
+    {10038, u"An operation was attempted on something that is not a socket."},
+    {10053, u"An established connection was aborted by the software in your host machine."},
+    {10054, u"An existing connection was forcibly closed by the remote host."},
+    {10057, u"A request to send or receive data was disallowed because the socket is not connected and (when sending on a datagram socket using a sendto call) no address was supplied."},
+    {10058, u"A request to send or receive data was disallowed because the socket had already been shut down in that direction with a previous shutdown call."},
 };
 
 constexpr DWORD kEFail = 0x80004005u;

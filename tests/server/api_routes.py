@@ -9,8 +9,18 @@ Imported by test_server.py. Login is GET /api/login:
                           401 with exactly that text as the body
   anything else           401 with an empty body
 
+  PrincipalName: get       401 naming the service principal HTTP/localhost
+                          in a "PrincipalName" header
+  Kerberos <token>        the token accepted with python3-gssapi against the
+                          keytab of KRB5_KTNAME: 200, a fresh session and
+                          "WWW-Authenticate: Kerberos <the acceptor's answer>";
+                          a token it refuses: 401. The accepted token and its
+                          initiator are logged as a line of their own.
+
 Canned answers (--answers) for "GET /api/login" take precedence, so a test
-can script any other answer (500, a redirect, an over-long token).
+can script any other answer (500, a redirect, an over-long token); the keys
+"GET /api/login PrincipalName" and "GET /api/login Kerberos" script only the
+first or the second step of a Kerberos login.
 
 Every other path below /api/ needs a "SessionToken" header holding the
 Base64 of a text that begins with "session-" ("session-expired" is refused):
@@ -26,6 +36,7 @@ without one the answer is 401 with an error document. Then:
 """
 import base64
 import itertools
+import sys
 
 REFUSALS = [
     "user upgrade required", "password change required", "does not have required permission",
@@ -50,9 +61,56 @@ def _fresh_session_headers():
             ("SessionTokenMaxAge", "3600")]
 
 
+SERVICE_PRINCIPAL = "HTTP/localhost"
+
+
+def _canned(request, step):
+    canned = request.handler.server.answers.get("GET /api/login " + step)
+    if canned is None:
+        return False
+    request.answer(canned.get("status", 200), canned.get("body", ""),
+                   [tuple(pair) for pair in canned.get("headers", [])])
+    return True
+
+
+def _gssapi():
+    try:
+        import gssapi
+    except ImportError:
+        # python3-gssapi is a Debian package; an interpreter of the same
+        # version from elsewhere (pyenv) finds it in Debian's own folder.
+        sys.path.append("/usr/lib/python3/dist-packages")
+        import gssapi
+    return gssapi
+
+
+def _kerberos_login(request, token):
+    gssapi = _gssapi()
+    try:
+        context = gssapi.SecurityContext(usage="accept", creds=gssapi.Credentials(usage="accept"))
+        answer = context.step(base64.b64decode(token, validate=True))
+        accepted = context.complete
+    except (gssapi.exceptions.GSSError, ValueError):
+        accepted = False
+    if not accepted:
+        return request.answer(401, "")
+    request.handler.server.write_log({"kerberos_accepted": token,
+                                      "initiator": str(context.initiator_name)})
+    answer_text = base64.b64encode(answer or b"").decode()
+    request.answer(200, "", _fresh_session_headers() + [("WWW-Authenticate", "Kerberos " + answer_text)])
+
+
 def login(request):
     authorization = request.header("Authorization") or ""
     scheme, _, credentials = authorization.partition(" ")
+    if scheme == "Kerberos":
+        if not _canned(request, "Kerberos"):
+            _kerberos_login(request, credentials)
+        return None
+    if request.header("PrincipalName") == "get" and not authorization:
+        if not _canned(request, "PrincipalName"):
+            request.answer(401, "", [("PrincipalName", SERVICE_PRINCIPAL)])
+        return None
     if scheme == "Basic":
         user, _, password = base64.b64decode(credentials).decode("utf-8").partition(":")
         if user == "alice" and password == "secret":

@@ -1,0 +1,133 @@
+"""End-to-end tests of oxl login --windowsauthentication: the session's
+Kerberos credentials from the test realm's KDC (tests/kerberos/test-realm,
+started by a CTest fixture), the test server accepting the token with
+python3-gssapi, and the server's answer checked by the client."""
+import base64
+import json
+import os
+import pathlib
+import pwd
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from login_road_support import CERT_DIR, TestServer, header  # noqa: E402
+from oxl_runner import World  # noqa: E402
+
+KDC_DIR = pathlib.Path(os.environ.get('OXL_TEST_KDC_DIR', ''))
+LOGGED_IN = b'Successfully logged in to server!\n'
+SESSION_FAILED = b'Logon Failed: Could not authenticate with your Windows session credentials\n'
+
+
+def kerberos_environment():
+    return {'KRB5_CONFIG': str(KDC_DIR / 'krb5.conf'),
+            'KRB5CCNAME': 'FILE:' + str(KDC_DIR / 'ccache')}
+
+
+class WindowsLoginTest(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue((KDC_DIR / 'ccache').exists(), 'the test realm is not running')
+        self.world = World()
+        self.addCleanup(self.world.close)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+        self.world.env.update(kerberos_environment())
+        # The test server accepts with the service's keytab; no replay cache
+        # is kept between tests.
+        for name, value in {**kerberos_environment(), 'KRB5_KTNAME': str(KDC_DIR / 'http.keytab'),
+                            'KRB5RCACHETYPE': 'none'}.items():
+            previous = os.environ.get(name)
+            os.environ[name] = value
+            self.addCleanup(self.restore, name, previous)
+
+    @staticmethod
+    def restore(name, value):
+        if value is None:
+            os.environ.pop(name, None)
+        else:
+            os.environ[name] = value
+
+    def start_server(self, answers=None):
+        server = TestServer(answers)
+        self.addCleanup(server.close)
+        return server
+
+    def login(self, server, *options, env=None):
+        return self.world.run('login', '--windowsauthentication', '--server=' + server.url(),
+                              *options, env=env)
+
+    def cache(self):
+        return self.world.default_data_directory() / 'cli.config'
+
+    def test_logs_in_with_the_session_ticket_and_checks_the_answer(self):
+        server = self.start_server()
+        result = self.login(server)
+        self.assertEqual((result.code, result.err), (0, b''), result.err)
+        self.assertEqual(result.out, b'Server  : ' + server.url().encode() + b'\n'
+                         b'User    : alice@OXL.TEST\n' + LOGGED_IN)
+
+        first, second, accepted = server.log()
+        self.assertEqual(header(first, 'PrincipalName'), ['get'])
+        self.assertEqual(header(first, 'Authorization'), [])
+        (authorization,) = header(second, 'Authorization')
+        self.assertTrue(authorization.startswith('Kerberos '))
+        self.assertEqual(header(second, 'PrincipalName'), [])
+        self.assertEqual(accepted, {'kerberos_accepted': authorization[len('Kerberos '):],
+                                    'initiator': 'alice@OXL.TEST'})
+
+        cache = json.loads(self.cache().read_text())
+        self.assertEqual((cache['host'], cache['user']), (server.url(), 'alice@OXL.TEST'))
+        self.assertIsNotNone(cache['session'])
+
+    def test_an_empty_credential_cache_is_no_domain_account(self):
+        server = self.start_server()
+        empty = self.world.root / 'no-ccache'
+        result = self.login(server, '-q', env={'KRB5CCNAME': 'FILE:' + str(empty)})
+        self.assertEqual(result.code, 255)
+        user = pwd.getpwuid(os.geteuid()).pw_name
+        self.assertEqual(result.err, b'Logon failed for ' + user.encode() +
+                         b': The User has not a domain user account.\n')
+        self.assertEqual(server.log(), [])
+
+    def test_refused_and_unproven_answers_fail_without_a_cache(self):
+        forged = base64.b64encode(b'\x6f\x10not an AP-REP at all').decode()
+        session = [['SessionToken', base64.b64encode(b'session-1').decode()]]
+        cases = [
+            # name, the second step's answer, the message after the user line
+            ('refused', {'status': 401, 'body': ''}, SESSION_FAILED),
+            ('no answer', {'status': 200, 'headers': session}, b'Logon Failed: \n'),
+            ('forged answer', {'status': 200, 'headers': session + [
+                ['WWW-Authenticate', 'Kerberos ' + forged]]}, SESSION_FAILED),
+            # The blank after the scheme is trimmed with the value: no answer.
+            ('empty answer', {'status': 200, 'headers': session + [
+                ['WWW-Authenticate', 'Kerberos ']]}, b'Logon Failed: \n'),
+        ]
+        for name, answer, message in cases:
+            with self.subTest(name):
+                server = self.start_server({'GET /api/login Kerberos': answer})
+                result = self.login(server, '-q')
+                self.assertEqual((result.code, result.out, result.err),
+                                 (2, b'User    : alice@OXL.TEST\n', message))
+                self.assertFalse(self.cache().exists())
+                self.assertEqual(len(server.log()), 2)
+
+    def test_an_unusable_principal_name(self):
+        server = self.start_server({'GET /api/login PrincipalName': {
+            'status': 401, 'headers': [['PrincipalName', 'garbage']]}})
+        result = self.login(server, '-q')
+        self.assertEqual((result.code, result.out), (2, b'User    : alice@OXL.TEST\n'))
+        self.assertEqual(result.err, b'Failed to get the principal name.\n'
+                         b'Logon Failed: Failed to connect to server: Windows Error 0x57: '
+                         b'The parameter is incorrect.\n')
+        self.assertEqual(len(server.log()), 1)
+
+    def test_user_and_windows_authentication_exclude_each_other(self):
+        server = self.start_server()
+        result = self.login(server, '-q', '--user=x')
+        self.assertEqual(result.code, 255)
+        self.assertIn(b"Warning: You can't login with username and password if you selected "
+                      b"the option --windowsAuhtentication", result.err)
+        self.assertEqual(server.log(), [])
+
+
+if __name__ == '__main__':
+    unittest.main()
