@@ -171,18 +171,28 @@ class LoopbackServer {
   std::vector<std::string> names_;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-int RefusingPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+// A TCP socket bound to an ephemeral port of 127.0.0.1, listening with the
+// backlog unless that is negative; closed at the end.
+struct LocalSocket {
+  explicit LocalSocket(int backlog) {
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        (backlog >= 0 && listen(descriptor, backlog) != 0)) {
+      throw std::runtime_error("no local socket");
+    }
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+  }
+  ~LocalSocket() { close(descriptor); }
+  int Port() const { return ntohs(address.sin_port); }
+
+  int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
-}
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int RefusingPort() { return LocalSocket(-1).Port(); }
 
 class ServerCertificateFetchTest : public testing::Test {
  protected:
@@ -283,32 +293,26 @@ TEST_F(ServerCertificateFetchTest, AnUnknownHostIsASocketErrorOfNameResolution) 
 // A connect the server never completes (its accept queue is full) ends
 // with 10060 once the limit has passed.
 TEST_F(ServerCertificateFetchTest, AConnectBeyondTheLimitIsSocketError10060) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const LocalSocket listener(0);
   // Fill the queue until a connect stays pending.
   std::vector<int> fillers;
   bool full = false;
   for (int i = 0; i < 8 && !full; ++i) {
     const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     fillers.push_back(filler);
-    if (connect(filler, reinterpret_cast<sockaddr*>(&address), length) == 0) continue;
+    if (connect(filler, reinterpret_cast<const sockaddr*>(&listener.address), sizeof listener.address) == 0) {
+      continue;
+    }
     pollfd entry{filler, POLLOUT, 0};
     full = poll(&entry, 1, 200) == 0;
   }
   if (!full) {
     for (int filler : fillers) close(filler);
-    close(listener);
     GTEST_SKIP() << "this system completes every connect to a full queue";
   }
   const auto start = std::chrono::steady_clock::now();
   try {
-    GetServerCertificatePEM(std::string("127.0.0.1"), ntohs(address.sin_port), 1s);
+    GetServerCertificatePEM(std::string("127.0.0.1"), listener.Port(), 1s);
     ADD_FAILURE() << "no error";
   } catch (const SocketError& error) {
     EXPECT_EQ(error.Code(), 10060);
@@ -317,7 +321,6 @@ TEST_F(ServerCertificateFetchTest, AConnectBeyondTheLimitIsSocketError10060) {
   EXPECT_GE(elapsed, 900ms);
   EXPECT_LT(elapsed, 5s);
   for (int filler : fillers) close(filler);
-  close(listener);
 }
 
 // Fetches on two threads at once each get their own server's leaf.
@@ -357,19 +360,12 @@ namespace {
 // without connecting to the listening server.
 [[noreturn]] void FetchBeforeTheSetUp() {
   int result = 1;
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(listener, reinterpret_cast<sockaddr*>(&address), length);
-  listen(listener, 4);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const LocalSocket listener(4);
   if (!IsCryptoSetUp()) {
     try {
-      GetServerCertificatePEM(std::string("127.0.0.1"), ntohs(address.sin_port));
+      GetServerCertificatePEM(std::string("127.0.0.1"), listener.Port());
     } catch (const OpenSSLNotInitialized&) {
-      pollfd entry{listener, POLLIN, 0};
+      pollfd entry{listener.descriptor, POLLIN, 0};
       if (poll(&entry, 1, 100) == 0) result = 0;
     } catch (...) {
     }
