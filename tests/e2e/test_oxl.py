@@ -108,10 +108,9 @@ class OxlTest(unittest.TestCase):
         self.assertFalse((other.root / 'absent').exists())
 
     def test_nothing_is_said_about_the_agent_masthead(self):
-        # An agent whose storage holds no masthead (one that holds a file is
-        # read: test_agent_masthead.py).
         storage = self.world.root / 'agent'
         storage.mkdir()
+        (storage / 'ActionSite.tkzp').write_text('not a masthead')
         hives = [
             '',
             '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon]\n',
