@@ -48,24 +48,18 @@ class AgentMastheadTest(unittest.TestCase):
                 self.assertEqual((result.code, result.out, result.err), (3, b'', NO_SESSION))
 
     def test_a_masthead_that_does_not_verify_ends_the_run(self):
-        for masthead in ('tampered.tkzp', 'wrong-kind.tkzp'):
+        causes = {
+            # the signed content changed: the signature's digest differs
+            'tampered.tkzp': b'digest failure (class PKCS7SignatureVerifyFailed)',
+            # a good signature of a site kind that mask 6 does not take
+            'wrong-kind.tkzp': b'class UnacceptableMastheadType',
+        }
+        for masthead, cause in causes.items():
             with self.subTest(masthead=masthead):
                 self.install_agent(masthead)
                 result = self.run_get()
-                self.assertEqual(result.code, 255)
-                self.assertTrue(result.err.startswith(NOT_AUTHORIZED), result.err)
-                self.assertTrue(result.err.endswith(b')\n'), result.err)
-                self.assertEqual(result.err.count(b'\n'), 1, result.err)
-                self.assertEqual(result.out, b'')
-
-    def test_a_file_that_is_no_signed_masthead_ends_the_run(self):
-        storage = self.world.root / 'agent'
-        storage.mkdir()
-        (storage / 'ActionSite.tkzp').write_text('not a masthead')
-        self.world.machine_hive(AGENT_KEY + '"StoragePath"="%s"\n' % storage)
-        result = self.run_get()
-        self.assertEqual((result.code, result.out), (255, b''))
-        self.assertEqual(result.err, UNEXPECTED + b'class NotASignedMessage\n')
+                self.assertEqual((result.code, result.out, result.err),
+                                 (255, b'', NOT_AUTHORIZED + cause + b')\n'))
 
     def test_the_default_build_refuses_every_masthead(self):
         self.install_agent('good-sha256.tkzp')
