@@ -9,7 +9,11 @@
 #include "base/charsets/initialize_icu.h"
 #include "crypto/crypto_exception_translators.h"
 #include "crypto/crypto_setup.h"
+#include "crypto/masthead/masthead.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/masthead_reader.h"
 #include "crypto/openssl_errors.h"
+#include "crypto/tls_cipher_list.h"
 #include "win32/file_attributes.h"
 #include "base/files/program_directory.h"
 
@@ -52,8 +56,14 @@ std::int32_t SetUpCryptography(const FileLocation& masthead) {
   }
 }
 
-// The TLS cipher list of the agent's verified masthead; nothing is read yet.
-void ApplyAgentMasthead(const FileLocation& /*masthead*/) {}
+// The agent's masthead, read with its signature verified for the action-site
+// kinds (mask 6): its "x-voq-tls-ciphers" value becomes the TLS cipher list
+// (an absent header gives an empty value, and so the default list).
+void ApplyAgentMasthead(const FileLocation& location) {
+  Masthead masthead;
+  ReadMastheadFromFile(masthead, location, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  SetTLSCipherList(masthead.headers.tlsCiphers);
+}
 
 }  // namespace
 

@@ -61,9 +61,9 @@ class World:
         hive.parent.mkdir(parents=True, exist_ok=True)
         hive.write_text(text, encoding='utf-8')
 
-    def run(self, *arguments, stdin=b'', env=None, stderr=subprocess.PIPE):
-        """Runs oxl with pipes; arguments may be bytes."""
-        process = subprocess.run([OXL, *arguments], input=stdin, stdout=subprocess.PIPE,
+    def run(self, *arguments, stdin=b'', env=None, stderr=subprocess.PIPE, program=None):
+        """Runs oxl (or another build of it) with pipes; arguments may be bytes."""
+        process = subprocess.run([program or OXL, *arguments], input=stdin, stdout=subprocess.PIPE,
                                  stderr=stderr, env={**self.env, **(env or {})},
                                  timeout=TIMEOUT * 2)
         return Result(process.returncode, process.stdout, process.stderr)
