@@ -17,9 +17,52 @@ bool ParentDirectoryExists(const char* path) {
   return ::stat(ParentOfSystemPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The Winsock code of a socket call's errno; an error Winsock has no name
+// for is an invalid argument, as a socket call sees it.
+DWORD WinsockErrorFromErrno(int error) noexcept {
+  switch (error) {
+    case 0: return ERROR_SUCCESS;
+    case EINTR: return WSAEINTR;
+    case EACCES:
+    case EPERM: return WSAEACCES;
+    case EFAULT: return WSAEFAULT;
+    case EMFILE:
+    case ENFILE: return WSAEMFILE;
+    case EAGAIN: return WSAEWOULDBLOCK;
+    case EINPROGRESS: return WSAEINPROGRESS;
+    case EALREADY: return WSAEALREADY;
+    case EBADF:
+    case ENOTSOCK: return WSAENOTSOCK;
+    case EMSGSIZE: return WSAEMSGSIZE;
+    case EPROTOTYPE: return WSAEPROTOTYPE;
+    case EPROTONOSUPPORT: return WSAEPROTONOSUPPORT;
+    case ESOCKTNOSUPPORT: return WSAESOCKTNOSUPPORT;
+    case EOPNOTSUPP: return WSAEOPNOTSUPP;
+    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
+    case EADDRINUSE: return WSAEADDRINUSE;
+    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
+    case ENETDOWN: return WSAENETDOWN;
+    case ENETUNREACH: return WSAENETUNREACH;
+    case ECONNABORTED: return WSAECONNABORTED;
+    case ECONNRESET: return WSAECONNRESET;
+    case ENOBUFS:
+    case ENOMEM: return WSAENOBUFS;
+    case EISCONN: return WSAEISCONN;
+    case ENOTCONN: return WSAENOTCONN;
+    // A send on a connection the peer has shut: no signal, an error.
+    case EPIPE: return WSAESHUTDOWN;
+    case ETIMEDOUT: return WSAETIMEDOUT;
+    case ECONNREFUSED: return WSAECONNREFUSED;
+    case EHOSTDOWN: return WSAEHOSTDOWN;
+    case EHOSTUNREACH: return WSAEHOSTUNREACH;
+    default: return WSAEINVAL;
+  }
+}
+
 }  // namespace
 
 DWORD ErrorFromErrno(int error, ErrnoContext context, const char* path) noexcept {
+  if (context == ErrnoContext::Socket) return WinsockErrorFromErrno(error);
   switch (error) {
     case 0:
       return ERROR_SUCCESS;

@@ -12,6 +12,7 @@ enum class ErrnoContext {
   CreateFile,       // EEXIST is ERROR_FILE_EXISTS (80)
   CreateDirectory,  // EEXIST is ERROR_ALREADY_EXISTS (183)
   MoveFile,         // EEXIST is ERROR_ALREADY_EXISTS (183)
+  Socket,           // Winsock's codes (WSAECONNREFUSED 10061 ...)
 };
 
 // Maps errno to a Win32 code. For ENOENT, a path (UTF-8, the one handed to the

@@ -89,12 +89,52 @@ constexpr MessageEntry kMessages[] = {
     {1338, u"The security descriptor structure is invalid."},
     {1460, u"This operation returned because the timeout period expired."},
     {4390, u"The file or directory is not a reparse point."},
+    {10004, u"A blocking operation was interrupted by a call to WSACancelBlockingCall."},
+    {10013, u"An attempt was made to access a socket in a way forbidden by its access "
+            u"permissions."},
+    {10014, u"The system detected an invalid pointer address in attempting to use a pointer "
+            u"argument in a call."},
+    {10022, u"An invalid argument was supplied."},
+    {10024, u"Too many open sockets."},
     {10035, u"A non-blocking socket operation could not be completed immediately."},
+    {10036, u"A blocking operation is currently executing."},
+    {10037, u"An operation was attempted on a non-blocking socket that already had an operation "
+            u"in progress."},
     {10038, u"An operation was attempted on something that is not a socket."},
+    {10040, u"A message sent on a datagram socket was larger than the internal message buffer or "
+            u"some other network limit, or the buffer used to receive a datagram into was "
+            u"smaller than the datagram itself."},
+    {10041, u"A protocol was specified in the socket function call that does not support the "
+            u"semantics of the socket type requested."},
+    {10043, u"The requested protocol has not been configured into the system, or no "
+            u"implementation for it exists."},
+    {10044, u"The support for the specified socket type does not exist in this address family."},
+    {10045, u"The attempted operation is not supported for the type of object referenced."},
+    {10047, u"An address incompatible with the requested protocol was used."},
+    {10048, u"Only one usage of each socket address (protocol/network address/port) is normally "
+            u"permitted."},
+    {10049, u"The requested address is not valid in its context."},
+    {10050, u"A socket operation encountered a dead network."},
+    {10051, u"A socket operation was attempted to an unreachable network."},
     {10053, u"An established connection was aborted by the software in your host machine."},
     {10054, u"An existing connection was forcibly closed by the remote host."},
+    {10055, u"An operation on a socket could not be performed because the system lacked "
+            u"sufficient buffer space or because a queue was full."},
+    {10056, u"A connect request was made on an already connected socket."},
     {10057, u"A request to send or receive data was disallowed because the socket is not connected and (when sending on a datagram socket using a sendto call) no address was supplied."},
     {10058, u"A request to send or receive data was disallowed because the socket had already been shut down in that direction with a previous shutdown call."},
+    {10060, u"A connection attempt failed because the connected party did not properly respond "
+            u"after a period of time, or established connection failed because connected host "
+            u"has failed to respond."},
+    {10061, u"No connection could be made because the target machine actively refused it."},
+    {10064, u"A socket operation failed because the destination host was down."},
+    {10065, u"A socket operation was attempted to an unreachable host."},
+    {10109, u"The specified class was not found."},
+    {11001, u"No such host is known."},
+    {11002, u"This is usually a temporary error during hostname resolution and means that the "
+            u"local server did not receive a response from an authoritative server."},
+    {11003, u"A non-recoverable error occurred during a database lookup."},
+    {11004, u"The requested name is valid, but no data of the requested type was found."},
 };
 
 constexpr DWORD kEFail = 0x80004005u;

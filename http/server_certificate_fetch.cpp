@@ -1,0 +1,140 @@
+#include "http/server_certificate_fetch.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include "base/errors/utf_conversions.h"
+#include "crypto/crypto_setup.h"
+#include "crypto/ssl_connection.h"
+#include "crypto/x509_certificate.h"
+#include "http/connect_tcp.h"
+#include "http/socket_errors.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The limit a fetch applies: the default for zero or less, and at most what
+// a wait on a socket can take.
+std::chrono::microseconds EffectiveLimit(std::chrono::microseconds limit) {
+  if (limit <= std::chrono::microseconds::zero()) return kCertificateFetchTimeLimit;
+  return std::min<std::chrono::microseconds>(limit, std::chrono::milliseconds(INT_MAX));
+}
+
+// The name to send as the server name (RFC 6066 section 3): a DNS name
+// without its final dot; empty for an IP literal, which is never sent.
+std::string ServerNameIndication(const std::string& host) {
+  if (host.find(':') != std::string::npos) return std::string();  // IPv6, perhaps with a zone
+  if (ASN1_OCTET_STRING* address = a2i_IPADDRESS(host.c_str())) {
+    ASN1_OCTET_STRING_free(address);
+    return std::string();
+  }
+  if (!host.empty() && host.back() == '.') return host.substr(0, host.size() - 1);
+  return host;
+}
+
+// Points this thread's FetchedCertificatePEM at a result for the life of a
+// handshake and clears it afterwards.
+class FetchedCertificateTarget {
+ public:
+  explicit FetchedCertificateTarget(std::string& result) : slot_(FetchedCertificatePEM()) {
+    slot_.Reset(&result);
+  }
+  FetchedCertificateTarget(const FetchedCertificateTarget&) = delete;
+  FetchedCertificateTarget& operator=(const FetchedCertificateTarget&) = delete;
+  ~FetchedCertificateTarget() {
+    try {
+      slot_.Reset(nullptr);
+    } catch (...) {
+    }
+  }
+
+ private:
+  ThreadLocalPtr<std::string, DoNotDispose>& slot_;
+};
+
+// Drives the handshake on the non-blocking socket until it ends (the
+// verification callback refuses the server's certificate, the server fails
+// it or closes) or the deadline passes. Its outcome lies in the captured
+// text alone, so the errors it leaves in OpenSSL's queue are dropped.
+void RunHandshake(SSL* connection, win32::SOCKET socket, std::chrono::microseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (;;) {
+    ERR_clear_error();
+    const int result = SSL_connect(connection);
+    if (result == 1) break;
+    const int reason = SSL_get_error(connection, result);
+    if (reason != SSL_ERROR_WANT_READ && reason != SSL_ERROR_WANT_WRITE) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    const int ready = win32::WaitForSocket(socket, reason == SSL_ERROR_WANT_WRITE,
+                                           static_cast<win32::DWORD>(left));
+    if (ready != 1) break;
+  }
+  ERR_clear_error();
+}
+
+}  // namespace
+
+ThreadLocalPtr<std::string, DoNotDispose>& FetchedCertificatePEM() {
+  static ThreadLocalPtr<std::string, DoNotDispose> pointer;
+  return pointer;
+}
+
+int CaptureLeafCertificate(int /*ok*/, X509_STORE_CTX* context) {
+  if (context == nullptr) return 0;
+  X509* certificate = X509_STORE_CTX_get0_cert(context);
+  if (certificate == nullptr) return 0;
+  try {
+    if (std::string* result = FetchedCertificatePEM().Get()) *result = OpenSSL::X509ToPEM(certificate);
+  } catch (...) {
+    // A certificate that cannot be written leaves the result empty.
+  }
+  return 0;
+}
+
+std::string HandshakeForCertificate(const std::string& host, int port,
+                                    std::chrono::microseconds timeLimit) {
+  const std::chrono::microseconds limit = EffectiveLimit(timeLimit);
+  // Released in the reverse order: the connection, the context, the socket.
+  const SocketHandle socket = ConnectTCP(host, port, limit);
+  OpenSSL::SSLContextPtr context;
+  OpenSSL::NewSSLContext(context, TLS_client_method());
+  const OpenSSL::SSLPtr connection = OpenSSL::NewSSL(context.Get());
+
+  std::string result;
+  const FetchedCertificateTarget target(result);
+  SSL_set_verify(connection.Get(), SSL_VERIFY_PEER, &CaptureLeafCertificate);
+  const std::string serverName = ServerNameIndication(host);
+  // A name OpenSSL refuses (longer than 255 bytes) is not sent.
+  if (!serverName.empty() && SSL_set_tlsext_host_name(connection.Get(), serverName.c_str()) != 1) {
+    ERR_clear_error();
+  }
+  OpenSSL::SetSSLSocket(connection.Get(), socket.Get());
+  CheckSocketResult(win32::SetSocketNonBlocking(socket.Get(), true));
+  RunHandshake(connection.Get(), socket.Get(), limit);
+  return result;
+}
+
+std::string GetServerCertificatePEM(const std::string& host, int port,
+                                    std::chrono::microseconds timeLimit) {
+  RequireOpenSSLInitialized();
+  std::string bare = host;
+  // "[::1]" and "[::1" alike become the bare address.
+  if (!bare.empty() && bare.front() == '[') {
+    bare.erase(0, 1);
+    if (!bare.empty() && bare.back() == ']') bare.pop_back();
+  }
+  std::string pem = HandshakeForCertificate(bare, port, timeLimit);
+  if (pem.empty()) throw NoSSLCertificateFound();
+  return pem;
+}
+
+std::string GetServerCertificatePEM(const UTextRange<UTF8>& host, int port,
+                                    std::chrono::microseconds timeLimit) {
+  return GetServerCertificatePEM(UTF8ToAnsiStdString(host), port, timeLimit);
+}
