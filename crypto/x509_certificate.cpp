@@ -12,16 +12,13 @@
 #include "crypto/openssl_errors.h"
 
 namespace OpenSSL {
-namespace {
 
-UTextRange<UTF8> EntryValue(const X509_NAME_ENTRY* entry) {
+UTextRange<UTF8> NameEntryValue(const X509_NAME_ENTRY* entry) {
   const ASN1_STRING* value = X509_NAME_ENTRY_get_data(entry);
   if (value == nullptr) return UTextRange<UTF8>();
   const char* data = reinterpret_cast<const char*>(ASN1_STRING_get0_data(value));
   return UTextRange<UTF8>(data, data + ASN1_STRING_length(value));
 }
-
-}  // namespace
 
 X509Ptr& X509FromDER(X509Ptr& out, const std::uint8_t* begin, const std::uint8_t* end) {
   const long length = begin < end ? static_cast<long>(end - begin) : 0;
@@ -96,7 +93,7 @@ UTextRange<UTF8> NameEntryText(const X509_NAME* name, int nid) {
   if (name == nullptr) return UTextRange<UTF8>();
   const int index = X509_NAME_get_index_by_NID(name, nid, -1);
   if (index < 0) return UTextRange<UTF8>();
-  return EntryValue(X509_NAME_get_entry(name, index));
+  return NameEntryValue(X509_NAME_get_entry(name, index));
 }
 
 UTextRange<UTF8> SubjectCommonName(const X509* certificate) {

@@ -55,6 +55,9 @@ X509Ptr& ReadPEMCertificateFile(X509Ptr& out, const FileLocation& file);
 // when the certificate is null or has none.
 UTextRange<UTF8> SubjectCommonName(const X509* certificate);
 UTextRange<UTF8> SubjectOrganization(const X509* certificate);
+// The value bytes of one name entry, whatever the string type. Valid while
+// the entry lives.
+UTextRange<UTF8> NameEntryValue(const X509_NAME_ENTRY* entry);
 // The value bytes of the first entry of the name with the NID; empty when
 // the name is null or has none. Valid while the name lives.
 UTextRange<UTF8> NameEntryText(const X509_NAME* name, int nid);

@@ -1,0 +1,30 @@
+#include "crypto/masthead/repository_site_masthead_signature_policy.h"
+
+#include "crypto/site_certificate_fields.h"
+#include "crypto/site_chain_levels.h"
+#include "crypto/x509_certificate.h"
+
+namespace {
+
+// A header value that is present and equals the certificate's.
+bool Matches(const UTextRange<UTF8>& header, const UTextRange<UTF8>& certificate) {
+  return !header.IsEmpty() && header == certificate;
+}
+
+}  // namespace
+
+bool RepositorySiteMastheadSignaturePolicy::Accepts(STACK_OF(X509) * chain) const {
+  if (chain == nullptr || sk_X509_num(chain) != 3) return false;
+  const X509* root = SiteCertificate::RootOf(chain);
+  if (root == nullptr || trusted_ == nullptr || X509_cmp(root, trusted_) != 0) return false;
+  const X509* registrar = SiteCertificate::RegistrarOf(chain);
+  if (registrar == nullptr || !SiteCertificate::SubjectCommonName(registrar).StartsWith(
+                                  "Deployment Repository Site Registrar:")) {
+    return false;
+  }
+  const X509* site = SiteCertificate::SiteCertificateOf(chain);
+  return site != nullptr && Matches(HeaderSiteName(), SiteCertificate::SiteNameOf(site)) &&
+         Matches(HeaderGatherURL(), SiteCertificate::GatherURLOf(site)) &&
+         Matches(HeaderOrganization(), OpenSSL::SubjectOrganization(site)) &&
+         OpenSSL::SerialNumber(site) != 0;
+}
