@@ -17,6 +17,7 @@
 #include "crypto/certificate_trusted_for_host.h"
 #include "crypto/crl_set.h"
 #include "crypto/masthead_verify_callback.h"
+#include "crypto/site_certificate_fields.h"
 #include "crypto/x509_certificate.h"
 #include "crypto/x509_stack.h"
 #include "crypto/x509_store.h"
@@ -33,11 +34,6 @@ const ByteSet& FileNameCharacters() {
 }
 
 std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
-
-// A leaf whose common name begins with "ServerSigningCertificate".
-bool IsServerSigning(const X509* leaf) {
-  return OpenSSL::SubjectCommonName(leaf).StartsWith(UTextRange<UTF8>("ServerSigningCertificate"));
-}
 
 bool Exists(const FileLocation& location) {
   return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
@@ -73,7 +69,7 @@ bool ChainFitsHost(X509_STORE_CTX* verified, X509* leaf, const ServerDataSource&
 // a store of its own. Any failure only means no.
 bool ExtraTrustedCertificateAccepts(X509* leaf, ServerDataSource& dataSource) {
   X509* extra = dataSource.Parameters().m_extraTrustedCertificate;
-  if (extra == nullptr || IsServerSigning(leaf)) return false;
+  if (extra == nullptr || SiteCertificate::IsServerSigningCertificate(leaf)) return false;
   try {
     OpenSSL::X509StorePtr store;
     OpenSSL::NewX509Store(store);
