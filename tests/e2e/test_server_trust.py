@@ -3,15 +3,17 @@ dialogue on a terminal, the trust files it stores, the certificates of the
 CustomSSLCertificates folder, the desktop console's trust, and a request
 whose stored certificate no longer matches."""
 import os
-import pathlib
 import re
+import resource
+import signal
 import stat
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer  # noqa: E402
-from oxl_runner import World  # noqa: E402
+from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
 
 TRUST_CERTS = CERT_DIR / 'trust'
 LOGGED_IN = b'Successfully logged in to server!\n'
@@ -128,6 +130,30 @@ class CertificateDialogueTest(ServerTrustTest):
             result = self.login(server, quiet=quiet)
             self.assertEqual((result.code, result.err), (2, VOQADMIN), quiet)
         self.assertFalse(self.trust_directory().exists())
+
+    def test_a_trust_file_that_cannot_be_written(self):
+        """The disk refuses the certificate: the old one stays whole, nothing
+        else is left, and the run ends as an unexpected error."""
+        self.assertEqual(self.dialogue(self.serve('pinned'), b'y').code, 0)
+        old = self.stored_certificate().read_bytes()
+
+        def small_files_only():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+        server = self.serve('new-key')
+        result = subprocess.run(
+            [OXL, 'login', '--server=' + server.url(), '--user=alice', '--password=secret'],
+            input=b'y\n', capture_output=True, env=self.world.env, timeout=TIMEOUT * 2,
+            preexec_fn=small_files_only)
+        self.assertEqual(result.returncode, 255)
+        self.assertIn(b'error?' + CHOICES + b'An unexpected error occurred : File error '
+                      b'"class DiskFullError" on "' + bytes(self.stored_certificate()) + b'"',
+                      result.stderr)
+        self.assertEqual(self.stored_certificate().read_bytes(), old)
+        # The empty folder the refused handshake made, and no temporary file.
+        self.assertEqual(sorted(os.listdir(self.trust_directory())),
+                         ['CustomSSLCertificate.crt', 'CustomSSLCertificates'])
 
     def test_a_stale_stored_certificate_fails_a_request(self):
         self.assertEqual(self.dialogue(self.serve('pinned'), b'y').code, 0)
