@@ -23,8 +23,9 @@ std::string MastheadKtdCharset(std::unique_ptr<FileLocation>& masthead) {
   try {
     if (!masthead) masthead = std::make_unique<FileLocation>(GetMastheadLocation());
     if (IsCryptoSetUp()) {
-      const std::string charset = VerifiedMastheadKtdCharset(*masthead);
-      return UTF8ToAnsiStdString(UTextRange<UTF8>(std::string_view(charset)));
+      Masthead record;
+      ReadMastheadFromFile(record, *masthead, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+      return UTF8ToAnsiStdString(UTextRange<UTF8>(record.headers.ktdCharset.Text()));
     }
     std::string report;
     std::string ktd;

@@ -4,6 +4,7 @@
 
 void HashSet::Assign(const DigestNIDSet& nids) {
   nids_ = nids;
+  receivers_.clear();
   for (const int nid : nids_) {
     receivers_[nid] = std::make_unique<OpenSSLHashReceiver>(nid, OpenSSL::DigestByNID(nid));
   }

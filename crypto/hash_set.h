@@ -13,8 +13,8 @@
 class HashSet : public DataReceiver {
  public:
   // One receiver per NID, in ascending order, with the digest that
-  // OpenSSL::DigestByNID gives (null when unsupported). Called once, before
-  // Begin. Throws OpenSSLNotInitialized.
+  // OpenSSL::DigestByNID gives (null when unsupported), replacing those of
+  // an earlier message. Called before Begin. Throws OpenSSLNotInitialized.
   void Assign(const DigestNIDSet& nids);
 
   // The receiver of the NID, or null.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +27,26 @@ class ClientContextTest : public CLITest {
   void SetFipsMode(const std::string& value) {
     WriteHive(SettingSection("_VOQClient_Cryptography_FipsMode", value));
   }
-  // A masthead file that exists; the masthead asks for no FIPS and names no
-  // character set.
-  FileLocation ExistingMasthead() const {
-    WriteText(Directory().Path("ActionSite.tkzp"), "");
+  // The agent's masthead: a generated one, changed by the replacements (the
+  // reads at start-up check no signature).
+  FileLocation AgentMasthead(const std::string& generated,
+                             const std::vector<std::pair<std::string, std::string>>& changes = {})
+      const {
+    std::string text = ReadText(std::string(OXL_TEST_PKI_DIR) + "/mastheads/" + generated);
+    for (const auto& [from, to] : changes) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    WriteText(Directory().Path("ActionSite.tkzp"), text);
     return FileLocation(U8(Directory().Path("ActionSite.tkzp")));
+  }
+  // A masthead that asks for no FIPS and names the KTD character set
+  // windows-1252.
+  FileLocation ExistingMasthead() const { return AgentMasthead("good-sha256.tkzp"); }
+  // The same without a KTD character set.
+  FileLocation MastheadWithoutCharset() const {
+    return AgentMasthead("good-sha256.tkzp", {{"X-VOQ-KTD-Charset: windows-1252", "X-Other: x"}});
   }
   FileLocation MissingMasthead() const {
     return FileLocation(U8(Directory().Path("missing/ActionSite.tkzp")));
@@ -71,12 +88,48 @@ TEST_F(ClientContextTest, TheFipsSettingDecides) {
 
 TEST_F(ClientContextTest, EncodingSettingsWhenTheMastheadNamesNone) {
   WriteHive(SettingSection("_VOQClient_DeploymentEncoding_IANAName", "utf-8"));
-  EXPECT_EQ(DeploymentEncodingName(std::make_unique<FileLocation>(ExistingMasthead())), "utf-8");
+  EXPECT_EQ(DeploymentEncodingName(std::make_unique<FileLocation>(MastheadWithoutCharset())),
+            "utf-8");
   WriteHive(SettingSection("_VOQClient_DeploymentEncoding_IANAName", "utf-8") +
-            SettingSection("_VOQClient_KtdEncoding_IANAName", "windows-1252"));
+            SettingSection("_VOQClient_KtdEncoding_IANAName", "iso-8859-2"));
+  EXPECT_EQ(DeploymentEncodingName(std::make_unique<FileLocation>(MastheadWithoutCharset())),
+            "iso-8859-2");
+  EXPECT_EQ(DeploymentEncodingName(nullptr), "iso-8859-2");
+}
+
+TEST_F(ClientContextTest, TheMastheadsCharsetWinsOverTheSettings) {
+  WriteHive(SettingSection("_VOQClient_KtdEncoding_IANAName", "iso-8859-2"));
   EXPECT_EQ(DeploymentEncodingName(std::make_unique<FileLocation>(ExistingMasthead())),
             "windows-1252");
-  EXPECT_EQ(DeploymentEncodingName(nullptr), "windows-1252");
+}
+
+TEST_F(ClientContextTest, TheMastheadsFipsHeadersWithoutASetting) {
+  const std::string approved = "X-VOQ-Require-FIPS-140-3-Approved-Cryptography";
+  const struct {
+    const char* what;
+    std::string header;  // the approved header renamed to this one
+    int mode;
+  } rows[] = {
+      {"approved", approved, 2},
+      {"strict", "X-VOQ-Require-FIPS-140-3-Strict-Cryptography", 3},
+      {"plain FIPS", "X-VOQ-Require-FIPS-Cryptography", 1},
+  };
+  for (const auto& row : rows) {
+    const FileLocation masthead = AgentMasthead("fips-level-2.tkzp", {{approved, row.header}});
+    EXPECT_EQ(DecideFIPSMode(masthead), row.mode) << row.what;
+    SetFipsMode("REQUIRED");
+    EXPECT_EQ(DecideFIPSMode(masthead), 2) << row.what;
+    SetFipsMode("None");
+    EXPECT_EQ(DecideFIPSMode(masthead), 0) << row.what;
+    WriteHive("");
+  }
+}
+
+TEST_F(ClientContextTest, AnUnreadableMastheadFailsOnlyTheFipsDecision) {
+  WriteText(Directory().Path("ActionSite.tkzp"), "Subject: not a masthead\r\n\r\n");
+  const FileLocation masthead(U8(Directory().Path("ActionSite.tkzp")));
+  EXPECT_ANY_THROW(DecideFIPSMode(masthead));
+  EXPECT_EQ(DeploymentEncodingName(std::make_unique<FileLocation>(masthead)), DefaultCharsetName());
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "crypto/masthead/masthead_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/errors/current_exception_text.h"
+#include "base/files/file_io_error.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/not_a_masthead.h"
+#include "crypto/mime/not_a_signed_message.h"
+#include "tests/crypto/test_pki.h"
+
+namespace {
+
+constexpr MastheadKindMask kActionSites = MastheadKind::kActionSite | MastheadKind::kActionSiteToo;
+
+std::string Text(const CopiedUString<UTF8>& text) { return std::string(text.begin(), text.Length()); }
+
+std::string WithoutCR(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// What an accepted masthead shows: its headers, FIPS level, operators,
+// unnamed text and the start of each located part, as lines.
+std::vector<std::string> Describe(const Masthead& m, const std::string& text) {
+  const MastheadHeaderSet& h = m.headers;
+  std::vector<std::string> lines = {
+      "site " + std::string(h.siteName.Text()),
+      "organization " + std::string(h.organization.Text()),
+      "gather " + std::string(h.gatherURL.Text()),
+      "serial " + std::to_string(h.serialNumber),
+      "version comparison " + std::to_string(h.mastheadVersionComparison),
+      "update frequency " + std::to_string(h.updateFrequency),
+      "max validity " + std::to_string(h.clientCertificateMaxValidity),
+      "charsets " + std::string(h.reportCharset.Text()) + " " + std::string(h.ktdCharset.Text()),
+      "ciphers " + Text(h.tlsCiphers),
+      "fips " + std::to_string(h.FipsLevel()),
+      "unnamed " + WithoutCR(Text(m.unnamedPartText)),
+  };
+  for (const MastheadOperator& o : m.operators) {
+    lines.push_back("operator " + std::to_string(o.seq) + " " + Text(o.cn) + " " + Text(o.type) +
+                    " " + Text(o.dbname) + (o.actionsEnabled ? " E" : "") + (o.dbis ? " D" : "") +
+                    (o.valid ? "" : " !"));
+  }
+  for (const MastheadPartRange& r : m.parts.ranges) {
+    lines.push_back("part " + WithoutCR(text.substr(r.begin, r.end - r.begin)).substr(0, 12));
+  }
+  lines.push_back("chains " + std::to_string(m.verifier.AcceptedChains().size()));
+  return lines;
+}
+
+std::vector<std::string> Accepted(const std::string& fips = "0", const std::string& ciphers = "",
+                                  std::size_t chains = 1) {
+  return {"site Action Site",
+          "organization Quillon Test",
+          "gather http://action.example:52311/cgi-bin/gather.exe",
+          "serial 17",
+          "version comparison 2",
+          "update frequency 604800000000",
+          "max validity 2592000000000",
+          "charsets utf-8 windows-1252",
+          "ciphers " + ciphers,
+          "fips " + fips,
+          "unnamed Welcome to the Action Site.\nSecond line.",
+          "operator 1 alice op db E",
+          "operator 2 bob jones op db D",
+          "part Qk0eAAAAAAAA",
+          "part Welcome to t",
+          "part version=2\n:s",
+          "part -----BEGIN C",
+          "chains " + std::to_string(chains)};
+}
+
+template <class E>
+bool Is(const std::exception& error) {
+  return dynamic_cast<const E*>(&error) != nullptr;
+}
+
+struct Row {
+  const char* file;
+  std::vector<std::string> accepted;  // empty: refused
+  std::function<bool(const std::exception&)> isClass = nullptr;
+  std::string failure = "";  // the exception's text
+};
+
+// Reads every generated masthead from its file and from memory with the
+// action-site kinds: each is accepted with the values it carries, or refused
+// with the exception class and text of its fault.
+TEST(MastheadReader, EveryGeneratedMasthead) {
+  test_pki::SetUpWithoutFips();
+  const std::string rejectedChain = "class NoAuthorizedSignature (class UnacceptableMastheadType)";
+  const Row rows[] = {
+      {"good-sha256.tkzp", Accepted()},
+      {"good-sha384.tkzp", Accepted()},
+      {"good-lf.tkzp", Accepted()},
+      {"two-signatures.tkzp", Accepted("0", "", 2)},
+      {"crl.tkzp", Accepted()},  // the list revokes another certificate
+      {"fips-level-2.tkzp", Accepted("2")},
+      {"tls-ciphers.tkzp", Accepted("0", "ECDHE-RSA-AES256-GCM-SHA384")},
+      {"tampered.tkzp", {}, Is<NoAuthorizedSignature>,
+       "class NoAuthorizedSignature (digest failure (class PKCS7SignatureVerifyFailed))"},
+      {"micalg-other.tkzp", {}, Is<NoVerifiedSignature>, "class NoVerifiedSignature"},
+      {"no-micalg.tkzp", {}, Is<NoVerifiedSignature>, "class NoVerifiedSignature"},
+      {"sha1.tkzp", {}, Is<NoAuthorizedSignature>,
+       "class NoAuthorizedSignature (Digest Algorithm \"sha1\" not allowed or invalid)"},
+      {"wrong-kind.tkzp", {}, Is<NoAuthorizedSignature>, rejectedChain},
+      {"subject-mismatch.tkzp", {}, Is<NoAuthorizedSignature>, rejectedChain},
+      {"revoked.tkzp", {}, Is<NoAuthorizedSignature>,
+       "class NoAuthorizedSignature (class CertificateRevoked)"},
+      {"not-a-masthead.tkzp", {}, Is<NotAMasthead>, "class NotAMasthead"},
+      {"not-signed.tkzp", {}, Is<NotASignedMessage>, "class NotASignedMessage"},
+  };
+  for (const Row& row : rows) {
+    const std::string path = test_pki::Path(std::string("mastheads/") + row.file);
+    const std::string text = test_pki::ReadFile(path);
+    for (const bool fromFile : {true, false}) {
+      const std::string where = std::string(row.file) + (fromFile ? " from its file" : " from memory");
+      Masthead masthead;
+      try {
+        if (fromFile) {
+          ReadMastheadFromFile(masthead, FileLocation(UTextRange<UTF8>(std::string_view(path))),
+                               kActionSites);
+        } else {
+          ReadMastheadFromMemory(masthead, UTextRange<UTF8>(std::string_view(text)), kActionSites);
+        }
+        EXPECT_EQ(Describe(masthead, text), row.accepted) << where;
+      } catch (const std::exception& error) {
+        EXPECT_TRUE(row.accepted.empty()) << where << " refused: " << Text(CurrentExceptionText());
+        EXPECT_TRUE(row.isClass && row.isClass(error)) << where << ": " << Text(CurrentExceptionText());
+        EXPECT_EQ(Text(CurrentExceptionText()), row.failure) << where;
+      }
+    }
+  }
+}
+
+TEST(MastheadReader, AMastheadCanBeReadAgain) {
+  test_pki::SetUpWithoutFips();
+  Masthead masthead;
+  const std::string fips = test_pki::ReadFile(test_pki::Path("mastheads/fips-level-2.tkzp"));
+  const std::string good = test_pki::ReadFile(test_pki::Path("mastheads/good-sha384.tkzp"));
+  ReadMastheadFromMemory(masthead, UTextRange<UTF8>(std::string_view(fips)), kActionSites);
+  ReadMastheadFromMemory(masthead, UTextRange<UTF8>(std::string_view(good)), kActionSites);
+  EXPECT_EQ(Describe(masthead, good), Accepted());
+}
+
+TEST(MastheadReader, AFileThatIsMissingFailsWithAFileError) {
+  test_pki::SetUpWithoutFips();
+  Masthead masthead;
+  const std::string path = test_pki::Path("mastheads/missing.tkzp");
+  EXPECT_THROW(ReadMastheadFromFile(masthead, FileLocation(UTextRange<UTF8>(std::string_view(path))),
+                                    kActionSites),
+               FileIOError);
+}
+
+}  // namespace
