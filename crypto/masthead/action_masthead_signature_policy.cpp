@@ -2,20 +2,13 @@
 
 #include "base/strings/ascii.h"
 #include "crypto/site_certificate_fields.h"
-#include "crypto/site_chain_levels.h"
 #include "crypto/x509_certificate.h"
 #include "url/url_info.h"
 
 // The site certificate's "Server:" value must be the gather URL's host
 // alone: no user information, no port.
 bool ActionMastheadSignaturePolicy::Accepts(STACK_OF(X509) * chain) const {
-  if (chain == nullptr || sk_X509_num(chain) != 3) return false;
-  const X509* registrar = SiteCertificate::RegistrarOf(chain);
-  if (registrar == nullptr ||
-      !SiteCertificate::SubjectCommonName(registrar).StartsWith("ActionSite Registrar:")) {
-    return false;
-  }
-  const X509* site = SiteCertificate::SiteCertificateOf(chain);
+  const X509* site = SiteUnderRegistrar(chain, "ActionSite Registrar:");
   if (site == nullptr) return false;
   const UTextRange<UTF8> server = SiteCertificate::ServerOf(site);
   if (server.IsEmpty()) return false;

@@ -1,5 +1,8 @@
 #include "crypto/masthead/certificate_chain_authorization_policy.h"
 
+#include "crypto/site_certificate_fields.h"
+#include "crypto/site_chain_levels.h"
+
 CertificateChainAuthorizationPolicy::~CertificateChainAuthorizationPolicy() = default;
 
 namespace {
@@ -20,4 +23,15 @@ UTextRange<UTF8> CertificateChainAuthorizationPolicy::HeaderSiteName() const noe
 
 UTextRange<UTF8> CertificateChainAuthorizationPolicy::HeaderOrganization() const noexcept {
   return TextOf(headers_ == nullptr ? nullptr : &headers_->organization);
+}
+
+const X509* CertificateChainAuthorizationPolicy::SiteUnderRegistrar(
+    STACK_OF(X509) * chain, const UTextRange<UTF8>& registrarPrefix) noexcept {
+  if (chain == nullptr || sk_X509_num(chain) != 3) return nullptr;
+  const X509* registrar = SiteCertificate::RegistrarOf(chain);
+  if (registrar == nullptr ||
+      !SiteCertificate::SubjectCommonName(registrar).StartsWith(registrarPrefix)) {
+    return nullptr;
+  }
+  return SiteCertificate::SiteCertificateOf(chain);
 }

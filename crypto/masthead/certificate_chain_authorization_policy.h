@@ -25,6 +25,11 @@ class CertificateChainAuthorizationPolicy {
   }
 
  protected:
+  // The site certificate of a chain of 3 whose registrar's common name
+  // begins with the prefix (byte-exact); null for any other chain.
+  static const X509* SiteUnderRegistrar(STACK_OF(X509) * chain,
+                                        const UTextRange<UTF8>& registrarPrefix) noexcept;
+
   // The header set's "x-quandle-site-gather-url", "x-quandle-site-name" and
   // "organization" values; empty without a header set.
   UTextRange<UTF8> HeaderGatherURL() const noexcept;

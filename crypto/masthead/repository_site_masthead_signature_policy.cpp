@@ -14,16 +14,12 @@ bool Matches(const UTextRange<UTF8>& header, const UTextRange<UTF8>& certificate
 }  // namespace
 
 bool RepositorySiteMastheadSignaturePolicy::Accepts(STACK_OF(X509) * chain) const {
-  if (chain == nullptr || sk_X509_num(chain) != 3) return false;
+  const X509* site = SiteUnderRegistrar(chain, "Deployment Repository Site Registrar:");
+  if (site == nullptr) return false;
+  // The chain must end at the signer's own certificate.
   const X509* root = SiteCertificate::RootOf(chain);
   if (root == nullptr || trusted_ == nullptr || X509_cmp(root, trusted_) != 0) return false;
-  const X509* registrar = SiteCertificate::RegistrarOf(chain);
-  if (registrar == nullptr || !SiteCertificate::SubjectCommonName(registrar).StartsWith(
-                                  "Deployment Repository Site Registrar:")) {
-    return false;
-  }
-  const X509* site = SiteCertificate::SiteCertificateOf(chain);
-  return site != nullptr && Matches(HeaderSiteName(), SiteCertificate::SiteNameOf(site)) &&
+  return Matches(HeaderSiteName(), SiteCertificate::SiteNameOf(site)) &&
          Matches(HeaderGatherURL(), SiteCertificate::GatherURLOf(site)) &&
          Matches(HeaderOrganization(), OpenSSL::SubjectOrganization(site)) &&
          OpenSSL::SerialNumber(site) != 0;
