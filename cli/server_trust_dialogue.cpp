@@ -11,6 +11,8 @@
 #include "cli/console_prompt.h"
 #include "cli/data_directory.h"
 #include "crypto/masthead/masthead.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/masthead_reader.h"
 #include "crypto/site_certificate_fields.h"
 #include "crypto/x509_certificate.h"
 #include "server/masthead_download.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr int kMastheadKinds = 6;  // the two action-site kinds
 constexpr int kNo = 1;             // the index of "N" in YesNoChoices()
 
 bool Exists(const FileLocation& location) {
@@ -33,14 +34,11 @@ CopiedUString<UTF8> ReadTrustText(const FileLocation& file) {
   return ReadTextFile(file, &UTF8CharsetName());
 }
 
-// Reads and verifies a masthead text; its failures propagate. Stand-in
-// until the masthead reader verifies signatures: every text is refused.
-class MastheadNotVerified : public DebuggableException {
- public:
-  OXL_EXCEPTION_TYPE_NAME("MastheadNotVerified")
-};
-Masthead VerifiedMasthead(const UTextRange<UTF8>&) {
-  throw MastheadNotVerified();
+// Reads and verifies a masthead text; its failures propagate.
+std::unique_ptr<Masthead> VerifiedMasthead(const UTextRange<UTF8>& text) {
+  auto masthead = std::make_unique<Masthead>();
+  ReadMastheadFromMemory(*masthead, text, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  return masthead;
 }
 
 void StoreGivenMasthead(ServerDataSource& dataSource, const UTextRange<UTF8>& path) {
@@ -151,8 +149,8 @@ LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UT
     mastheadText = TryDownloadMasthead(dataSource);
   }
   if (mastheadText) {
-    const Masthead masthead = VerifiedMasthead(mastheadText->Text());
-    if (interactive && !OperatorAgrees(MastheadQuestion(host.Text(), masthead), autoTrust)) {
+    const std::unique_ptr<Masthead> masthead = VerifiedMasthead(mastheadText->Text());
+    if (interactive && !OperatorAgrees(MastheadQuestion(host.Text(), *masthead), autoTrust)) {
       return LogonResult(kLogonCertificateNotTrusted);
     }
     StoreTrustedMasthead(mastheadText->Text(), dataSource, false);

@@ -8,6 +8,7 @@
 #include "base/files/directory_creation.h"
 #include "base/files/file_item.h"
 #include "base/files/file_loop.h"
+#include "base/files/program_directory.h"
 #include "base/log/log_message.h"
 #include "base/log/requirement_failure.h"
 #include "base/strings/byte_set.h"
@@ -16,7 +17,11 @@
 #include "crypto/certificate_host_name.h"
 #include "crypto/certificate_trusted_for_host.h"
 #include "crypto/crl_set.h"
+#include "crypto/masthead/masthead.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/masthead_reader.h"
 #include "crypto/masthead_verify_callback.h"
+#include "crypto/site_chain_levels.h"
 #include "crypto/site_certificate_fields.h"
 #include "crypto/x509_certificate.h"
 #include "crypto/x509_stack.h"
@@ -50,9 +55,46 @@ bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
   return OpenSSL::SamePublicKey(certificate.Get(), leaf);
 }
 
+// The masthead a server signing certificate is checked against: the
+// server's own, else the program directory's; none when neither exists.
+bool FindMasthead(const ServerDataSource& dataSource, FileLocation& masthead) {
+  masthead = dataSource.MastheadLocation();
+  if (Exists(masthead)) return true;
+  masthead = WindowsPlatform::ProgramDirectory().Join(UTextRange<UTF8>("ActionSite.tkzp"));
+  return Exists(masthead);
+}
+
 // Test 2: the stored masthead (or the program directory's) vouches for a
-// server signing certificate. Not built yet: never accepts.
-bool StoredMastheadVouches(X509*, ServerDataSource&) { return false; }
+// server signing certificate: the leaf chains to the root, registrar and
+// site certificate of one of the masthead's accepted signatures, and no
+// revocation list revokes the chain. A masthead that does not verify, a
+// chain that fails and a revoked certificate raise.
+bool StoredMastheadVouches(X509* leaf, ServerDataSource& dataSource) {
+  if (!SiteCertificate::IsServerSigningCertificate(leaf)) return false;
+  FileLocation file;
+  if (!FindMasthead(dataSource, file)) return false;
+  Masthead masthead;
+  ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+
+  OpenSSL::X509StorePtr store;
+  OpenSSL::NewX509Store(store);
+  OpenSSL::X509StackPtr untrusted;
+  OpenSSL::CreateX509Stack(untrusted);
+  OpenSSL::PushX509(untrusted, leaf);
+  for (const OpenSSL::X509StackPtr& chain : masthead.verifier.AcceptedChains()) {
+    for (X509* level : {SiteCertificate::RootOf(chain.Get()), SiteCertificate::RegistrarOf(chain.Get()),
+                        SiteCertificate::SiteCertificateOf(chain.Get())}) {
+      if (level == nullptr) continue;
+      OpenSSL::AddToX509StoreUnlessPresent(store.Get(), level);
+      OpenSSL::PushX509(untrusted, level);
+    }
+  }
+  X509StoreContext context(store.Get(), leaf, untrusted.Get());
+  X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
+  context.Verify();
+  CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+  return true;
+}
 
 // Whether a verified chain may stand for the server: a chain anchored at the
 // leaf itself (a pinned self-signed certificate) stands for whatever server

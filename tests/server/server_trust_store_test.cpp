@@ -19,6 +19,7 @@
 #include "crypto/x509_certificate.h"
 #include "crypto/x509_stack.h"
 #include "crypto/x509_store.h"
+#include "crypto/x509_verify_errors.h"
 #include "server/http_response_receiver.h"
 #include "server/masthead_download.h"
 #include "server/server_connection_parameters.h"
@@ -296,6 +297,33 @@ TEST_F(VerifyCallbackTest, TheSystemStoreTrustsForTheHost) {
   ScopedEnvironment certFile("SSL_CERT_FILE", TrustCertificate("ca").c_str());
   EXPECT_TRUE(Accepts("host"));
   EXPECT_FALSE(Accepts("other-host"));
+}
+
+std::string TestMasthead(const std::string& name) {
+  return std::string(OXL_TEST_PKI_DIR) + "/mastheads/" + name + ".tkzp";
+}
+
+// A server signing certificate is checked against the server's masthead,
+// whatever else would trust it; any other leaf never is.
+TEST_F(VerifyCallbackTest, TheStoredMastheadVouchesForServerSigningCertificates) {
+  const std::string masthead = TrustDirectory() + "/masthead.tkzp";
+  EXPECT_FALSE(Accepts("signing"));  // no masthead
+
+  std::filesystem::create_directories(TrustDirectory());
+  std::filesystem::copy_file(TestMasthead("good-sha256"), masthead);
+  EXPECT_TRUE(Accepts("signing"));
+
+  // Issued by another CA: the chain fails, even when the system store
+  // trusts the leaf for the host.
+  ScopedEnvironment certFile("SSL_CERT_FILE", TrustCertificate("ca").c_str());
+  EXPECT_THROW(Accepts("signing-ca"), X509VerifyGenericError);
+  std::filesystem::remove(masthead);
+  EXPECT_TRUE(Accepts("signing-ca"));
+
+  // A masthead that does not verify raises, but only for a signing leaf.
+  std::filesystem::copy_file(TestMasthead("tampered"), masthead);
+  EXPECT_ANY_THROW(Accepts("signing"));
+  EXPECT_TRUE(Accepts("host"));
 }
 
 TEST_F(TrustStoreTest, DownloadMastheadTrustsNoCertificateAndIgnoresThePath) {
