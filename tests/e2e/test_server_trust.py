@@ -3,19 +3,24 @@ dialogue on a terminal, the trust files it stores, the certificates of the
 CustomSSLCertificates folder, the desktop console's trust, and a request
 whose stored certificate no longer matches."""
 import os
+import pathlib
 import re
 import resource
 import signal
 import stat
 import subprocess
+import shutil
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer  # noqa: E402
+import oxl_runner  # noqa: E402
 from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
 
 TRUST_CERTS = CERT_DIR / 'trust'
+PKI_DIR = pathlib.Path(os.environ.get('OXL_TEST_PKI_DIR', ''))
+ROOTS_BINARY = os.environ.get('OXL_TEST_ROOTS_BINARY', '')
 LOGGED_IN = b'Successfully logged in to server!\n'
 NOT_TRUSTED = b"Logon Failed: The server's SSL certificate is not trusted.\n"
 CHOICES = b' [Y/N] (default: N): '
@@ -236,6 +241,96 @@ class ConsoleTrustTest(ServerTrustTest):
                          (4, b'Masthead file does not exist, attempting to continue.\n' +
                           NOT_TRUSTED))
         self.assertFalse(self.trust_directory().exists())
+
+
+def masthead(name):
+    return PKI_DIR / 'mastheads' / (name + '.tkzp')
+
+
+class MastheadTrustTest(ServerTrustTest):
+    """The program built with the test PKI's roots, and a server whose leaf
+    is a server signing certificate of the test mastheads' action site."""
+
+    def setUp(self):
+        super().setUp()
+        saved = oxl_runner.OXL
+        oxl_runner.OXL = ROOTS_BINARY
+        self.addCleanup(setattr, oxl_runner, 'OXL', saved)
+
+    def stored_masthead(self):
+        return self.trust_directory() / 'masthead.tkzp'
+
+    def test_the_masthead_question_and_yes(self):
+        server = self.serve('signing', masthead=masthead('good-sha256'))
+        refused = self.dialogue(server, b'n')
+        question = (b'\nThe security certificate used by 127.0.0.1 is not trusted. Do you want to '
+                    b'trust security certificates signed by Quillon Test when connecting to '
+                    b'127.0.0.1?' + CHOICES)
+        self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED))
+        self.assertFalse(self.stored_masthead().exists())
+
+        result = self.dialogue(server, b'y')
+        self.assertEqual((result.code, result.err), (0, question))
+        self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
+        self.assertEqual(stat.S_IMODE(self.stored_masthead().stat().st_mode), 0o600)
+        self.assertFalse(self.stored_certificate().exists())
+        # Later runs trust the server by the masthead's chain.
+        self.assertEqual(self.login(server).code, 0)
+        self.assertEqual(self.world.run('GET', 'x').code, 0)
+
+    def test_without_a_masthead_the_certificate_is_asked_for(self):
+        result = self.dialogue(self.serve('signing'), b'y')
+        self.assertEqual(result.code, 0)
+        self.assertIn(b'\n   ServerSigningCertificate 127.0.0.1\n', result.err)
+        self.assertTrue(self.stored_certificate().exists())
+        self.assertFalse(self.stored_masthead().exists())
+
+    def test_an_offered_masthead_that_does_not_verify(self):
+        result = self.dialogue_free_login(self.serve('signing', masthead=masthead('tampered')))
+        self.assertEqual(result.code, 255)
+        self.assertTrue(result.err.startswith(b'An unexpected error occurred : '), result.err)
+        self.assertFalse(self.trust_directory().exists())
+
+    def dialogue_free_login(self, server):
+        """A login that would ask, with nothing typed."""
+        return self.world.run('login', '--server=' + server.url(), '--user=alice',
+                              '--password=secret')
+
+    def test_a_masthead_given_on_the_command_line(self):
+        server = self.serve('signing')
+        missing = self.login(server, '--masthead=' + str(self.world.root / 'none.tkzp'))
+        self.assertEqual((missing.code, missing.err),
+                         (4, b'Masthead file does not exist, attempting to continue.\n' +
+                          NOT_TRUSTED))
+        for name in ('tampered', 'not-signed', 'wrong-kind'):
+            invalid = self.login(server, '--masthead=' + str(masthead(name)))
+            self.assertEqual((invalid.code, invalid.err),
+                             (7, b'Failed to load Masthead at the specified location.\n'), name)
+        self.assertEqual(server.log(), [])
+        self.assertFalse(self.trust_directory().exists())
+
+        valid = self.login(server, '--masthead=' + str(masthead('good-sha256')))
+        self.assertEqual((valid.code, valid.out, valid.err), (0, LOGGED_IN, b''))
+        self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
+        self.assertEqual(sorted(os.listdir(self.trust_directory())), ['masthead.tkzp'])
+
+    def test_a_masthead_for_a_server_without_a_name(self):
+        result = self.world.run('login', '-q', '--server=:8443', '--user=alice',
+                                '--password=secret', '--masthead', str(masthead('good-sha256')))
+        self.assertEqual((result.code, result.err),
+                         (255, b'An unexpected error occurred : class IllegalFileName\n'))
+        self.assertEqual(list(self.data().iterdir()), [])
+
+    def test_the_program_directory_masthead(self):
+        program = self.world.root / 'program'
+        program.mkdir()
+        shutil.copy(ROOTS_BINARY, program / 'oxl')
+        oxl_runner.OXL = str(program / 'oxl')
+        server = self.serve('signing')
+        self.assertEqual(self.login(server).code, 4)
+        shutil.copy(masthead('good-sha256'), program / 'ActionSite.tkzp')
+        self.assertEqual(self.login(server).code, 0)
+        self.assertFalse(self.stored_masthead().exists())
 
 
 if __name__ == '__main__':
