@@ -20,15 +20,6 @@
 
 namespace {
 
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class TrustDialogueTest : public CLITest {
  protected:
   static void SetUpTestSuite() { SetUpCryptoForTests(); }
@@ -71,7 +62,7 @@ TEST_F(TrustDialogueTest, ARefusedTrustFileWriteIsAnUnexpectedError) {
   EXPECT_NE(error.Text().find("An unexpected error occurred : "), std::string::npos)
       << error.Text();
   EXPECT_EQ(ReadText(trust + "/CustomSSLCertificate.crt"), old);
-  EXPECT_EQ(Entries(trust), std::vector<std::string>{"CustomSSLCertificate.crt"});
+  EXPECT_EQ(EntryNames(trust), std::vector<std::string>{"CustomSSLCertificate.crt"});
   EXPECT_TRUE(server.Log().empty());
 }
 

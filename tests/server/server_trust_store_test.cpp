@@ -47,16 +47,6 @@ OpenSSL::X509Ptr Load(const std::string& name) {
   return certificate;
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> Entries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A data directory of its own, a data source for a server in it, and a
 // system store that trusts none of the test certificates.
 class TrustStoreTest : public testing::Test {
@@ -83,20 +73,20 @@ TEST_F(TrustStoreTest, TemporaryFileCommitsOverItsTargetOrLeavesNothing) {
   WriteText(target, "old");
   {
     TemporaryFile file(FileLocation(Text(target)), Text("quillon"));
-    const std::string name = Entries(data_.Path()).front();
+    const std::string name = EntryNames(data_.Path()).front();
     EXPECT_EQ(name.rfind("qui", 0), 0u) << name;  // three units of the prefix
     EXPECT_EQ(ModeOf(data_.Path(name)), 0600u);
     WriteText(data_.Path(name), "new");
     file.Commit(FileLocation(Text(target)));
   }
   EXPECT_EQ(ReadText(target), "new");
-  EXPECT_EQ(Entries(data_.Path()), std::vector<std::string>{"target"});
+  EXPECT_EQ(EntryNames(data_.Path()), std::vector<std::string>{"target"});
 
   {  // Not committed: removed, the target untouched.
     TemporaryFile file(FileLocation(Text(data_.Path())), Text("quillon"));
-    EXPECT_EQ(Entries(data_.Path()).size(), 2u);
+    EXPECT_EQ(EntryNames(data_.Path()).size(), 2u);
   }
-  EXPECT_EQ(Entries(data_.Path()), std::vector<std::string>{"target"});
+  EXPECT_EQ(EntryNames(data_.Path()), std::vector<std::string>{"target"});
   EXPECT_EQ(ReadText(target), "new");
 
   EXPECT_ANY_THROW(TemporaryFile(FileLocation(Text(data_.Path("missing/target"))), Text("q")));
@@ -121,7 +111,7 @@ TEST_F(TrustStoreTest, StoredTrustFilesArePrivateAndReplaced) {
     StoreTrustedMasthead(Text(text), *source, temporary);
     EXPECT_EQ(ReadText(masthead), text);
     EXPECT_EQ(ModeOf(masthead), 0600u);
-    EXPECT_EQ(Entries(TrustDirectory()),
+    EXPECT_EQ(EntryNames(TrustDirectory()),
               (std::vector<std::string>{"CustomSSLCertificate.crt", "masthead.tkzp"}));
   }
 }
@@ -133,7 +123,7 @@ TEST_F(TrustStoreTest, AFailedWriteLeavesTheOldFileWhole) {
   OpenSSL::X509Ptr old = Load("pinned");
   StoreTrustedCertificate(old.Get(), *source);
   StoreTrustedMasthead(Text("old masthead"), *source, false);
-  const std::vector<std::string> before = Entries(TrustDirectory());
+  const std::vector<std::string> before = EntryNames(TrustDirectory());
   OpenSSL::X509Ptr other = Load("new-key");
 
   const struct {
@@ -159,7 +149,7 @@ TEST_F(TrustStoreTest, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadText(TrustDirectory() + "/CustomSSLCertificate.crt"), OpenSSL::X509ToPEM(old.Get()))
         << c.what;
     EXPECT_EQ(ReadText(TrustDirectory() + "/masthead.tkzp"), "old masthead") << c.what;
-    EXPECT_EQ(Entries(TrustDirectory()), before) << c.what;
+    EXPECT_EQ(EntryNames(TrustDirectory()), before) << c.what;
   }
 }
 
@@ -168,7 +158,7 @@ TEST_F(TrustStoreTest, StoringNeedsANamedTrustDirectory) {
   OpenSSL::X509Ptr certificate = Load("pinned");
   EXPECT_THROW(StoreTrustedCertificate(certificate.Get(), *source), IllegalFileName);
   EXPECT_THROW(StoreTrustedMasthead(Text("m"), *source, true), IllegalFileName);
-  EXPECT_TRUE(Entries(data_.Path()).empty());
+  EXPECT_TRUE(EntryNames(data_.Path()).empty());
 }
 
 // The store context that a handshake hands the callback: the leaf and the
@@ -257,13 +247,13 @@ TEST_F(VerifyCallbackTest, ExtraAndCustomCertificatesCheckTheHost) {
 TEST_F(VerifyCallbackTest, CustomCertificatesDirectory) {
   // No trust directory: refused, and the directory cannot be made.
   EXPECT_FALSE(Accepts("host"));
-  EXPECT_TRUE(Entries(data_.Path()).empty());
+  EXPECT_TRUE(EntryNames(data_.Path()).empty());
 
   // A trust directory without it: refused, and it is made, empty.
   std::filesystem::create_directories(TrustDirectory());
   EXPECT_FALSE(Accepts("host"));
   ASSERT_TRUE(std::filesystem::is_directory(CustomDirectory()));
-  EXPECT_TRUE(Entries(CustomDirectory()).empty());
+  EXPECT_TRUE(EntryNames(CustomDirectory()).empty());
   EXPECT_FALSE(Accepts("host"));  // empty: refused without raising
 
   // Subdirectories are passed over; a file that is no certificate spoils
