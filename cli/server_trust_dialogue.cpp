@@ -3,9 +3,9 @@
 #include <chrono>
 #include <memory>
 
+#include "base/charsets/deployment_charset.h"
 #include "base/files/file_location.h"
 #include "base/files/text_file.h"
-#include "base/charsets/deployment_charset.h"
 #include "cli/cli_error.h"
 #include "cli/console_output.h"
 #include "cli/console_prompt.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kNo = 1;             // the index of "N" in YesNoChoices()
+constexpr int kNo = 1;  // the index of "N" in YesNoChoices()
 
 bool Exists(const FileLocation& location) {
   return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
@@ -59,12 +59,13 @@ void StoreGivenMasthead(ServerDataSource& dataSource, const UTextRange<UTF8>& pa
 // Copies the trust the desktop console stored for the server, its masthead
 // before its certificate, when the server has none of its own yet.
 void ImportConsoleTrust(ServerDataSource& dataSource) {
-  if (Exists(dataSource.MastheadLocation()) || Exists(dataSource.CustomCertificateLocation())) return;
+  if (Exists(dataSource.MastheadLocation()) || Exists(dataSource.CustomCertificateLocation()))
+    return;
   const FileLocation consoleDirectory = ConsoleDataDirectory();
   if (!Exists(consoleDirectory)) return;
-  const ServerDataSource console(ServerConnectionParameters(
-      dataSource.Parameters().m_serverURL.Text(), nullptr,
-      std::make_unique<FileLocation>(consoleDirectory)));
+  const ServerDataSource console(
+      ServerConnectionParameters(dataSource.Parameters().m_serverURL.Text(), nullptr,
+                                 std::make_unique<FileLocation>(consoleDirectory)));
   if (Exists(console.MastheadLocation())) {
     StoreTrustedMasthead(ReadTrustText(console.MastheadLocation()).Text(), dataSource, false);
   } else if (Exists(console.CustomCertificateLocation())) {
@@ -83,8 +84,8 @@ bool OperatorAgrees(const CopiedUString<UTF8>& question, bool autoTrust) {
 CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const Masthead& masthead) {
   CopiedUString<UTF8> question(UTextRange<UTF8>("The security certificate used by "));
   question += host;
-  question += UTextRange<UTF8>(
-      " is not trusted. Do you want to trust security certificates signed by ");
+  question +=
+      UTextRange<UTF8>(" is not trusted. Do you want to trust security certificates signed by ");
   question += UTextRange<UTF8>(masthead.headers.organization.Text());
   question += UTextRange<UTF8>(" when connecting to ");
   question += host;
@@ -134,7 +135,8 @@ LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UT
   const std::chrono::microseconds timeLimit(dataSource.RequestSettings()->m_connectTimeout);
   const OpenSSL::X509Ptr certificate =
       FetchServerCertificate(dataSource.Parameters().m_serverURL.Text(), timeLimit);
-  if (OpenSSL::SubjectCommonName(certificate.Get()).StartsWith(UTextRange<UTF8>("Quillon Server"))) {
+  if (OpenSSL::SubjectCommonName(certificate.Get())
+          .StartsWith(UTextRange<UTF8>("Quillon Server"))) {
     LogonResult result(kLogonFailed);
     result.message = CopiedUString<UTF8>(UTextRange<UTF8>(
         "Unable to login to server. Have you run VOQAdmin to create the signing key on the "

@@ -1,8 +1,8 @@
 #include "crypto/certificate_host_name.h"
 
-#include <string>
-
 #include <openssl/x509v3.h>
+
+#include <string>
 
 namespace OpenSSL {
 namespace {

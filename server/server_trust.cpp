@@ -21,8 +21,8 @@
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_reader.h"
 #include "crypto/masthead_verify_callback.h"
-#include "crypto/site_chain_levels.h"
 #include "crypto/site_certificate_fields.h"
+#include "crypto/site_chain_levels.h"
 #include "crypto/x509_certificate.h"
 #include "crypto/x509_stack.h"
 #include "crypto/x509_store.h"
@@ -82,8 +82,9 @@ bool StoredMastheadVouches(X509* leaf, ServerDataSource& dataSource) {
   OpenSSL::CreateX509Stack(untrusted);
   OpenSSL::PushX509(untrusted, leaf);
   for (const OpenSSL::X509StackPtr& chain : masthead.verifier.AcceptedChains()) {
-    for (X509* level : {SiteCertificate::RootOf(chain.Get()), SiteCertificate::RegistrarOf(chain.Get()),
-                        SiteCertificate::SiteCertificateOf(chain.Get())}) {
+    for (X509* level :
+         {SiteCertificate::RootOf(chain.Get()), SiteCertificate::RegistrarOf(chain.Get()),
+          SiteCertificate::SiteCertificateOf(chain.Get())}) {
       if (level == nullptr) continue;
       OpenSSL::AddToX509StoreUnlessPresent(store.Get(), level);
       OpenSSL::PushX509(untrusted, level);
@@ -148,7 +149,8 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 // directory is made for the operator to fill.
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext, ServerDataSource& dataSource) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
-  const FileLocation directory = dataSource.TrustLocation().Join(UTextRange<UTF8>("CustomSSLCertificates"));
+  const FileLocation directory =
+      dataSource.TrustLocation().Join(UTextRange<UTF8>("CustomSSLCertificates"));
   bool missing = true;
   bool accepted = false;
   try {

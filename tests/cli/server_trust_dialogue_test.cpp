@@ -2,14 +2,14 @@
 // leaves behind.
 #include "cli/server_trust_dialogue.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/files/file_io_error.h"
 #include "cli/unexpected_error.h"
@@ -26,9 +26,9 @@ class TrustDialogueTest : public CLITest {
   void TearDown() override { win32::ClearFaults(); }
 
   std::unique_ptr<ServerDataSource> Source(const std::string& url) {
-    return std::make_unique<ServerDataSource>(ServerConnectionParameters(
-        U8(url).Text(), U8("alice").Text(), U8("secret").Text(), nullptr,
-        std::make_unique<FileLocation>(U8(Directory().Path()).Text())));
+    return std::make_unique<ServerDataSource>(
+        ServerConnectionParameters(U8(url).Text(), U8("alice").Text(), U8("secret").Text(), nullptr,
+                                   std::make_unique<FileLocation>(U8(Directory().Path()).Text())));
   }
 
   // The system store trusts no test certificate.

@@ -2,15 +2,15 @@
 // temporary file they may be written through, the masthead download, and
 // the verification callback's tests of the extra trusted certificate and
 // the CustomSSLCertificates directory.
+#include <gtest/gtest.h>
+#include <openssl/x509_vfy.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <openssl/x509_vfy.h>
 
 #include "base/files/file_io_error.h"
 #include "base/files/file_location.h"
@@ -64,7 +64,8 @@ class TrustStoreTest : public testing::Test {
 
   PrivateRegistry registry_;
   TempDirectory data_;
-  ScopedEnvironment certFile_{"SSL_CERT_FILE", (TestCertificateDirectory() + "/other-ca.pem").c_str()};
+  ScopedEnvironment certFile_{"SSL_CERT_FILE",
+                              (TestCertificateDirectory() + "/other-ca.pem").c_str()};
   ScopedEnvironment certDir_{"SSL_CERT_DIR", data_.Path().c_str()};
 };
 
@@ -146,7 +147,8 @@ TEST_F(TrustStoreTest, AFailedWriteLeavesTheOldFileWhole) {
           << c.what;
     }
     win32::ClearFaults();
-    EXPECT_EQ(ReadText(TrustDirectory() + "/CustomSSLCertificate.crt"), OpenSSL::X509ToPEM(old.Get()))
+    EXPECT_EQ(ReadText(TrustDirectory() + "/CustomSSLCertificate.crt"),
+              OpenSSL::X509ToPEM(old.Get()))
         << c.what;
     EXPECT_EQ(ReadText(TrustDirectory() + "/masthead.tkzp"), "old masthead") << c.what;
     EXPECT_EQ(EntryNames(TrustDirectory()), before) << c.what;
@@ -319,7 +321,8 @@ TEST_F(VerifyCallbackTest, TheStoredMastheadVouchesForServerSigningCertificates)
 TEST_F(TrustStoreTest, DownloadMastheadTrustsNoCertificateAndIgnoresThePath) {
   TestServer server(true, R"({"GET /masthead": {"status": 200, "body": "the masthead \u00e9"}})");
   for (const std::string path : {"", "/some/path?x=1"}) {
-    EXPECT_EQ(Str(DownloadMasthead(Text(server.Url(path))).Text()), "the masthead \xc3\xa9") << path;
+    EXPECT_EQ(Str(DownloadMasthead(Text(server.Url(path))).Text()), "the masthead \xc3\xa9")
+        << path;
   }
   const std::string localhost = "https://localhost:" + std::to_string(server.Port());
   EXPECT_EQ(Str(DownloadMasthead(Text(localhost)).Text()), "the masthead \xc3\xa9");
