@@ -1,11 +1,167 @@
 #include "cli/server_trust_dialogue.h"
 
-void PrepareServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>&) {
-  // Where stored trust would be looked for; a host that names no trust
-  // directory (an empty one) fails here, before anything is sent.
-  dataSource.TrustLocation();
+#include <chrono>
+#include <memory>
+
+#include "base/charsets/deployment_charset.h"
+#include "base/files/file_location.h"
+#include "base/files/text_file.h"
+#include "cli/cli_error.h"
+#include "cli/console_output.h"
+#include "cli/console_prompt.h"
+#include "cli/data_directory.h"
+#include "crypto/masthead/masthead.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/masthead_reader.h"
+#include "crypto/site_certificate_fields.h"
+#include "crypto/x509_certificate.h"
+#include "server/masthead_download.h"
+#include "server/presented_certificate.h"
+#include "server/server_connection_parameters.h"
+#include "server/trust_storage.h"
+#include "win32/file_attributes.h"
+
+namespace {
+
+constexpr int kNo = 1;  // the index of "N" in YesNoChoices()
+
+bool Exists(const FileLocation& location) {
+  return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
 }
 
-LogonResult ConfirmServerTrust(ServerDataSource&, const UTextRange<UTF8>&, bool, bool) {
-  return LogonResult(kLogonCertificateNotTrusted);
+// A trust file's text: UTF-8 unless a byte-order mark says otherwise.
+CopiedUString<UTF8> ReadTrustText(const FileLocation& file) {
+  return ReadTextFile(file, &UTF8CharsetName());
+}
+
+// Reads and verifies a masthead text; its failures propagate.
+std::unique_ptr<Masthead> VerifiedMasthead(const UTextRange<UTF8>& text) {
+  auto masthead = std::make_unique<Masthead>();
+  ReadMastheadFromMemory(*masthead, text, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  return masthead;
+}
+
+void StoreGivenMasthead(ServerDataSource& dataSource, const UTextRange<UTF8>& path) {
+  const FileLocation file(path);
+  if (!Exists(file)) {
+    WriteErrorLine(UTextRange<UTF8>("Masthead file does not exist, attempting to continue."));
+    return;
+  }
+  const CopiedUString<UTF8> text = ReadTrustText(file);
+  try {
+    VerifiedMasthead(text.Text());
+  } catch (...) {
+    ThrowCLIError(UTextRange<UTF8>("Failed to load Masthead at the specified location."), 7);
+  }
+  StoreTrustedMasthead(text.Text(), dataSource, true);
+}
+
+// Copies the trust the desktop console stored for the server, its masthead
+// before its certificate, when the server has none of its own yet.
+void ImportConsoleTrust(ServerDataSource& dataSource) {
+  if (Exists(dataSource.MastheadLocation()) || Exists(dataSource.CustomCertificateLocation()))
+    return;
+  const FileLocation consoleDirectory = ConsoleDataDirectory();
+  if (!Exists(consoleDirectory)) return;
+  const ServerDataSource console(
+      ServerConnectionParameters(dataSource.Parameters().m_serverURL.Text(), nullptr,
+                                 std::make_unique<FileLocation>(consoleDirectory)));
+  if (Exists(console.MastheadLocation())) {
+    StoreTrustedMasthead(ReadTrustText(console.MastheadLocation()).Text(), dataSource, false);
+  } else if (Exists(console.CustomCertificateLocation())) {
+    OpenSSL::X509Ptr certificate;
+    OpenSSL::ReadPEMCertificateFile(certificate, console.CustomCertificateLocation());
+    StoreTrustedCertificate(certificate.Get(), dataSource);
+  }
+}
+
+// Writes an empty line, then asks; true for yes.
+bool OperatorAgrees(const CopiedUString<UTF8>& question, bool autoTrust) {
+  WriteErrorLine(UTextRange<UTF8>(""));
+  return PromptYesNo(question.Text(), YesNoChoices(), true, autoTrust ? 0 : kNo) != kNo;
+}
+
+CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const Masthead& masthead) {
+  CopiedUString<UTF8> question(UTextRange<UTF8>("The security certificate used by "));
+  question += host;
+  question +=
+      UTextRange<UTF8>(" is not trusted. Do you want to trust security certificates signed by ");
+  question += UTextRange<UTF8>(masthead.headers.organization.Text());
+  question += UTextRange<UTF8>(" when connecting to ");
+  question += host;
+  question += UTextRange<UTF8>("?");
+  return question;
+}
+
+CopiedUString<UTF8> CertificateQuestion(X509* certificate, const UTextRange<UTF8>& errorText) {
+  CopiedUString<UTF8> question(UTextRange<UTF8>(
+      "The Quillon Server could not be authenticated due to problems with its security\n"
+      "certificate. It may be unsafe to proceed.\n"
+      "Name in the certificate from the Quillon Server: \n   "));
+  // The common name's bytes: the ANSI code page is UTF-8 here.
+  question += OpenSSL::SubjectCommonName(certificate);
+  question += UTextRange<UTF8>(
+      "\nThe following error was encountered while validating the Quillon Server's "
+      "certificate: \n   \"");
+  question += errorText;
+  question += UTextRange<UTF8>(
+      "\"\nDo you want to trust this Quillon Server's SSL Certificate despite this "
+      "certificate error?");
+  return question;
+}
+
+}  // namespace
+
+void PrepareServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& masthead) {
+  if (!masthead.IsEmpty()) {
+    StoreGivenMasthead(dataSource, masthead);
+  } else {
+    ImportConsoleTrust(dataSource);
+  }
+}
+
+std::optional<CopiedUString<UTF8>> TryDownloadMasthead(ServerDataSource& dataSource) {
+  try {
+    return DownloadMasthead(dataSource.Parameters().m_serverURL.Text());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
+                               bool interactive, bool autoTrust) {
+  // The fetch may take as long to connect, and then to shake hands, as a
+  // request may take to connect.
+  const std::chrono::microseconds timeLimit(dataSource.RequestSettings()->m_connectTimeout);
+  const OpenSSL::X509Ptr certificate =
+      FetchServerCertificate(dataSource.Parameters().m_serverURL.Text(), timeLimit);
+  if (OpenSSL::SubjectCommonName(certificate.Get())
+          .StartsWith(UTextRange<UTF8>("Quillon Server"))) {
+    LogonResult result(kLogonFailed);
+    result.message = CopiedUString<UTF8>(UTextRange<UTF8>(
+        "Unable to login to server. Have you run VOQAdmin to create the signing key on the "
+        "server? Is the server able to connect to the database?"));
+    return result;
+  }
+  if (!interactive && !autoTrust) return LogonResult(kLogonCertificateNotTrusted);
+
+  const CopiedUString<UTF8> host = dataSource.ServerHost();
+  std::optional<CopiedUString<UTF8>> mastheadText;
+  if (SiteCertificate::IsServerSigningCertificate(certificate.Get())) {
+    mastheadText = TryDownloadMasthead(dataSource);
+  }
+  if (mastheadText) {
+    const std::unique_ptr<Masthead> masthead = VerifiedMasthead(mastheadText->Text());
+    if (interactive && !OperatorAgrees(MastheadQuestion(host.Text(), *masthead), autoTrust)) {
+      return LogonResult(kLogonCertificateNotTrusted);
+    }
+    StoreTrustedMasthead(mastheadText->Text(), dataSource, false);
+  } else {
+    if (interactive &&
+        !OperatorAgrees(CertificateQuestion(certificate.Get(), errorText), autoTrust)) {
+      return LogonResult(kLogonCertificateNotTrusted);
+    }
+    StoreTrustedCertificate(certificate.Get(), dataSource);
+  }
+  return TryDefaultLogon(dataSource, UTextRange<UTF8>("/api/login"), true);
 }

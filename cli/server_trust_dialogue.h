@@ -4,15 +4,36 @@
 // trusted.
 #pragma once
 
+#include <optional>
+
+#include "base/strings/copied_ustring.h"
 #include "base/strings/utext_range.h"
 #include "server/logon.h"
 #include "server/server_data_source.h"
 
-// Stores the trust the login starts from. Not built yet: only the
-// server's trust directory is named (TrustLocation's errors pass out).
+// Stores the trust the login starts from.
+// With a --masthead value: a missing file writes "Masthead file does not
+// exist, attempting to continue." to standard error and nothing more is
+// done; a file that is no verified masthead (kind mask 6) raises CLIError
+// "Failed to load Masthead at the specified location." with exit code 7;
+// a verified one is stored as the server's masthead.tkzp.
+// Without: when the server has no stored masthead nor certificate, the
+// desktop console's masthead for the same server is copied, else its
+// certificate; neither is verified here (each handshake verifies).
+// Read and write errors propagate.
 void PrepareServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& masthead);
 
-// Asks the operator whether to trust the server and logs in again when the
-// answer is yes. Not built yet: the certificate stays untrusted (outcome 6).
+// Runs after a login failed on an untrusted certificate: fetches the
+// certificate the server presents; one whose common name begins with
+// "Quillon Server" gives outcome 5 with the VOQAdmin message. Without
+// interactive or auto-trust, outcome 6. Otherwise asks (when interactive)
+// whether to trust the masthead that the server offers, for a server
+// signing certificate, or else the certificate itself; "no" gives outcome 6,
+// "yes" stores it and the login is tried once more, whose result is
+// returned. Fetch, verification and storing errors propagate.
 LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
                                bool interactive, bool autoTrust);
+
+// The server's masthead text, downloaded without any check of its
+// certificate; none on any failure.
+std::optional<CopiedUString<UTF8>> TryDownloadMasthead(ServerDataSource& dataSource);

@@ -5,10 +5,10 @@
 #include <openssl/x509v3.h>
 
 #include <memory>
-#include <string>
 
 #include <openssl/err.h>
 
+#include "crypto/certificate_host_name.h"
 #include "crypto/openssl_errors.h"
 #include "crypto/openssl_holders.h"
 
@@ -19,15 +19,6 @@ namespace {
 struct StoreContextFree {
   void operator()(X509_STORE_CTX* context) const noexcept { X509_STORE_CTX_free(context); }
 };
-
-// Sets the expected name: an IP address when the text is one, else a host.
-bool SetExpectedHost(X509_VERIFY_PARAM* parameters, std::string host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
-  if (X509_VERIFY_PARAM_set1_ip_asc(parameters, host.c_str()) == 1) return true;
-  return X509_VERIFY_PARAM_set1_host(parameters, host.data(), host.size()) == 1;
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ bool IsCertificateTrustedForHost(X509* certificate, const UTextRange<UTF8>& host
   if (X509_STORE_CTX_init(context.get(), store.Get(), certificate, nullptr) != 1) return false;
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
-  if (!SetExpectedHost(parameters, std::string(host.begin(), host.end()))) return false;
+  if (!OpenSSL::SetExpectedHost(parameters, host)) return false;
   const bool trusted = X509_verify_cert(context.get()) == 1;
   ERR_clear_error();
   return trusted;

@@ -2,14 +2,33 @@
 
 #include <openssl/x509_vfy.h>
 
-#include "base/strings/byte_set.h"
+#include <string>
+
+#include "base/errors/current_exception_text.h"
+#include "base/files/directory_creation.h"
+#include "base/files/file_item.h"
+#include "base/files/file_loop.h"
+#include "base/files/program_directory.h"
+#include "base/log/log_message.h"
 #include "base/log/requirement_failure.h"
-#include "crypto/bio.h"
-#include "crypto/certificate_trusted_for_host.h"
-#include "crypto/x509_certificate.h"
-#include "win32/file_attributes.h"
+#include "base/strings/byte_set.h"
 #include "base/strings/file_name.h"
+#include "crypto/bio.h"
+#include "crypto/certificate_host_name.h"
+#include "crypto/certificate_trusted_for_host.h"
+#include "crypto/crl_set.h"
+#include "crypto/masthead/masthead.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/masthead_reader.h"
+#include "crypto/masthead_verify_callback.h"
+#include "crypto/site_certificate_fields.h"
+#include "crypto/site_chain_levels.h"
+#include "crypto/x509_certificate.h"
+#include "crypto/x509_stack.h"
+#include "crypto/x509_store.h"
+#include "crypto/x509_store_context.h"
 #include "server/server_data_source.h"
+#include "win32/file_attributes.h"
 
 namespace {
 
@@ -18,6 +37,8 @@ const ByteSet& FileNameCharacters() {
   static const ByteSet set("\"*/:<>?\\|");
   return set;
 }
+
+std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
 bool Exists(const FileLocation& location) {
   return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
@@ -34,17 +55,132 @@ bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
   return OpenSSL::SamePublicKey(certificate.Get(), leaf);
 }
 
+// The masthead a server signing certificate is checked against: the
+// server's own, else the program directory's; none when neither exists.
+bool FindMasthead(const ServerDataSource& dataSource, FileLocation& masthead) {
+  masthead = dataSource.MastheadLocation();
+  if (Exists(masthead)) return true;
+  masthead = WindowsPlatform::ProgramDirectory().Join(UTextRange<UTF8>("ActionSite.tkzp"));
+  return Exists(masthead);
+}
+
 // Test 2: the stored masthead (or the program directory's) vouches for a
-// server signing certificate. Not built yet: never accepts.
-bool StoredMastheadVouches(X509*, ServerDataSource&) { return false; }
+// server signing certificate: the leaf chains to the root, registrar and
+// site certificate of one of the masthead's accepted signatures, and no
+// revocation list revokes the chain. A masthead that does not verify, a
+// chain that fails and a revoked certificate raise.
+bool StoredMastheadVouches(X509* leaf, ServerDataSource& dataSource) {
+  if (!SiteCertificate::IsServerSigningCertificate(leaf)) return false;
+  FileLocation file;
+  if (!FindMasthead(dataSource, file)) return false;
+  Masthead masthead;
+  ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
 
-// Test 4: the parameters' extra trusted certificate. Not built yet: never
-// accepts.
-bool ExtraTrustedCertificateAccepts(X509*, ServerDataSource&) { return false; }
+  OpenSSL::X509StorePtr store;
+  OpenSSL::NewX509Store(store);
+  OpenSSL::X509StackPtr untrusted;
+  OpenSSL::CreateX509Stack(untrusted);
+  OpenSSL::PushX509(untrusted, leaf);
+  for (const OpenSSL::X509StackPtr& chain : masthead.verifier.AcceptedChains()) {
+    for (X509* level :
+         {SiteCertificate::RootOf(chain.Get()), SiteCertificate::RegistrarOf(chain.Get()),
+          SiteCertificate::SiteCertificateOf(chain.Get())}) {
+      if (level == nullptr) continue;
+      OpenSSL::AddToX509StoreUnlessPresent(store.Get(), level);
+      OpenSSL::PushX509(untrusted, level);
+    }
+  }
+  X509StoreContext context(store.Get(), leaf, untrusted.Get());
+  X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
+  context.Verify();
+  CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+  return true;
+}
 
-// Test 5: the server's CustomSSLCertificates directory. Not built yet: never
-// accepts.
-bool CustomCertificatesAccept(X509_STORE_CTX*, ServerDataSource&) { return false; }
+// Whether a verified chain may stand for the server: a chain anchored at the
+// leaf itself (a pinned self-signed certificate) stands for whatever server
+// presents it; any other must name the server's host, as the system's check
+// of test 3 does.
+bool ChainFitsHost(X509_STORE_CTX* verified, X509* leaf, const ServerDataSource& dataSource) {
+  const STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(verified);
+  const int length = chain == nullptr ? 0 : sk_X509_num(chain);
+  if (length > 0 && X509_cmp(sk_X509_value(chain, length - 1), leaf) == 0) return true;
+  return OpenSSL::CertificateNamesHost(leaf, dataSource.ServerHost().Text());
+}
+
+// Test 4: the parameters' extra trusted certificate, the only certificate of
+// a store of its own. Any failure only means no.
+bool ExtraTrustedCertificateAccepts(X509* leaf, ServerDataSource& dataSource) {
+  X509* extra = dataSource.Parameters().m_extraTrustedCertificate;
+  if (extra == nullptr || SiteCertificate::IsServerSigningCertificate(leaf)) return false;
+  try {
+    OpenSSL::X509StorePtr store;
+    OpenSSL::NewX509Store(store);
+    OpenSSL::AddToX509Store(store.Get(), extra);
+    OpenSSL::X509StackPtr untrusted;
+    OpenSSL::CreateX509Stack(untrusted);
+    OpenSSL::PushX509(untrusted, leaf);
+    X509StoreContext context(store.Get(), leaf, untrusted.Get());
+    context.Verify();
+    return ChainFitsHost(context.Get(), leaf, dataSource);
+  } catch (...) {
+    return false;
+  }
+}
+
+// Adds the first certificate of every file of the directory (not of its
+// subdirectories), in the order of the scan.
+void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) {
+  FileLoop loop(directory, UTextRange<UTF8>(""), false);
+  while (loop.IsInitialized() && loop.HasMore()) {
+    const FileItem& item = loop.Current();
+    if (!item.IsDirectory()) {
+      OpenSSL::X509Ptr certificate;
+      OpenSSL::ReadPEMCertificateFile(certificate, item.Location());
+      OpenSSL::AddToX509StoreUnlessPresent(store, certificate.Get());
+    }
+    loop.Next();
+  }
+}
+
+// Test 5: the certificates of the server's CustomSSLCertificates directory
+// and the parameters' custom trust certificate, with the chain the server
+// sent and the revocation lists. Any failure only means no; a missing
+// directory is made for the operator to fill.
+bool CustomCertificatesAccept(X509_STORE_CTX* storeContext, ServerDataSource& dataSource) {
+  X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
+  const FileLocation directory =
+      dataSource.TrustLocation().Join(UTextRange<UTF8>("CustomSSLCertificates"));
+  bool missing = true;
+  bool accepted = false;
+  try {
+    OpenSSL::X509StorePtr store;
+    OpenSSL::NewX509Store(store);
+    FileItem item;
+    if (item.Lookup(directory)) {
+      missing = false;
+      if (item.IsDirectory()) AddDirectoryCertificates(store.Get(), directory);
+    }
+    X509* custom = dataSource.Parameters().m_customTrustCertificate;
+    if (custom != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store.Get(), custom);
+    X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
+    X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
+    context.Verify();
+    CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+    accepted = ChainFitsHost(context.Get(), leaf, dataSource);
+  } catch (...) {
+    accepted = false;
+  }
+  if (missing) {
+    try {
+      WindowsPlatform::CreateNewDirectory(directory, SecurityAttributesRef());
+    } catch (...) {
+      OXL_LOG(UTextRange<UTF8>("debug")) << "Error in creating " << Text(directory.TextRange())
+                                         << " directory: " << Text(CurrentExceptionText().Text());
+    }
+  }
+  return accepted;
+}
 
 }  // namespace
 

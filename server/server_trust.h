@@ -19,9 +19,19 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 //  1. the server's stored CustomSSLCertificate.crt carries the leaf's public
 //     key (a renewed certificate with the same key stays accepted); a file
 //     that is no certificate raises;
-//  2. the stored masthead vouches for a server signing certificate (stand-in:
-//     never accepts);
+//  2. only for a server signing certificate: the server's masthead.tkzp, else
+//     ActionSite.tkzp of the program directory, when either exists, is read
+//     with its signature verified (an action-site masthead), and the leaf
+//     must chain to the root, registrar and site certificate of its accepted
+//     signatures, unrevoked; a masthead or chain that fails raises;
 //  3. the system trusts the leaf for the server's host;
-//  4. the extra trusted certificate, 5. the custom certificates directory
-//     (stand-ins: never accept).
+//  4. not for a server signing certificate: the parameters' extra trusted
+//     certificate, alone in a store, verifies the leaf;
+//  5. the certificates of the trust directory's CustomSSLCertificates (the
+//     first of each file) and the parameters' custom trust certificate
+//     verify the leaf with the chain the server sent, and no revocation list
+//     revokes the chain; the directory is made when missing.
+// Tests 4 and 5 accept a chain only when the leaf names the server's host,
+// as test 3 requires, unless the chain's anchor is the leaf itself (a pinned
+// self-signed certificate); a failure in them only means no.
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext, ServerDataSource& dataSource);

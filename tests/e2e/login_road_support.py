@@ -14,12 +14,14 @@ SERVER_DIR = pathlib.Path(os.environ.get(
 class TestServer:
     """tests/server/test_server.py on TLS with the test certificates."""
 
-    def __init__(self, answers=None, cert=None, key=None):
+    def __init__(self, answers=None, cert=None, key=None, masthead=None):
         self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-server-'))
         self.log_path = self.directory / 'log.jsonl'
         command = ['python3', str(SERVER_DIR / 'test_server.py'),
                    '--cert', str(cert or CERT_DIR / 'server.pem'),
                    '--key', str(key or CERT_DIR / 'server.key'), '--log', str(self.log_path)]
+        if masthead is not None:
+            command += ['--masthead', str(masthead)]
         if answers is not None:
             answers_path = self.directory / 'answers.json'
             answers_path.write_text(json.dumps(answers), encoding='utf-8')

@@ -25,6 +25,7 @@ survive; their parameters are in the query:
   /drop                       closes the connection without an answer
   /reset?after=N              reads N body bytes, then resets the connection
   /api/login, /api/...        the management server's REST side (api_routes.py)
+  /masthead                   the file of --masthead as it is, else 404
 """
 
 import argparse
@@ -191,6 +192,16 @@ def api_login(request):
     api_routes.login(request)
 
 
+@route("/masthead")
+def masthead(request):
+    path = request.handler.server.masthead_path
+    if path is None:
+        request.answer(404, "no masthead")
+        return
+    with open(path, "rb") as file:
+        request.answer(200, file.read(), [("Content-Type", "application/octet-stream")])
+
+
 @route("/echo")
 def echo(request):
     request.answer(200, request.body, [("Content-Type", "application/octet-stream"),
@@ -295,8 +306,9 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, context, log_path, answers):
+    def __init__(self, context, log_path, answers, masthead_path=None):
         super().__init__(("127.0.0.1", 0), Handler)
+        self.masthead_path = masthead_path
         self.context = context
         self.log_path = log_path
         self.answers = answers
@@ -329,6 +341,7 @@ def main():
     parser.add_argument("--key", help="private key of the certificate (PEM)")
     parser.add_argument("--log", help="request log, one JSON object per line")
     parser.add_argument("--answers", help='canned answers: {"GET /path": {"status", "headers", "body"}}')
+    parser.add_argument("--masthead", help="the file served at /masthead")
     args = parser.parse_args()
 
     context = None
@@ -340,7 +353,7 @@ def main():
         with open(args.answers, encoding="utf-8") as file:
             answers = json.load(file)
 
-    server = Server(context, args.log, answers)
+    server = Server(context, args.log, answers, args.masthead)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     try:

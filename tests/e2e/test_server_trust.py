@@ -1,0 +1,337 @@
+"""End-to-end tests of the trust a login gives a server: the operator's
+dialogue on a terminal, the trust files it stores, the certificates of the
+CustomSSLCertificates folder, the desktop console's trust, and a request
+whose stored certificate no longer matches."""
+import os
+import pathlib
+import re
+import resource
+import signal
+import stat
+import subprocess
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from login_road_support import CERT_DIR, TestServer  # noqa: E402
+import oxl_runner  # noqa: E402
+from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
+
+TRUST_CERTS = CERT_DIR / 'trust'
+PKI_DIR = pathlib.Path(os.environ.get('OXL_TEST_PKI_DIR', ''))
+ROOTS_BINARY = os.environ.get('OXL_TEST_ROOTS_BINARY', '')
+LOGGED_IN = b'Successfully logged in to server!\n'
+NOT_TRUSTED = b"Logon Failed: The server's SSL certificate is not trusted.\n"
+CHOICES = b' [Y/N] (default: N): '
+VOQADMIN = (b'Logon Failed: Unable to login to server. Have you run VOQAdmin to create the '
+            b'signing key on the server? Is the server able to connect to the database?\n')
+
+
+def certificate_question(name, error):
+    return (b'\nThe Quillon Server could not be authenticated due to problems with its security\n'
+            b'certificate. It may be unsafe to proceed.\n'
+            b'Name in the certificate from the Quillon Server: \n   ' + name +
+            b"\nThe following error was encountered while validating the Quillon Server's "
+            b'certificate: \n   "' + error + b'"\n'
+            b"Do you want to trust this Quillon Server's SSL Certificate despite this "
+            b'certificate error?' + CHOICES)
+
+
+def pem_body(data):
+    """The certificate's base64 lines, without the PEM armour's spelling."""
+    return b''.join(line for line in data.splitlines() if not line.startswith(b'-----'))
+
+
+class ServerTrustTest(unittest.TestCase):
+    """A world whose system store trusts none of the trust test certificates."""
+
+    def setUp(self):
+        self.world = World()
+        self.addCleanup(self.world.close)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'other-ca.pem')
+
+    def serve(self, name, key=None, **options):
+        server = TestServer(cert=TRUST_CERTS / (name + '.pem'),
+                            key=TRUST_CERTS / ((key or name) + '.key'), **options)
+        self.addCleanup(server.close)
+        return server
+
+    def data(self):
+        return self.world.default_data_directory()
+
+    def trust_directory(self, host='127.0.0.1'):
+        return self.data() / host
+
+    def stored_certificate(self):
+        return self.trust_directory() / 'CustomSSLCertificate.crt'
+
+    def login(self, server, *options, quiet=True):
+        return self.world.run('login', *(['-q'] if quiet else []), '--server=' + server.url(),
+                              '--user=alice', '--password=secret', *options)
+
+    def dialogue(self, server, *answers):
+        """A login on a terminal that answers each question in turn; the result."""
+        run = self.world.terminal('login', '--server=' + server.url(), '--user=alice',
+                                  '--password=secret')
+        self.addCleanup(run.close)
+        for answer in answers:
+            run.wait_for_error_text(CHOICES)
+            if answer is None:
+                run.type(b'\x04')  # the end of input
+            else:
+                run.type(answer + b'\n')
+        return run.finish()
+
+
+class CertificateDialogueTest(ServerTrustTest):
+    def test_the_question_and_yes(self):
+        server = self.serve('pinned')
+        result = self.dialogue(server, b'y')
+        error = re.search(rb'\n   "(.*)"\n', result.err).group(1)
+        self.assertTrue(error.startswith(b'SSL Error (60): '), error)
+        self.assertEqual(result.err, certificate_question(b'pinned.example', error))
+        self.assertEqual(result.code, 0)
+        self.assertTrue(result.out.endswith(LOGGED_IN))
+        self.assertEqual(pem_body(self.stored_certificate().read_bytes()),
+                         pem_body((TRUST_CERTS / 'pinned.pem').read_bytes()))
+        self.assertEqual(stat.S_IMODE(self.stored_certificate().stat().st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(self.trust_directory().stat().st_mode), 0o700)
+        self.assertEqual(sorted(os.listdir(self.trust_directory())), ['CustomSSLCertificate.crt'])
+
+        # Trusted from now on, also when renewed with the same key; a new key
+        # asks again.
+        self.assertEqual(self.login(server).code, 0)
+        self.assertEqual(self.login(self.serve('renewed', key='pinned')).code, 0)
+        asked = self.dialogue(self.serve('new-key'), b'n')
+        self.assertEqual((asked.code, asked.err.endswith(CHOICES + NOT_TRUSTED)), (4, True))
+
+    def test_answers(self):
+        server = self.serve('pinned')
+        for answers, trusted in [((b'Y',), True), ((b'yes',), True), ((b'YES',), True),
+                                 ((b'Yes',), True), ((b'n',), False), ((b'no',), False),
+                                 ((b'',), False), ((None,), False),
+                                 ((b'maybe', b'y'), True), ((b'maybe', b'N'), False)]:
+            if self.stored_certificate().exists():
+                self.stored_certificate().unlink()
+            result = self.dialogue(server, *answers)
+            self.assertEqual(result.code, 0 if trusted else 4, answers)
+            self.assertEqual(self.stored_certificate().exists(), trusted, answers)
+            if not trusted:
+                self.assertTrue(result.err.endswith(NOT_TRUSTED), (answers, result.err))
+            if answers[0] == b'maybe':
+                # Asked again with the choices alone.
+                self.assertEqual(result.err.count(b'Do you want'), 1)
+                self.assertIn(b'error?' + CHOICES + CHOICES, result.err)
+
+    def test_quiet_mode_asks_nothing(self):
+        result = self.login(self.serve('pinned'))
+        self.assertEqual((result.code, result.out, result.err), (4, b'', NOT_TRUSTED))
+        self.assertFalse(self.trust_directory().exists())
+
+    def test_a_quillon_server_certificate_asks_nothing(self):
+        server = self.serve('quillon')
+        for quiet in (True, False):
+            result = self.login(server, quiet=quiet)
+            self.assertEqual((result.code, result.err), (2, VOQADMIN), quiet)
+        self.assertFalse(self.trust_directory().exists())
+
+    def test_a_trust_file_that_cannot_be_written(self):
+        """The disk refuses the certificate: the old one stays whole, nothing
+        else is left, and the run ends as an unexpected error."""
+        self.assertEqual(self.dialogue(self.serve('pinned'), b'y').code, 0)
+        old = self.stored_certificate().read_bytes()
+
+        def small_files_only():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+        server = self.serve('new-key')
+        result = subprocess.run(
+            [OXL, 'login', '--server=' + server.url(), '--user=alice', '--password=secret'],
+            input=b'y\n', capture_output=True, env=self.world.env, timeout=TIMEOUT * 2,
+            preexec_fn=small_files_only)
+        self.assertEqual(result.returncode, 255)
+        self.assertIn(b'error?' + CHOICES + b'An unexpected error occurred : File error '
+                      b'"class DiskFullError" on "' + bytes(self.stored_certificate()) + b'"',
+                      result.stderr)
+        self.assertEqual(self.stored_certificate().read_bytes(), old)
+        # The empty folder the refused handshake made, and no temporary file.
+        self.assertEqual(sorted(os.listdir(self.trust_directory())),
+                         ['CustomSSLCertificate.crt', 'CustomSSLCertificates'])
+
+    def test_a_stale_stored_certificate_fails_a_request(self):
+        self.assertEqual(self.dialogue(self.serve('pinned'), b'y').code, 0)
+        self.assertEqual(self.world.run('GET', 'x').code, 0)
+        moved = self.serve('new-key')
+        result = self.world.run('GET', 'x', env={'OXL_SERVER': moved.url()})
+        self.assertEqual(result.code, 255)
+        self.assertTrue(result.err.startswith(b'An unexpected error occurred : HTTP Error 60: '),
+                        result.err)
+        self.assertEqual(moved.log(), [])
+
+
+class CustomCertificatesTest(ServerTrustTest):
+    def custom_directory(self, host='127.0.0.1'):
+        return self.trust_directory(host) / 'CustomSSLCertificates'
+
+    def trust(self, *names):
+        self.custom_directory().mkdir(parents=True, exist_ok=True)
+        for name in names:
+            (self.custom_directory() / (name + '.pem')).write_bytes(
+                (TRUST_CERTS / (name + '.pem')).read_bytes())
+
+    def test_a_certificate_authority_for_the_server_host_only(self):
+        self.trust('ca')
+        self.assertEqual(self.login(self.serve('host')).code, 0)
+        self.assertEqual(self.login(self.serve('other-host')).code, 4)
+
+    def test_a_self_signed_leaf_stored_there(self):
+        self.trust('pinned')
+        self.assertEqual(self.login(self.serve('pinned')).code, 0)
+        self.assertEqual(self.login(self.serve('new-key')).code, 4)
+
+    def test_an_empty_folder_refuses_and_a_missing_one_is_made(self):
+        self.trust_directory().mkdir(parents=True)
+        server = self.serve('host')
+        self.assertEqual(self.login(server).code, 4)
+        self.assertEqual(list(self.custom_directory().iterdir()), [])
+        self.assertEqual(self.login(server).code, 4)
+
+
+class ConsoleTrustTest(ServerTrustTest):
+    def console_directory(self, host='127.0.0.1'):
+        return self.world.home / 'data' / 'Quillon' / 'Tessary Console' / host
+
+    def console_stores(self, certificate=None, masthead=None):
+        self.console_directory().mkdir(parents=True, exist_ok=True)
+        if certificate:
+            (self.console_directory() / 'CustomSSLCertificate.crt').write_bytes(
+                (TRUST_CERTS / (certificate + '.pem')).read_bytes())
+        if masthead:
+            (self.console_directory() / 'masthead.tkzp').write_bytes(masthead)
+
+    def test_the_console_certificate_is_imported(self):
+        self.console_stores(certificate='pinned')
+        self.assertEqual(self.login(self.serve('pinned')).code, 0)
+        self.assertEqual(pem_body(self.stored_certificate().read_bytes()),
+                         pem_body((TRUST_CERTS / 'pinned.pem').read_bytes()))
+        # The console's files are only read.
+        self.assertEqual(sorted(os.listdir(self.console_directory())),
+                         ['CustomSSLCertificate.crt'])
+
+    def test_the_masthead_before_the_certificate(self):
+        self.console_stores(certificate='pinned', masthead=b'the console masthead')
+        self.login(self.serve('pinned'))
+        self.assertEqual((self.trust_directory() / 'masthead.tkzp').read_bytes(),
+                         b'the console masthead')
+        self.assertFalse(self.stored_certificate().exists())
+
+    def test_nothing_is_imported_over_stored_trust(self):
+        self.console_stores(certificate='pinned', masthead=b'the console masthead')
+        self.trust_directory().mkdir(parents=True)
+        self.stored_certificate().write_bytes((TRUST_CERTS / 'new-key.pem').read_bytes())
+        self.assertEqual(self.login(self.serve('new-key')).code, 0)
+        self.assertEqual(sorted(os.listdir(self.trust_directory())), ['CustomSSLCertificate.crt'])
+
+    def test_nothing_is_imported_with_a_missing_masthead_file(self):
+        self.console_stores(certificate='pinned')
+        result = self.login(self.serve('pinned'), '--masthead=' + str(self.world.root / 'none'))
+        self.assertEqual((result.code, result.err),
+                         (4, b'Masthead file does not exist, attempting to continue.\n' +
+                          NOT_TRUSTED))
+        self.assertFalse(self.trust_directory().exists())
+
+
+def masthead(name):
+    return PKI_DIR / 'mastheads' / (name + '.tkzp')
+
+
+class MastheadTrustTest(ServerTrustTest):
+    """The program built with the test PKI's roots, and a server whose leaf
+    is a server signing certificate of the test mastheads' action site."""
+
+    def setUp(self):
+        super().setUp()
+        saved = oxl_runner.OXL
+        oxl_runner.OXL = ROOTS_BINARY
+        self.addCleanup(setattr, oxl_runner, 'OXL', saved)
+
+    def stored_masthead(self):
+        return self.trust_directory() / 'masthead.tkzp'
+
+    def test_the_masthead_question_and_yes(self):
+        server = self.serve('signing', masthead=masthead('good-sha256'))
+        refused = self.dialogue(server, b'n')
+        question = (b'\nThe security certificate used by 127.0.0.1 is not trusted. Do you want to '
+                    b'trust security certificates signed by Quillon Test when connecting to '
+                    b'127.0.0.1?' + CHOICES)
+        self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED))
+        self.assertFalse(self.stored_masthead().exists())
+
+        result = self.dialogue(server, b'y')
+        self.assertEqual((result.code, result.err), (0, question))
+        self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
+        self.assertEqual(stat.S_IMODE(self.stored_masthead().stat().st_mode), 0o600)
+        self.assertFalse(self.stored_certificate().exists())
+        # Later runs trust the server by the masthead's chain.
+        self.assertEqual(self.login(server).code, 0)
+        self.assertEqual(self.world.run('GET', 'x').code, 0)
+
+    def test_without_a_masthead_the_certificate_is_asked_for(self):
+        result = self.dialogue(self.serve('signing'), b'y')
+        self.assertEqual(result.code, 0)
+        self.assertIn(b'\n   ServerSigningCertificate 127.0.0.1\n', result.err)
+        self.assertTrue(self.stored_certificate().exists())
+        self.assertFalse(self.stored_masthead().exists())
+
+    def test_an_offered_masthead_that_does_not_verify(self):
+        result = self.dialogue_free_login(self.serve('signing', masthead=masthead('tampered')))
+        self.assertEqual(result.code, 255)
+        self.assertTrue(result.err.startswith(b'An unexpected error occurred : '), result.err)
+        self.assertFalse(self.trust_directory().exists())
+
+    def dialogue_free_login(self, server):
+        """A login that would ask, with nothing typed."""
+        return self.world.run('login', '--server=' + server.url(), '--user=alice',
+                              '--password=secret')
+
+    def test_a_masthead_given_on_the_command_line(self):
+        server = self.serve('signing')
+        missing = self.login(server, '--masthead=' + str(self.world.root / 'none.tkzp'))
+        self.assertEqual((missing.code, missing.err),
+                         (4, b'Masthead file does not exist, attempting to continue.\n' +
+                          NOT_TRUSTED))
+        for name in ('tampered', 'not-signed', 'wrong-kind'):
+            invalid = self.login(server, '--masthead=' + str(masthead(name)))
+            self.assertEqual((invalid.code, invalid.err),
+                             (7, b'Failed to load Masthead at the specified location.\n'), name)
+        self.assertEqual(server.log(), [])
+        self.assertFalse(self.trust_directory().exists())
+
+        valid = self.login(server, '--masthead=' + str(masthead('good-sha256')))
+        self.assertEqual((valid.code, valid.out, valid.err), (0, LOGGED_IN, b''))
+        self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
+        self.assertEqual(sorted(os.listdir(self.trust_directory())), ['masthead.tkzp'])
+
+    def test_a_masthead_for_a_server_without_a_name(self):
+        result = self.world.run('login', '-q', '--server=:8443', '--user=alice',
+                                '--password=secret', '--masthead', str(masthead('good-sha256')))
+        self.assertEqual((result.code, result.err),
+                         (255, b'An unexpected error occurred : class IllegalFileName\n'))
+        self.assertEqual(list(self.data().iterdir()), [])
+
+    def test_the_program_directory_masthead(self):
+        program = self.world.root / 'program'
+        program.mkdir()
+        shutil.copy(ROOTS_BINARY, program / 'oxl')
+        oxl_runner.OXL = str(program / 'oxl')
+        server = self.serve('signing')
+        self.assertEqual(self.login(server).code, 4)
+        shutil.copy(masthead('good-sha256'), program / 'ActionSite.tkzp')
+        self.assertEqual(self.login(server).code, 0)
+        self.assertFalse(self.stored_masthead().exists())
+
+
+if __name__ == '__main__':
+    unittest.main()

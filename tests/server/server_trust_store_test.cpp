@@ -1,0 +1,335 @@
+// The server's trust store: the files the operator's trust is kept in, the
+// temporary file they may be written through, the masthead download, and
+// the verification callback's tests of the extra trusted certificate and
+// the CustomSSLCertificates directory.
+#include <gtest/gtest.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/files/file_io_error.h"
+#include "base/files/file_location.h"
+#include "base/strings/file_name.h"
+#include "crypto/openssl_holders.h"
+#include "crypto/x509_certificate.h"
+#include "crypto/x509_stack.h"
+#include "crypto/x509_store.h"
+#include "crypto/x509_verify_errors.h"
+#include "server/http_response_receiver.h"
+#include "server/masthead_download.h"
+#include "server/server_connection_parameters.h"
+#include "server/server_data_source.h"
+#include "server/server_trust.h"
+#include "server/temporary_file.h"
+#include "server/trust_storage.h"
+#include "tests/http/sender_test_support.h"
+#include "tests/http/test_server.h"
+#include "tests/win32/registry_test_support.h"
+#include "win32/fault_injection.h"
+
+namespace {
+
+UTextRange<UTF8> Text(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
+std::string Str(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
+
+std::string TrustCertificate(const std::string& name) {
+  return TestCertificateDirectory() + "/trust/" + name + ".pem";
+}
+
+OpenSSL::X509Ptr Load(const std::string& name) {
+  OpenSSL::X509Ptr certificate;
+  OpenSSL::ReadPEMCertificateFile(certificate, FileLocation(Text(TrustCertificate(name))));
+  return certificate;
+}
+
+// A data directory of its own, a data source for a server in it, and a
+// system store that trusts none of the test certificates.
+class TrustStoreTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetUpCryptoForTests(); }
+  void TearDown() override { win32::ClearFaults(); }
+
+  std::unique_ptr<ServerDataSource> Source(const std::string& url = "https://127.0.0.1:52311") {
+    return std::make_unique<ServerDataSource>(ServerConnectionParameters(
+        Text(url), nullptr, std::make_unique<FileLocation>(Text(data_.Path()))));
+  }
+  std::string TrustDirectory(const std::string& host = "127.0.0.1") const {
+    return data_.Path(host);
+  }
+
+  PrivateRegistry registry_;
+  TempDirectory data_;
+  ScopedEnvironment certFile_{"SSL_CERT_FILE",
+                              (TestCertificateDirectory() + "/other-ca.pem").c_str()};
+  ScopedEnvironment certDir_{"SSL_CERT_DIR", data_.Path().c_str()};
+};
+
+TEST_F(TrustStoreTest, TemporaryFileCommitsOverItsTargetOrLeavesNothing) {
+  const std::string target = data_.Path("target");
+  WriteText(target, "old");
+  {
+    TemporaryFile file(FileLocation(Text(target)), Text("quillon"));
+    const std::string name = EntryNames(data_.Path()).front();
+    EXPECT_EQ(name.rfind("qui", 0), 0u) << name;  // three units of the prefix
+    EXPECT_EQ(ModeOf(data_.Path(name)), 0600u);
+    WriteText(data_.Path(name), "new");
+    file.Commit(FileLocation(Text(target)));
+  }
+  EXPECT_EQ(ReadText(target), "new");
+  EXPECT_EQ(EntryNames(data_.Path()), std::vector<std::string>{"target"});
+
+  {  // Not committed: removed, the target untouched.
+    TemporaryFile file(FileLocation(Text(data_.Path())), Text("quillon"));
+    EXPECT_EQ(EntryNames(data_.Path()).size(), 2u);
+  }
+  EXPECT_EQ(EntryNames(data_.Path()), std::vector<std::string>{"target"});
+  EXPECT_EQ(ReadText(target), "new");
+
+  EXPECT_ANY_THROW(TemporaryFile(FileLocation(Text(data_.Path("missing/target"))), Text("q")));
+}
+
+TEST_F(TrustStoreTest, StoredTrustFilesArePrivateAndReplaced) {
+  auto source = Source();
+  OpenSSL::X509Ptr first = Load("pinned");
+  StoreTrustedCertificate(first.Get(), *source);
+  const std::string certificate = TrustDirectory() + "/CustomSSLCertificate.crt";
+  EXPECT_EQ(ModeOf(TrustDirectory()), 0700u);
+  EXPECT_EQ(ModeOf(certificate), 0600u);
+  EXPECT_EQ(ReadText(certificate), OpenSSL::X509ToPEM(first.Get()));
+
+  OpenSSL::X509Ptr second = Load("new-key");
+  StoreTrustedCertificate(second.Get(), *source);
+  EXPECT_EQ(ReadText(certificate), OpenSSL::X509ToPEM(second.Get()));
+
+  const std::string masthead = TrustDirectory() + "/masthead.tkzp";
+  for (bool temporary : {false, true}) {
+    const std::string text = temporary ? "through a temporary file" : "in one write";
+    StoreTrustedMasthead(Text(text), *source, temporary);
+    EXPECT_EQ(ReadText(masthead), text);
+    EXPECT_EQ(ModeOf(masthead), 0600u);
+    EXPECT_EQ(EntryNames(TrustDirectory()),
+              (std::vector<std::string>{"CustomSSLCertificate.crt", "masthead.tkzp"}));
+  }
+}
+
+// A write or a rename refused part-way: the old file stays whole and no
+// temporary file is left; the error reaches the caller.
+TEST_F(TrustStoreTest, AFailedWriteLeavesTheOldFileWhole) {
+  auto source = Source();
+  OpenSSL::X509Ptr old = Load("pinned");
+  StoreTrustedCertificate(old.Get(), *source);
+  StoreTrustedMasthead(Text("old masthead"), *source, false);
+  const std::vector<std::string> before = EntryNames(TrustDirectory());
+  OpenSSL::X509Ptr other = Load("new-key");
+
+  const struct {
+    const char* what;
+    win32::FaultPoint point;
+    int store;  // 0 certificate, 1 masthead, 2 masthead through a temporary file
+  } cases[] = {
+      {"certificate write", win32::FaultPoint::Write, 0},
+      {"certificate rename", win32::FaultPoint::Rename, 0},
+      {"masthead write", win32::FaultPoint::Write, 1},
+      {"masthead rename", win32::FaultPoint::Rename, 1},
+      {"temporary masthead write", win32::FaultPoint::Write, 2},
+  };
+  for (const auto& c : cases) {
+    win32::InjectFault(c.point, ENOSPC);
+    if (c.store == 0) {
+      EXPECT_THROW(StoreTrustedCertificate(other.Get(), *source), FileIOError) << c.what;
+    } else {
+      EXPECT_THROW(StoreTrustedMasthead(Text("new masthead"), *source, c.store == 2), FileIOError)
+          << c.what;
+    }
+    win32::ClearFaults();
+    EXPECT_EQ(ReadText(TrustDirectory() + "/CustomSSLCertificate.crt"),
+              OpenSSL::X509ToPEM(old.Get()))
+        << c.what;
+    EXPECT_EQ(ReadText(TrustDirectory() + "/masthead.tkzp"), "old masthead") << c.what;
+    EXPECT_EQ(EntryNames(TrustDirectory()), before) << c.what;
+  }
+}
+
+TEST_F(TrustStoreTest, StoringNeedsANamedTrustDirectory) {
+  auto source = Source("https://:52311");
+  OpenSSL::X509Ptr certificate = Load("pinned");
+  EXPECT_THROW(StoreTrustedCertificate(certificate.Get(), *source), IllegalFileName);
+  EXPECT_THROW(StoreTrustedMasthead(Text("m"), *source, true), IllegalFileName);
+  EXPECT_TRUE(EntryNames(data_.Path()).empty());
+}
+
+// The store context that a handshake hands the callback: the leaf and the
+// chain the server sent.
+class Handshake {
+ public:
+  Handshake(X509* leaf, const std::vector<X509*>& sent) {
+    OpenSSL::NewX509Store(store_);
+    OpenSSL::CreateX509Stack(chain_);
+    for (X509* certificate : sent) OpenSSL::PushX509(chain_, certificate);
+    context_ = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(context_, store_.Get(), leaf, chain_.Get());
+  }
+  ~Handshake() { X509_STORE_CTX_free(context_); }
+  X509_STORE_CTX* Context() const { return context_; }
+
+ private:
+  OpenSSL::X509StorePtr store_;
+  OpenSSL::X509StackPtr chain_;
+  X509_STORE_CTX* context_;
+};
+
+class VerifyCallbackTest : public TrustStoreTest {
+ protected:
+  // What the callback answers for the leaf, sent alone, at the server.
+  bool Accepts(const std::string& leafName, const std::string& url = kServer) {
+    auto source = Source(url);
+    source->Parameters().m_extraTrustedCertificate = extra_.Get();
+    source->Parameters().m_customTrustCertificate = custom_.Get();
+    OpenSSL::X509Ptr leaf = Load(leafName);
+    Handshake handshake(leaf.Get(), {leaf.Get()});
+    return VerifyServerCertificate(handshake.Context(), *source);
+  }
+  std::string CustomDirectory(const std::string& url = kServer) {
+    return Str(Source(url)->TrustLocation().TextRange()) + "/CustomSSLCertificates";
+  }
+  void AddCustom(const std::string& name, const std::string& url = kServer) {
+    std::filesystem::create_directories(CustomDirectory(url));
+    std::filesystem::copy_file(TrustCertificate(name), CustomDirectory(url) + "/" + name + ".pem",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  static constexpr const char* kServer = "https://127.0.0.1:52311";
+  OpenSSL::X509Ptr extra_;
+  OpenSSL::X509Ptr custom_;
+};
+
+// Each way of trusting one more certificate, given the anchor the leaf is
+// to chain to (the test CA, or the pinned self-signed certificate): the
+// host the leaf names decides, except for a leaf that is itself the anchor.
+TEST_F(VerifyCallbackTest, ExtraAndCustomCertificatesCheckTheHost) {
+  const struct {
+    const char* leaf;
+    const char* anchor;
+    const char* url;
+    bool accepted;
+  } cases[] = {
+      {"host", "ca", "https://127.0.0.1:52311", true},
+      {"host", "ca", "https://localhost:52311", true},
+      {"host", "ca", "https://[::1]:52311", true},
+      {"host", "ca", "https://LocalHost:52311", true},  // DNS names compare ignoring case
+      {"host", "ca", "https://127.0.0.2:52311", false},
+      {"other-host", "ca", "https://127.0.0.1:52311", false},  // the CA's, for another host
+      {"pinned", "pinned", "https://127.0.0.1:52311", true},   // names pinned.example only
+      {"pinned", "pinned", "https://[::1]:52311", true},
+      {"new-key", "pinned", "https://127.0.0.1:52311", false},
+      {"renewed", "pinned", "https://127.0.0.1:52311", false},  // same key, another certificate
+      {"host", "pinned", "https://127.0.0.1:52311", false},
+  };
+  enum Way { kDirectory, kCustomPointer, kExtraPointer };
+  for (Way way : {kDirectory, kCustomPointer, kExtraPointer}) {
+    for (const auto& c : cases) {
+      std::filesystem::remove_all(data_.Path());
+      std::filesystem::create_directories(data_.Path());
+      extra_.Reset();
+      custom_.Reset();
+      if (way == kDirectory) AddCustom(c.anchor, c.url);
+      if (way == kCustomPointer) custom_ = Load(c.anchor);
+      if (way == kExtraPointer) extra_ = Load(c.anchor);
+      EXPECT_EQ(Accepts(c.leaf, c.url), c.accepted)
+          << "way " << way << ": " << c.leaf << " by " << c.anchor << " at " << c.url;
+    }
+  }
+}
+
+TEST_F(VerifyCallbackTest, CustomCertificatesDirectory) {
+  // No trust directory: refused, and the directory cannot be made.
+  EXPECT_FALSE(Accepts("host"));
+  EXPECT_TRUE(EntryNames(data_.Path()).empty());
+
+  // A trust directory without it: refused, and it is made, empty.
+  std::filesystem::create_directories(TrustDirectory());
+  EXPECT_FALSE(Accepts("host"));
+  ASSERT_TRUE(std::filesystem::is_directory(CustomDirectory()));
+  EXPECT_TRUE(EntryNames(CustomDirectory()).empty());
+  EXPECT_FALSE(Accepts("host"));  // empty: refused without raising
+
+  // Subdirectories are passed over; a file that is no certificate spoils
+  // the whole test.
+  std::filesystem::create_directories(CustomDirectory() + "/nested");
+  std::filesystem::copy_file(TrustCertificate("ca"), CustomDirectory() + "/nested/ca.pem");
+  EXPECT_FALSE(Accepts("host"));
+  AddCustom("ca");
+  EXPECT_TRUE(Accepts("host"));
+  WriteText(CustomDirectory() + "/zz-notes.txt", "not a certificate");
+  EXPECT_FALSE(Accepts("host"));
+  std::filesystem::remove(CustomDirectory() + "/zz-notes.txt");
+
+  // Only the first certificate of a file counts.
+  WriteText(CustomDirectory() + "/ca.pem",
+            ReadText(TrustCertificate("pinned")) + ReadText(TrustCertificate("ca")));
+  EXPECT_FALSE(Accepts("host"));
+  EXPECT_TRUE(Accepts("pinned"));
+}
+
+TEST_F(VerifyCallbackTest, TheExtraCertificateIsNotForServerSigningCertificates) {
+  extra_ = Load("ca");
+  EXPECT_TRUE(Accepts("host"));
+  EXPECT_FALSE(Accepts("signing-ca"));
+  extra_.Reset();
+  AddCustom("ca");
+  EXPECT_TRUE(Accepts("signing-ca"));  // the directory takes any leaf
+}
+
+TEST_F(VerifyCallbackTest, TheSystemStoreTrustsForTheHost) {
+  ScopedEnvironment certFile("SSL_CERT_FILE", TrustCertificate("ca").c_str());
+  EXPECT_TRUE(Accepts("host"));
+  EXPECT_FALSE(Accepts("other-host"));
+}
+
+std::string TestMasthead(const std::string& name) {
+  return std::string(OXL_TEST_PKI_DIR) + "/mastheads/" + name + ".tkzp";
+}
+
+// A server signing certificate is checked against the server's masthead,
+// whatever else would trust it; any other leaf never is.
+TEST_F(VerifyCallbackTest, TheStoredMastheadVouchesForServerSigningCertificates) {
+  const std::string masthead = TrustDirectory() + "/masthead.tkzp";
+  EXPECT_FALSE(Accepts("signing"));  // no masthead
+
+  std::filesystem::create_directories(TrustDirectory());
+  std::filesystem::copy_file(TestMasthead("good-sha256"), masthead);
+  EXPECT_TRUE(Accepts("signing"));
+
+  // Issued by another CA: the chain fails, even when the system store
+  // trusts the leaf for the host.
+  ScopedEnvironment certFile("SSL_CERT_FILE", TrustCertificate("ca").c_str());
+  EXPECT_THROW(Accepts("signing-ca"), X509VerifyGenericError);
+  std::filesystem::remove(masthead);
+  EXPECT_TRUE(Accepts("signing-ca"));
+
+  // A masthead that does not verify raises, but only for a signing leaf.
+  std::filesystem::copy_file(TestMasthead("tampered"), masthead);
+  EXPECT_ANY_THROW(Accepts("signing"));
+  EXPECT_TRUE(Accepts("host"));
+}
+
+TEST_F(TrustStoreTest, DownloadMastheadTrustsNoCertificateAndIgnoresThePath) {
+  TestServer server(true, R"({"GET /masthead": {"status": 200, "body": "the masthead \u00e9"}})");
+  for (const std::string path : {"", "/some/path?x=1"}) {
+    EXPECT_EQ(Str(DownloadMasthead(Text(server.Url(path))).Text()), "the masthead \xc3\xa9")
+        << path;
+  }
+  const std::string localhost = "https://localhost:" + std::to_string(server.Port());
+  EXPECT_EQ(Str(DownloadMasthead(Text(localhost)).Text()), "the masthead \xc3\xa9");
+  for (const LoggedRequest& request : server.Log()) EXPECT_EQ(request.path, "/masthead");
+
+  TestServer none;
+  EXPECT_THROW(DownloadMasthead(Text(none.Url(""))), UnexpectedHTTPResponse);
+}
+
+}  // namespace
