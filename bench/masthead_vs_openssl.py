@@ -10,10 +10,12 @@ its file with its signature verified for the site kinds of mask 6). The peer
 is `openssl smime -verify -CAfile <the roots of ROOTS_DIR>` on the same file.
 Each is started N times (200 by default), alternately, so that the machine's
 other load falls on both alike; a run that fails stops the benchmark.
-Prints each one's median and mean wall time and the ratio of ours to the
-openssl tool's (goal: at most 1).
+Prints each one's median and mean wall time and median processor time (user
+and system, of the child; steadier on a busy machine), and the ratios of
+ours to the openssl tool's (goal: at most 1).
 """
 import argparse
+import os
 import pathlib
 import statistics
 import subprocess
@@ -22,13 +24,18 @@ import time
 
 
 def timed(command):
+    """Wall time and processor time (user + system) of one run."""
     start = time.perf_counter()
-    process = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    error = process.stderr.read()
+    _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
+    process.stderr.close()
+    process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         raise RuntimeError('%s failed (%d): %s' % (command[0], process.returncode,
-                                                   process.stderr.decode()[-500:]))
-    return elapsed
+                                                   error.decode()[-500:]))
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -56,10 +63,15 @@ def main():
 
     print('masthead verification, whole process, %d runs each' % args.runs)
     for name, values in times.items():
-        print('  %-8s median %7.2f ms   mean %7.2f ms' % (
-            name, statistics.median(values) * 1e3, statistics.mean(values) * 1e3))
-    ratio = statistics.median(times['oxl']) / statistics.median(times['openssl'])
-    print('  ours/openssl (medians) %.2f' % ratio)
+        wall = [value[0] for value in values]
+        cpu = [value[1] for value in values]
+        print('  %-8s wall median %7.2f ms  mean %7.2f ms   cpu median %7.2f ms' % (
+            name, statistics.median(wall) * 1e3, statistics.mean(wall) * 1e3,
+            statistics.median(cpu) * 1e3))
+    for index, what in ((0, 'wall'), (1, 'cpu')):
+        ours = statistics.median(value[index] for value in times['oxl'])
+        theirs = statistics.median(value[index] for value in times['openssl'])
+        print('  ours/openssl (%s medians) %.2f' % (what, ours / theirs))
 
 
 if __name__ == '__main__':
