@@ -27,6 +27,9 @@ class TrustedForHostTest : public testing::Test {
     // Self-signed, with its own name; trusted once it is in the store.
     Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout self.key "
         "-out self.pem -days 2 -subj /CN=self.test -addext subjectAltName=DNS:self.test");
+    // Self-signed, named only by a UTF-8 common name with a non-ASCII letter.
+    Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout idn.key "
+        "-out idn.pem -days 2 -utf8 -subj /CN=b\xC3\xBC" "cher.test");
   }
 
   void Run(const std::string& command) {
@@ -74,6 +77,9 @@ TEST_F(TrustedForHostTest, ChainPurposeAndName) {
       {"client.pem", "srv.test", "ca.pem", false},    // not for server authentication
       {"self.pem", "self.test", "self.pem", true},    // a trusted self-signed certificate
       {"self.pem", "self.test", "ca.pem", false},
+      // A non-ASCII host reaches the check as the same characters.
+      {"idn.pem", "b\xC3\xBC" "cher.test", "idn.pem", true},
+      {"idn.pem", "bucher.test", "idn.pem", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trusted(c.certificate, c.host, c.store), c.trusted)
