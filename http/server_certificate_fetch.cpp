@@ -25,15 +25,14 @@ std::chrono::microseconds EffectiveLimit(std::chrono::microseconds limit) {
   return std::min<std::chrono::microseconds>(limit, std::chrono::milliseconds(INT_MAX));
 }
 
-// The name to send as the server name (RFC 6066 section 3): a DNS name
-// without its final dot; empty for an IP literal, which is never sent.
+// The name to send as the server name (RFC 6066 section 3): the host when
+// it is a DNS name; empty for an IP literal, which is never sent.
 std::string ServerNameIndication(const std::string& host) {
   if (host.find(':') != std::string::npos) return std::string();  // IPv6, perhaps with a zone
   if (ASN1_OCTET_STRING* address = a2i_IPADDRESS(host.c_str())) {
     ASN1_OCTET_STRING_free(address);
     return std::string();
   }
-  if (!host.empty() && host.back() == '.') return host.substr(0, host.size() - 1);
   return host;
 }
 
