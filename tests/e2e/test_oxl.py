@@ -118,12 +118,21 @@ class OxlTest(unittest.TestCase):
             MASTHEAD_KEY + '"StoragePath"=hex(1):\n',
             MASTHEAD_KEY + '"StoragePath"=dword:00000001\n',
             MASTHEAD_KEY + '"StoragePath"="/no/agent/here"\n',
-            MASTHEAD_KEY + '"StoragePath"="' + str(storage) + '/"\n',
         ]
         for hive in hives:
             with self.subTest(hive=hive):
                 self.world.machine_hive(hive)
                 self.assertRun(self.world.run('GET', 'computers'), 3, err=NO_SESSION)
+
+    def test_an_agent_masthead_that_is_no_masthead_ends_the_run(self):
+        # Deciding the FIPS mode reads the agent's masthead; a file there
+        # that is not one fails the start-up.
+        storage = self.world.root / 'agent'
+        storage.mkdir()
+        (storage / 'ActionSite.tkzp').write_text('not a masthead')
+        self.world.machine_hive(MASTHEAD_KEY + '"StoragePath"="' + str(storage) + '/"\n')
+        self.assertRun(self.world.run('GET', 'computers'), 255,
+                       err=UNEXPECTED + b'class NotASignedMessage\n')
 
 
 class TerminalTest(unittest.TestCase):

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/numerals/overflow_checks.h"
 #include "crypto/masthead/masthead_part_locator.h"
 #include "crypto/mime/message_maker.h"
 #include "crypto/mime/multipart_signed_receiver.h"
@@ -160,6 +161,35 @@ TEST(MastheadMaker, NotAMasthead) {
     mime_test::EventsInEveryChunking([] { return std::make_unique<MastheadSubject>(); },
                                      Signed(content), &failure);
     EXPECT_EQ(failure, "class NotAMasthead") << content;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Masthead offsets are 32-bit: a part that starts or ends beyond them fails.
+TEST(MastheadPartLocator, PartsBeyond32BitOffsetsOverflow) {
+  const struct {
+    std::uint64_t bodyStart, end;
+    bool overflows;
+  } rows[] = {
+      {10, 0xFFFFFFFFu, false},
+      {10, 0x100000000u, true},
+      {0x100000000u, 0x100000010u, true},
+  };
+  for (const auto& row : rows) {
+    MastheadPartRanges ranges;
+    MastheadPartLocator locator;
+    locator.Bind(&ranges);
+    locator.Begin(0);
+    locator.EndOfHeaders(row.bodyStart);
+    if (row.overflows) {
+      EXPECT_THROW(locator.End(row.end), RequiredValueWouldOverflow) << row.end;
+    } else {
+      locator.End(row.end);
+      EXPECT_EQ(ranges.ranges[MastheadPartRanges::kUnnamedText].end, 0xFFFFFFFFu);
+    }
   }
 }
 
