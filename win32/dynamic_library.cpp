@@ -1,0 +1,25 @@
+#include "win32/dynamic_library.h"
+
+#include <dlfcn.h>
+
+#include "win32/error_codes.h"
+#include "win32/last_error.h"
+
+namespace win32 {
+
+HMODULE LoadLibraryA(const char* fileName) noexcept {
+  void* module = fileName == nullptr ? nullptr : ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
+  return module;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) noexcept {
+  void* address = module == nullptr || name == nullptr ? nullptr : ::dlsym(module, name);
+  if (address == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(address);
+}
+
+}  // namespace win32
