@@ -8,7 +8,9 @@
 namespace win32 {
 
 HMODULE LoadLibraryA(const char* fileName) noexcept {
-  void* module = fileName == nullptr ? nullptr : ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+  // An empty name would give the program itself, which is no library.
+  const bool named = fileName != nullptr && *fileName != '\0';
+  void* module = named ? ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (module == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
   return module;
 }

@@ -12,7 +12,8 @@ using FARPROC = void (*)();
 // Loads the library of the file name (the system's search rules apply to a
 // name without a '/'), with every symbol bound now and none made visible to
 // later loads; a library already loaded is shared. Null with the last error
-// ERROR_MOD_NOT_FOUND (126) when it cannot be loaded. Never unloaded.
+// ERROR_MOD_NOT_FOUND (126) when it cannot be loaded or no name is given.
+// Never unloaded.
 HMODULE LoadLibraryA(const char* fileName) noexcept;
 
 // The address of the library's symbol of the name; null with the last error
