@@ -118,8 +118,8 @@ TEST_F(ReplacingFileWriterTest, WritesWhatIsNoRegularFileInPlace) {
 // them, arrives whole and in order; a second writer reusing nothing of the
 // first starts its count afresh.
 TEST_F(ReplacingFileWriterTest, LargeFilesArriveWhole) {
-  std::string text;
-  for (int i = 0; text.size() < 21 * 1024 * 1024; ++i) text += std::to_string(i) + ',';
+  std::string text(17 * 1024 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>((i * 131) >> 9);
   for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{3000017}}) {
     ReplacingFileWriter writer;
     ASSERT_TRUE(writer.Open(dir.Wide("big").c_str()));
