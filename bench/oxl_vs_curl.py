@@ -27,6 +27,7 @@ import base64
 import json
 import os
 import pathlib
+import re
 import shutil
 import socket
 import statistics
@@ -65,19 +66,24 @@ class Run:
 
 
 def timed(command, env):
-    """Runs the command to its end; its wall time, processor time and peak
-    RSS, all measured for that process alone (wait4's own accounting)."""
+    """Runs the command to its end; its wall time, processor time (wait4's
+    accounting of GNU time and the command it waited for) and peak RSS (GNU
+    time's report: a process forked from this one would count the Python
+    interpreter's pages from before its exec)."""
     with tempfile.TemporaryFile() as errors:
         start = time.perf_counter()
-        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=errors)
+        process = subprocess.Popen(['/usr/bin/time', '-f', '%M', *command], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=errors)
         _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        report = errors.read()
         if process.returncode != 0:
-            errors.seek(0)
-            raise RuntimeError('%s failed: %s' % (command[0], errors.read().decode()[-500:]))
-    return Run(elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss)
+            raise RuntimeError('%s failed: %s' % (command[0], report.decode()[-500:]))
+    rss = int(re.findall(rb'(\d+)\s*$', report)[-1])
+    return Run(elapsed, usage.ru_utime + usage.ru_stime, rss)
 
 
 def alternating(rounds, first, second):
