@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
 """Whole-process benchmarks of the built oxl against curl on loopback HTTPS.
 
-  bench/oxl_vs_curl.py OXL [--runs N] [--size-mib M]
+  bench/oxl_vs_curl.py OXL [--runs N] [--size-mib M] [--download-runs D]
 
 Both clients fetch from one `openssl s_server -WWW` (not the Python test
 server) with a certificate made here by the openssl tool, which both trust
 through their CA file (oxl through SSL_CERT_FILE):
 
-1. small: N sequential runs each of `oxl GET computers` (session cache in a
+1. small: N runs each of `oxl GET computers` (session cache in a
    throw-away data directory) and of curl sending the same headers (Accept,
    Accept-Encoding, SessionToken, DatabaseVersion, Basic credentials); the
-   ratio of oxl's total wall time to curl's (goal: at most 1).
+   ratio of oxl's median wall time to curl's (goal: at most 1).
 2. download: one file of M MiB (1024 by default) with `oxl GET --outFile`
-   and with `curl -o`: throughput and peak RSS (GNU time), and oxl's peak
-   RSS for a file of M/16 MiB as well, to show it flat in the size (goals:
-   at least 0.95x curl's throughput, peak RSS at most curl's + 4 MiB).
+   and with `curl -o`, D times each: median throughput and the highest peak
+   RSS, and oxl's peak RSS for a file of M/16 MiB as well, to show it flat
+   in the size (goals: at least 0.95x curl's throughput, peak RSS at most
+   curl's + 4 MiB).
+
+The machine may be shared: the two clients' runs alternate (the order
+swapped every round) so that other load falls on both alike, medians are
+compared, and processor time (user + system, from wait4) is shown beside
+the wall time, since it depends little on the machine's load.
 """
 import argparse
 import base64
@@ -24,6 +30,7 @@ import pathlib
 import re
 import shutil
 import socket
+import statistics
 import subprocess
 import tempfile
 import time
@@ -51,16 +58,47 @@ def make_certificates(directory):
         '-set_serial', '2', '-days', '2', '-extfile', 'server.ext', '-out', 'server.pem')
 
 
+class Run:
+    """One finished process: wall and processor seconds, peak RSS in KiB."""
+
+    def __init__(self, wall, cpu, rss):
+        self.wall, self.cpu, self.rss = wall, cpu, rss
+
+
 def timed(command, env):
-    """Wall time, peak RSS in KiB and the completed process."""
-    start = time.perf_counter()
-    process = subprocess.run(['/usr/bin/time', '-f', '%M', *command], env=env,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter() - start
-    if process.returncode != 0:
-        raise RuntimeError('%s failed: %s' % (command[0], process.stderr.decode()[-500:]))
-    rss = int(re.findall(rb'(\d+)\s*$', process.stderr)[-1])
-    return elapsed, rss
+    """Runs the command to its end; its wall time, processor time (wait4's
+    accounting of GNU time and the command it waited for) and peak RSS (GNU
+    time's report: a process forked from this one would count the Python
+    interpreter's pages from before its exec)."""
+    with tempfile.TemporaryFile() as errors:
+        start = time.perf_counter()
+        process = subprocess.Popen(['/usr/bin/time', '-f', '%M', *command], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=errors)
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        report = errors.read()
+        if process.returncode != 0:
+            raise RuntimeError('%s failed: %s' % (command[0], report.decode()[-500:]))
+    rss = int(re.findall(rb'(\d+)\s*$', report)[-1])
+    return Run(elapsed, usage.ru_utime + usage.ru_stime, rss)
+
+
+def alternating(rounds, first, second):
+    """Runs the two callables `rounds` times each, alternating and swapping
+    which goes first every round; the two lists of their results."""
+    results = ([], [])
+    for index in range(rounds):
+        order = (0, 1) if index % 2 == 0 else (1, 0)
+        for which in order:
+            results[which].append((first, second)[which]())
+    return results
+
+
+def median(values):
+    return statistics.median(values)
 
 
 def main():
@@ -68,6 +106,7 @@ def main():
     parser.add_argument('oxl')
     parser.add_argument('--runs', type=int, default=200)
     parser.add_argument('--size-mib', type=int, default=1024)
+    parser.add_argument('--download-runs', type=int, default=3)
     args = parser.parse_args()
     oxl = str(pathlib.Path(args.oxl).resolve())
 
@@ -114,27 +153,41 @@ def main():
         # Warm both up once (page cache, dynamic loader).
         timed([oxl, 'GET', 'computers'], env)
         timed([*curl, base + 'computers', '-o', os.devnull], env)
-        oxl_total = sum(timed([oxl, 'GET', 'computers'], env)[0] for _ in range(args.runs))
-        curl_total = sum(timed([*curl, base + 'computers', '-o', os.devnull], env)[0]
-                         for _ in range(args.runs))
-        print('small GET, %d runs each: oxl %.1f ms/run, curl %.1f ms/run, oxl/curl time %.3f'
-              % (args.runs, 1000 * oxl_total / args.runs, 1000 * curl_total / args.runs,
-                 oxl_total / curl_total))
+        ours, theirs = alternating(
+            args.runs, lambda: timed([oxl, 'GET', 'computers'], env),
+            lambda: timed([*curl, base + 'computers', '-o', os.devnull], env))
+        print('small GET, %d runs each (medians): oxl %.2f ms/run (cpu %.2f ms), '
+              'curl %.2f ms/run (cpu %.2f ms)'
+              % (args.runs, 1000 * median(r.wall for r in ours), 1000 * median(r.cpu for r in ours),
+                 1000 * median(r.wall for r in theirs), 1000 * median(r.cpu for r in theirs)))
+        print('  oxl/curl wall time %.3f (means %.3f), cpu time %.3f'
+              % (median(r.wall for r in ours) / median(r.wall for r in theirs),
+                 sum(r.wall for r in ours) / sum(r.wall for r in theirs),
+                 median(r.cpu for r in ours) / median(r.cpu for r in theirs)))
 
         out = root / 'out.bin'
         size = args.size_mib * 1024 * 1024
-        oxl_time, oxl_rss = timed([oxl, 'GET', 'big', '--outFile', str(out)], env)
-        if out.stat().st_size != size:
-            raise RuntimeError('oxl wrote %d bytes' % out.stat().st_size)
-        out.unlink()
-        curl_time, curl_rss = timed([*curl, base + 'big', '-o', str(out)], env)
-        out.unlink()
-        _, oxl_small_rss = timed([oxl, 'GET', 'small-big', '--outFile', str(out)], env)
+
+        def download(command):
+            run = timed(command, env)
+            if out.stat().st_size != size:
+                raise RuntimeError('%s wrote %d bytes' % (command[0], out.stat().st_size))
+            out.unlink()
+            return run
+
+        ours, theirs = alternating(
+            args.download_runs, lambda: download([oxl, 'GET', 'big', '--outFile', str(out)]),
+            lambda: download([*curl, base + 'big', '-o', str(out)]))
+        small_rss = timed([oxl, 'GET', 'small-big', '--outFile', str(out)], env).rss
         mib = size / 1048576
-        print('download %d MiB: oxl %.0f MiB/s, curl %.0f MiB/s, oxl/curl throughput %.3f'
-              % (args.size_mib, mib / oxl_time, mib / curl_time, curl_time / oxl_time))
+        oxl_time, curl_time = median(r.wall for r in ours), median(r.wall for r in theirs)
+        print('download %d MiB, %d runs each (medians): oxl %.0f MiB/s (cpu %.2f s), '
+              'curl %.0f MiB/s (cpu %.2f s), oxl/curl throughput %.3f'
+              % (args.size_mib, args.download_runs, mib / oxl_time, median(r.cpu for r in ours),
+                 mib / curl_time, median(r.cpu for r in theirs), curl_time / oxl_time))
+        oxl_rss, curl_rss = max(r.rss for r in ours), max(r.rss for r in theirs)
         print('peak RSS: oxl %.1f MiB (%.1f MiB for %d MiB), curl %.1f MiB, oxl - curl %+.1f MiB'
-              % (oxl_rss / 1024, oxl_small_rss / 1024, max(1, args.size_mib // 16),
+              % (oxl_rss / 1024, small_rss / 1024, max(1, args.size_mib // 16),
                  curl_rss / 1024, (oxl_rss - curl_rss) / 1024))
     finally:
         if server is not None:

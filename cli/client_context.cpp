@@ -49,9 +49,14 @@ void StoreProgramDirectory(const FileLocation& directory) {
 
 const FileLocation* StoredProgramDirectory() noexcept { return ProgramDirectorySlot().get(); }
 
-std::string DeploymentEncodingName(std::unique_ptr<FileLocation> masthead) {
+std::string ChosenEncodingName(std::unique_ptr<FileLocation> masthead) {
   std::string name = MastheadKtdCharset(masthead);
   if (name.empty()) name = UTF8ToAnsiStdString(ConfiguredDeploymentEncodingName());
+  return name;
+}
+
+std::string DeploymentEncodingName(std::unique_ptr<FileLocation> masthead) {
+  std::string name = ChosenEncodingName(std::move(masthead));
   if (name.empty()) name = DefaultCharsetName();
   return name;
 }

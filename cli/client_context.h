@@ -21,6 +21,9 @@ const FileLocation* StoredProgramDirectory() noexcept;
 // default converter. Every failure to find or read the masthead is dropped;
 // failures of the settings and of ICU pass.
 std::string DeploymentEncodingName(std::unique_ptr<FileLocation> masthead);
+// The same without the last choice: empty where DeploymentEncodingName
+// would ask ICU for its default converter's name.
+std::string ChosenEncodingName(std::unique_ptr<FileLocation> masthead);
 
 // The FIPS mode (0 to 3) for SetUpCrypto: 2 when the client setting
 // "_VOQClient_Cryptography_FipsMode" is "required" (any letter case); 0 when

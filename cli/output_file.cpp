@@ -17,9 +17,12 @@ constexpr std::uint32_t kDirectoryBit = 0x10;
 
 class OutputFileFailed {};
 
-// Large pieces: each read waits for a full buffer (or the body's end), and
-// each write is one system call, so a large body costs few of either.
-constexpr std::size_t kPieceSize = 256 * 1024;
+// Each read waits for a full piece (or the body's end), and each piece is
+// one write. One TLS record's worth: the transfer delivers pieces of that
+// size straight into the buffer, and the page cache takes writes of this
+// size at less cost than much larger ones, whose big pages cost the kernel
+// more to provide than the system calls saved.
+constexpr std::size_t kPieceSize = 16 * 1024;
 
 // The body's bytes into the writer; a refused write ends the transfer.
 void CopyBody(DataReader& body, win32::ReplacingFileWriter& writer) {

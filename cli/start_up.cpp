@@ -6,7 +6,7 @@
 #include "cli/unexpected_error.h"
 #include "base/charsets/deployment_charset.h"
 #include "base/errors/exception_translators.h"
-#include "base/charsets/initialize_icu.h"
+#include "base/charsets/charset_names.h"
 #include "crypto/crypto_exception_translators.h"
 #include "crypto/crypto_setup.h"
 #include "crypto/masthead/masthead.h"
@@ -19,10 +19,15 @@
 
 namespace {
 
-// The deployment character set and the program directory.
+// The deployment character set and the program directory. The masthead and
+// the settings are read now; ICU, loaded and started when first used (a
+// failed start shows in every later conversion), makes the set's canonical
+// name only when a command first needs it.
 void SetUpTextAndProgramDirectory() {
-  InitializeICU();  // a failed start shows in every later conversion
-  SetDeploymentCharset(DeploymentEncodingName(nullptr));
+  std::string chosen = ChosenEncodingName(nullptr);
+  SetDeploymentCharsetLater([chosen = std::move(chosen)] {
+    return chosen.empty() ? DefaultCharsetName() : chosen;
+  });
   StoreProgramDirectory(WindowsPlatform::ProgramDirectory());
 }
 

@@ -137,6 +137,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   responseBuffer_.Consume(responseBuffer_.Size());
   unread_ = ConstByteCursor();
   unreadMark_ = nullptr;
+  readTarget_ = nullptr;
   bodySize_ = 0;
   errorBuffer_[0] = '\0';
 
@@ -329,7 +330,16 @@ void HTTPRequestSender::Read(ByteCursor& out) {
   for (;;) {
     DrainInto(unread_, out);
     if (out.IsFull() || finished_) return;
-    while (unread_.IsExhausted() && !finished_) DriveOnce();
+    // The transfer writes into the range itself while it has room (see
+    // WriteCallback), saving a copy of every byte of a large body.
+    readTarget_ = &out;
+    try {
+      while (unread_.IsExhausted() && !finished_ && !out.IsFull()) DriveOnce();
+    } catch (...) {
+      readTarget_ = nullptr;
+      throw;
+    }
+    readTarget_ = nullptr;
   }
 }
 
@@ -378,14 +388,26 @@ std::size_t HTTPRequestSender::WriteCallback(char* data, std::size_t size, std::
     // reused connection the one the socket-option callback saw last may be
     // gone or another transfer's.
     if (dynamic && sender.backChannel_.Asked()) sender.backChannel_.PieceArrived(length, sender.ActiveSocket());
+    // While a Read waits with nothing buffered, the bytes go straight into
+    // its range; only what does not fit is kept for the next one.
+    std::size_t kept = length;
+    if (sender.readTarget_ != nullptr && sender.unread_.IsExhausted()) {
+      ByteCursor& target = *sender.readTarget_;
+      const std::size_t direct = std::min(kept, target.Room());
+      if (direct != 0) std::memcpy(target.position, data, direct);
+      target.position += direct;
+      data += direct;
+      kept -= direct;
+      if (kept == 0) return length;
+    }
     ByteBuffer& buffer = sender.responseBuffer_;
     if (sender.unreadMark_ != nullptr) {
       buffer.Consume(static_cast<std::size_t>(sender.unread_.position - sender.unreadMark_));
     }
-    buffer.Reserve(buffer.Size() + length);
+    buffer.Reserve(buffer.Size() + kept);
     ByteCursor& write = buffer.WriteCursor();
-    std::memcpy(write.position, data, length);
-    write.position += length;
+    std::memcpy(write.position, data, kept);
+    write.position += kept;
     sender.unread_ = ConstByteCursor{buffer.Data(), buffer.Data() + buffer.Size()};
     sender.unreadMark_ = buffer.Data();
     return length;

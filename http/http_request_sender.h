@@ -140,6 +140,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   ByteBuffer responseBuffer_;
   ConstByteCursor unread_;
   const std::uint8_t* unreadMark_ = nullptr;
+  ByteCursor* readTarget_ = nullptr;  // the range of a Read that waits for bytes
   char errorBuffer_[CURL_ERROR_SIZE];
   curl_socket_t connectionSocket_ = CURL_SOCKET_BAD;
   // The latest sockets opened for this handle, newest last; a closed one

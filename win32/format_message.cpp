@@ -58,6 +58,7 @@ constexpr MessageEntry kMessages[] = {
     {122, u"The data area passed to a system call is too small."},
     {123, u"The filename, directory name, or volume label syntax is incorrect."},
     {126, u"The specified module could not be found."},
+    {127, u"The specified procedure could not be found."},
     {131, u"An attempt was made to move the file pointer before the beginning of the file."},
     {145, u"The directory is not empty."},
     {161, u"The specified path is invalid."},

@@ -20,6 +20,12 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path's links
 
+// How much written data may wait in the page cache before its write-back is
+// started. Starting it early, while later data still arrives, leaves the
+// flush on Commit only the last stretch to wait for instead of the whole
+// file.
+constexpr std::uint64_t kWriteBackStride = 8 * 1024 * 1024;
+
 // The path a chain of symbolic links ends at; the path itself when it is no
 // link or nothing is there. 0 or the errno (ELOOP for a cycle). `magic` is
 // set when the chain passes through /proc (/dev/stdout, /dev/fd/N): such a
@@ -139,10 +145,19 @@ BOOL ReplacingFileWriter::Write(const void* data, std::size_t size) noexcept {
   if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
   if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
   std::size_t written = 0;
-  if (const int error = WriteFully(fd_, data, size, written)) {
-    return FailErrno(error, ErrnoContext::General, target_.c_str());
-  }
+  const int error = WriteFully(fd_, data, size, written);
+  size_ += written;
+  if (error != 0) return FailErrno(error, ErrnoContext::General, target_.c_str());
+  if (size_ - writeBackStart_ >= kWriteBackStride) StartWriteBack();
   return TRUE;
+}
+
+void ReplacingFileWriter::StartWriteBack() noexcept {
+  // Only a hint: a pipe or a device refuses it, and Commit's flush still
+  // waits for every byte, so a failure here changes nothing.
+  ::sync_file_range(fd_, static_cast<off_t>(writeBackStart_),
+                    static_cast<off_t>(size_ - writeBackStart_), SYNC_FILE_RANGE_WRITE);
+  writeBackStart_ = size_;
 }
 
 BOOL ReplacingFileWriter::Commit() noexcept {
@@ -174,6 +189,7 @@ BOOL ReplacingFileWriter::Commit() noexcept {
 void ReplacingFileWriter::Abandon() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  size_ = writeBackStart_ = 0;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }

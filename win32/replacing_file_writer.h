@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "win32/win32_types.h"
@@ -40,7 +41,8 @@ class ReplacingFileWriter {
 
   // Appends the bytes. The write fault hook (fault_injection.h) applies.
   // FALSE with the last error (112 for a full disk); the writer stays open
-  // and should be abandoned.
+  // and should be abandoned. The write-back of what was written is started
+  // as the file grows, so that Commit's flush has little left to wait for.
   BOOL Write(const void* data, std::size_t size) noexcept;
 
   // Flushes the data to the disk and renames the temporary file over the
@@ -60,7 +62,12 @@ class ReplacingFileWriter {
   const std::string& Target() const noexcept { return target_; }
 
  private:
+  // Starts the write-back of the bytes written since the last start.
+  void StartWriteBack() noexcept;
+
   int fd_ = -1;
+  std::uint64_t size_ = 0;            // bytes written since Open
+  std::uint64_t writeBackStart_ = 0;  // the first byte whose write-back waits
   bool inPlace_ = false;
   std::string target_;
   std::string temporary_;

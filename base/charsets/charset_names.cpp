@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "base/errors/icu_library.h"
 #include "base/strings/ascii.h"
 #include "base/strings/byte_cursor.h"
 #include "base/strings/text_comparison.h"
@@ -43,7 +44,7 @@ constexpr const char* kThaiNames[] = {
 template <std::size_t N>
 bool IsOneOf(const std::string& name, const char* const (&names)[N]) {
   for (const char* known : names) {
-    if (ucnv_compareNames(name.c_str(), known) == 0) return true;
+    if (ICU().ucnv_compareNames(name.c_str(), known) == 0) return true;
   }
   return false;
 }
@@ -90,10 +91,10 @@ std::string CanonicalCharsetName(const std::string& name) {
 
 std::string IANACharsetName(const std::string& name) {
   UErrorCode status = U_ZERO_ERROR;
-  const char* standard = ucnv_getStandardName(name.c_str(), "IANA", &status);
+  const char* standard = ICU().ucnv_getStandardName(name.c_str(), "IANA", &status);
   if (U_SUCCESS(status) && standard != nullptr && *standard != '\0') return standard;
   if (IsOneOf(name, kThaiNames)) return "windows-874-2000";
   return std::string();
 }
 
-std::string DefaultCharsetName() { return CanonicalCharsetName(ucnv_getDefaultName()); }
+std::string DefaultCharsetName() { return CanonicalCharsetName(ICU().ucnv_getDefaultName()); }

@@ -1,7 +1,9 @@
 #include "base/charsets/deployment_charset.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "base/charsets/charset_names.h"
 #include "base/charsets/utf8_validation.h"
@@ -35,20 +37,55 @@ ConstData<48> ToConstData(const std::string& text) {
   return ConstData<48>(UTextRange<UTF8>(std::string_view(text)));
 }
 
+std::mutex& PendingLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The source of the name SetDeploymentCharsetLater left for the first read.
+std::function<std::string()>& PendingName() {
+  static std::function<std::string()> name;
+  return name;
+}
+
+void SetNames(const std::string& name) {
+  DeploymentName() = ToConstData(CanonicalNameOrDefault(name.empty() ? nullptr : name.c_str()));
+  DefaultConverterName() = ToConstData(CanonicalNameOrDefault(nullptr));
+}
+
+void SetPendingNames() {
+  const std::lock_guard<std::mutex> hold(PendingLock());
+  if (!PendingName()) return;
+  SetNames(PendingName()());
+  PendingName() = nullptr;
+}
+
 }  // namespace
 
-const ConstData<48>& DeploymentCharsetName() { return DeploymentName(); }
+const ConstData<48>& DeploymentCharsetName() {
+  SetPendingNames();
+  return DeploymentName();
+}
 
 const ConstData<48>& UTF8CharsetName() {
   static const ConstData<48> name = NameOf("UTF-8");
   return name;
 }
 
-const ConstData<48>& DefaultConverterCharsetName() { return DefaultConverterName(); }
+const ConstData<48>& DefaultConverterCharsetName() {
+  SetPendingNames();
+  return DefaultConverterName();
+}
 
 void SetDeploymentCharset(const std::string& name) {
-  DeploymentName() = ToConstData(CanonicalNameOrDefault(name.empty() ? nullptr : name.c_str()));
-  DefaultConverterName() = ToConstData(CanonicalNameOrDefault(nullptr));
+  const std::lock_guard<std::mutex> hold(PendingLock());
+  PendingName() = nullptr;
+  SetNames(name);
+}
+
+void SetDeploymentCharsetLater(std::function<std::string()> name) {
+  const std::lock_guard<std::mutex> hold(PendingLock());
+  PendingName() = std::move(name);
 }
 
 EncodedData EncodeText(const ConstData<48>& charset, UTextRange<UTF8> text,

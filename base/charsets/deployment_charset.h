@@ -1,11 +1,12 @@
 // The process-wide deployment character set, and putting UTF-8 text into a
 // named character set.
 //
-// The names are plain values without a lock: SetDeploymentCharset runs once
-// at start-up, before any other thread reads them, and they are only read
-// afterwards.
+// SetDeploymentCharset or SetDeploymentCharsetLater runs once at start-up,
+// before any other thread reads the names, and they are only read
+// afterwards; a name set for later is found under a lock on its first read.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/charsets/encoded_data.h"
@@ -28,6 +29,13 @@ const ConstData<48>& DefaultConverterCharsetName();
 // name of ICU's default converter. Throws ConstDataCapacityExceeded for a
 // canonical name longer than 48 bytes.
 void SetDeploymentCharset(const std::string& name);
+
+// SetDeploymentCharset with the name the function gives, run when one of
+// the two names is first read rather than now: finding them needs ICU, which
+// most runs of the program need for nothing else. Until then the names keep
+// their values. What the function or SetDeploymentCharset throws reaches
+// that reader (and the next one tries again).
+void SetDeploymentCharsetLater(std::function<std::string()> name);
 
 // The text in the character set, labelled with its converter's canonical
 // name (not with the name given); an empty text gives no bytes. The action

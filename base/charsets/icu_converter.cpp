@@ -9,6 +9,7 @@
 
 #include "base/charsets/charset_names.h"
 #include "base/charsets/utf8_validation.h"
+#include "base/errors/icu_library.h"
 #include "base/strings/const_data.h"
 
 namespace {
@@ -76,7 +77,9 @@ extern "C" void StopOnEveryUnmappable(const void* /*context*/, UConverterFromUni
 
 }  // namespace
 
-void ICUConverter::Closer::operator()(UConverter* converter) const noexcept { ucnv_close(converter); }
+void ICUConverter::Closer::operator()(UConverter* converter) const noexcept {
+  ICU().ucnv_close(converter);
+}
 
 ICUConverter::ICUConverter(const std::string& name, CharacterAction action, bool stopOnIllegal)
     : action_(action), stopOnIllegal_(stopOnIllegal) {
@@ -95,9 +98,9 @@ ICUConverter::~ICUConverter() = default;
 
 void ICUConverter::Open(const char* name, bool stopOnIllegal) {
   UErrorCode status = U_ZERO_ERROR;
-  UConverter* opened = ucnv_open(name, &status);
+  UConverter* opened = ICU().ucnv_open(name, &status);
   if (U_FAILURE(status)) {
-    if (opened != nullptr) ucnv_close(opened);
+    if (opened != nullptr) ICU().ucnv_close(opened);
     throw ICUResult(status, "ucnv_open");
   }
   converter_.reset(opened);
@@ -109,12 +112,14 @@ void ICUConverter::Open(const char* name, bool stopOnIllegal) {
     case Stop:
     case Escape: {
       bool stop = action_ == Stop;
-      UConverterFromUCallback fromU = stop ? StopOnEveryUnmappable : UCNV_FROM_U_CALLBACK_ESCAPE;
-      UConverterToUCallback toU = stop ? UCNV_TO_U_CALLBACK_STOP : UCNV_TO_U_CALLBACK_ESCAPE;
+      UConverterFromUCallback fromU =
+          stop ? StopOnEveryUnmappable : ICU().UCNV_FROM_U_CALLBACK_ESCAPE;
+      UConverterToUCallback toU =
+          stop ? ICU().UCNV_TO_U_CALLBACK_STOP : ICU().UCNV_TO_U_CALLBACK_ESCAPE;
       const void* context = stop ? nullptr : UCNV_ESCAPE_UNICODE;
-      ucnv_setFromUCallBack(opened, fromU, context, nullptr, nullptr, &status);
+      ICU().ucnv_setFromUCallBack(opened, fromU, context, nullptr, nullptr, &status);
       if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setFromUCallBack");
-      ucnv_setToUCallBack(opened, toU, context, nullptr, nullptr, &status);
+      ICU().ucnv_setToUCallBack(opened, toU, context, nullptr, nullptr, &status);
       if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setToUCallBack");
       break;
     }
@@ -126,7 +131,7 @@ void ICUConverter::Open(const char* name, bool stopOnIllegal) {
   }
 
   status = U_ZERO_ERROR;
-  const char* icuName = ucnv_getName(opened, &status);
+  const char* icuName = ICU().ucnv_getName(opened, &status);
   if (U_SUCCESS(status) && icuName != nullptr) canonicalName_ = CanonicalCharsetName(icuName);
   isUTF8_ = canonicalName_ == "UTF-8";
 }
@@ -134,13 +139,14 @@ void ICUConverter::Open(const char* name, bool stopOnIllegal) {
 void ICUConverter::SetSubstitution(bool stopOnIllegal) {
   static const UChar kQuestionMark[] = {u'?'};
   UErrorCode status = U_ZERO_ERROR;
-  ucnv_setSubstString(converter_.get(), kQuestionMark, 1, &status);
+  ICU().ucnv_setSubstString(converter_.get(), kQuestionMark, 1, &status);
   if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setSubstString");
   const void* context = stopOnIllegal ? UCNV_SUB_STOP_ON_ILLEGAL : nullptr;
-  ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, context, nullptr, nullptr,
-                        &status);
+  ICU().ucnv_setFromUCallBack(converter_.get(), ICU().UCNV_FROM_U_CALLBACK_SUBSTITUTE, context,
+                              nullptr, nullptr, &status);
   if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setFromUCallBack");
-  ucnv_setToUCallBack(converter_.get(), UCNV_TO_U_CALLBACK_SUBSTITUTE, context, nullptr, nullptr, &status);
+  ICU().ucnv_setToUCallBack(converter_.get(), ICU().UCNV_TO_U_CALLBACK_SUBSTITUTE, context, nullptr,
+                            nullptr, &status);
   if (U_FAILURE(status)) throw ICUResult(status, "ucnv_setToUCallBack");
 }
 
@@ -149,7 +155,7 @@ CharacterSetResult ICUConverter::FailedToUnicode(std::int32_t status, const char
   char bytes[kMaxInvalidUnits];
   std::int8_t count = kMaxInvalidUnits;
   UErrorCode query = U_ZERO_ERROR;
-  ucnv_getInvalidChars(converter_.get(), bytes, &count, &query);
+  ICU().ucnv_getInvalidChars(converter_.get(), bytes, &count, &query);
   if (U_FAILURE(query)) return CharacterSetResult(failure);
   return CharacterSetResult(failure, Bytes(bytes), count);
 }
@@ -159,7 +165,7 @@ CharacterSetResult ICUConverter::FailedFromUnicode(std::int32_t status, const ch
   UChar units[kMaxInvalidUnits];
   std::int8_t count = kMaxInvalidUnits;
   UErrorCode query = U_ZERO_ERROR;
-  ucnv_getInvalidUChars(converter_.get(), units, &count, &query);
+  ICU().ucnv_getInvalidUChars(converter_.get(), units, &count, &query);
   if (U_FAILURE(query)) return CharacterSetResult(failure);
   return CharacterSetResult(failure, units, count);
 }
@@ -172,8 +178,8 @@ CharacterSetResult ICUConverter::ToUChars(const std::uint8_t* begin, const std::
   CopiedUString<UTF16> buffer;
   UErrorCode status =
       ConvertInto(buffer, count, [&](UChar* target, std::int32_t capacity, UErrorCode* error) {
-        return ucnv_toUChars(converter, target, capacity, Chars(begin), static_cast<std::int32_t>(count),
-                             error);
+        return ICU().ucnv_toUChars(converter, target, capacity, Chars(begin),
+                                   static_cast<std::int32_t>(count), error);
       });
   if (U_FAILURE(status)) return FailedToUnicode(status, "ucnv_toUChars");
   out = std::move(buffer);
@@ -184,11 +190,14 @@ CharacterSetResult ICUConverter::FromUChars(const UTextRange<UTF16>& text, Copie
   std::size_t count = text.Length();
   if (count > kMaxICULength) return InputTooLong("ucnv_fromUChars");
   UConverter* converter = converter_.get();
-  std::size_t capacity = OutputCapacity(count, static_cast<std::size_t>(ucnv_getMaxCharSize(converter)));
+  std::size_t capacity =
+      OutputCapacity(count, static_cast<std::size_t>(ICU().ucnv_getMaxCharSize(converter)));
   CopiedUString<UTF8> buffer;
-  UErrorCode status = ConvertInto(buffer, capacity, [&](char* target, std::int32_t size, UErrorCode* error) {
-    return ucnv_fromUChars(converter, target, size, text.begin(), static_cast<std::int32_t>(count), error);
-  });
+  UErrorCode status =
+      ConvertInto(buffer, capacity, [&](char* target, std::int32_t size, UErrorCode* error) {
+        return ICU().ucnv_fromUChars(converter, target, size, text.begin(),
+                                     static_cast<std::int32_t>(count), error);
+      });
   if (U_FAILURE(status)) return FailedFromUnicode(status, "ucnv_fromUChars");
   out = std::move(buffer);
   return CharacterSetResult(status, "ucnv_fromUChars");
@@ -199,10 +208,10 @@ CharacterSetResult ICUConverter::ToUTF8Algorithmic(const EncodedTextRange& in, C
   if (count > kMaxICULength) return InputTooLong("ucnv_toAlgorithmic");
   UConverter* converter = converter_.get();
   CopiedUString<UTF8> buffer;
-  UErrorCode status =
-      ConvertInto(buffer, OutputCapacity(count, 3), [&](char* target, std::int32_t size, UErrorCode* error) {
-        return ucnv_toAlgorithmic(UCNV_UTF8, converter, target, size, Chars(in.begin),
-                                  static_cast<std::int32_t>(count), error);
+  UErrorCode status = ConvertInto(
+      buffer, OutputCapacity(count, 3), [&](char* target, std::int32_t size, UErrorCode* error) {
+        return ICU().ucnv_toAlgorithmic(UCNV_UTF8, converter, target, size, Chars(in.begin),
+                                        static_cast<std::int32_t>(count), error);
       });
   if (U_FAILURE(status)) return FailedToUnicode(status, "ucnv_toAlgorithmic");
   out = std::move(buffer);
@@ -243,12 +252,13 @@ CharacterSetResult ICUConverter::FromUTF8(const UTextRange<UTF8>& text, CopiedUS
     std::size_t count = text.Length();
     if (count > kMaxICULength) return InputTooLong("ucnv_fromAlgorithmic");
     UConverter* converter = converter_.get();
-    std::size_t capacity = OutputCapacity(count, static_cast<std::size_t>(ucnv_getMaxCharSize(converter)));
+    std::size_t capacity =
+        OutputCapacity(count, static_cast<std::size_t>(ICU().ucnv_getMaxCharSize(converter)));
     CopiedUString<UTF8> buffer;
     UErrorCode status =
         ConvertInto(buffer, capacity, [&](char* target, std::int32_t size, UErrorCode* error) {
-          return ucnv_fromAlgorithmic(converter, UCNV_UTF8, target, size, text.begin(),
-                                      static_cast<std::int32_t>(count), error);
+          return ICU().ucnv_fromAlgorithmic(converter, UCNV_UTF8, target, size, text.begin(),
+                                            static_cast<std::int32_t>(count), error);
         });
     if (U_FAILURE(status)) return FailedFromUnicode(status, "ucnv_fromAlgorithmic");
     out = std::move(buffer);

@@ -1,10 +1,15 @@
 #include "base/charsets/initialize_icu.h"
 
-#include <unicode/uclean.h>
+#include "base/errors/icu_library.h"
 
 ICUResult InitializeICU() {
-  UErrorCode code = U_ZERO_ERROR;
-  u_init(&code);
-  if (U_FAILURE(code)) u_cleanup();
-  return ICUResult(code, "u_init");
+  try {
+    const ICULibrary& icu = ICU();
+    UErrorCode code = U_ZERO_ERROR;
+    icu.u_init(&code);
+    if (U_FAILURE(code)) icu.u_cleanup();
+    return ICUResult(code, "u_init");
+  } catch (const ICUResult& failure) {
+    return failure;
+  }
 }

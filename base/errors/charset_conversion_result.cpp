@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/errors/icu_library.h"
 #include "base/errors/local_memory.h"
 #include "base/numerals/numerals.h"
 #include "base/strings/ascii.h"
@@ -76,7 +77,7 @@ std::string ICUResult::ErrorName() const {
   constexpr std::int64_t kPastLast = static_cast<std::int64_t>(U_PLUGIN_DIDNT_SET_LEVEL) + 1;
   std::int64_t code = Code();
   if (code < U_ERROR_WARNING_START || code > kPastLast) code = kPastLast;
-  return u_errorName(static_cast<UErrorCode>(code));
+  return ICU().u_errorName(static_cast<UErrorCode>(code));
 }
 
 std::string ICUResult::Description() const {

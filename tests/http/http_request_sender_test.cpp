@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,23 @@ TEST_F(SenderTest, LargeResponseBodiesAreReadWhole) {
   const Exchanged answer = Exchange(sender, HTTPMethod::GET, server_->Url("/large?size=3145728"));
   EXPECT_EQ(answer.body.size(), 3145728u);
   EXPECT_TRUE(answer.body == PatternBytes(3145728));
+  // Ranges larger than one arrival of the transfer (which fills them
+  // directly) arrive whole and in order too, a range at a time.
+  for (const std::size_t range : {std::size_t{262144}, std::size_t{1000003}, std::size_t{4194304}}) {
+    sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/large?size=3145728")));
+    sender.BeginBody(0);
+    std::vector<std::uint8_t> pieces(range);
+    std::string body;
+    DataReader& reader = sender.BodyReader();
+    while (reader.HasMore()) {
+      ByteCursor out{pieces.data(), pieces.data() + pieces.size()};
+      reader.Read(out);
+      EXPECT_TRUE(out.IsFull() || reader.AtEnd()) << range;
+      body.append(reinterpret_cast<const char*>(pieces.data()),
+                  static_cast<std::size_t>(out.position - pieces.data()));
+    }
+    EXPECT_TRUE(body == PatternBytes(3145728)) << range;
+  }
   // A range longer than the rest of a body is filled in part, and the
   // reader is then at its end.
   sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/large?size=10")));

@@ -1,5 +1,6 @@
 #include "win32/replacing_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -105,8 +106,30 @@ TEST_F(ReplacingFileWriterTest, WritesWhatIsNoRegularFileInPlace) {
   ASSERT_TRUE(writer.OpenAtSystemPath("/dev/null"));
   EXPECT_TRUE(writer.WritesInPlace());
   EXPECT_TRUE(writer.Write("discarded", 9));
+  // Past the point where the write-back of a regular file is started early,
+  // which a device refuses without the write failing.
+  const std::string block(3 * 1024 * 1024, 'd');
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(writer.Write(block.data(), block.size()));
   EXPECT_TRUE(writer.Commit());
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// A file of several write-back strides, written in pieces that straddle
+// them, arrives whole and in order; a second writer reusing nothing of the
+// first starts its count afresh.
+TEST_F(ReplacingFileWriterTest, LargeFilesArriveWhole) {
+  std::string text(17 * 1024 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>((i * 131) >> 9);
+  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{3000017}}) {
+    ReplacingFileWriter writer;
+    ASSERT_TRUE(writer.Open(dir.Wide("big").c_str()));
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      ASSERT_TRUE(writer.Write(text.data() + at, std::min(piece, text.size() - at)));
+    }
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_TRUE(ReadText(dir.Path("big")) == text);
+  }
+  EXPECT_EQ(EntryCount(), 1);
 }
 
 }  // namespace

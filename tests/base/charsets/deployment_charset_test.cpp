@@ -1,6 +1,7 @@
 // The deployment character set and putting UTF-8 text into a named set.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "base/charsets/charset_names.h"
@@ -38,6 +39,35 @@ TEST(DeploymentCharset, StartsAsUSASCIIAndTakesTheCanonicalName) {
     EXPECT_EQ(Str(DefaultConverterCharsetName()), DefaultCharsetName()) << name;
   }
   EXPECT_EQ(Str(UTF8CharsetName()), "UTF-8");
+}
+
+// A name set for later is found on the first read of either name, once,
+// with the same outcome as at once; a failure reaches the reader and the
+// next read tries again; SetDeploymentCharset drops what was left for later.
+TEST(DeploymentCharset, NameSetForLaterIsFoundOnFirstRead) {
+  SetDeploymentCharset("windows-1252");
+  int calls = 0;
+  SetDeploymentCharsetLater([&calls] {
+    ++calls;
+    return std::string("cp1252");
+  });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(Str(DefaultConverterCharsetName()), DefaultCharsetName());
+  EXPECT_EQ(Str(DeploymentCharsetName()), "windows-1252");
+  EXPECT_EQ(calls, 1);
+
+  bool fail = true;
+  SetDeploymentCharsetLater([&fail]() -> std::string {
+    if (fail) throw std::runtime_error("not yet");
+    return "Shift_JIS";
+  });
+  EXPECT_THROW(DeploymentCharsetName(), std::runtime_error);
+  fail = false;
+  EXPECT_EQ(Str(DeploymentCharsetName()), "Shift_JIS");
+
+  SetDeploymentCharsetLater([]() -> std::string { throw std::runtime_error("dropped"); });
+  SetDeploymentCharset("US-ASCII");
+  EXPECT_EQ(Str(DeploymentCharsetName()), "ANSI_X3.4-1968");
 }
 
 TEST(EncodeText, LabelsWithTheCanonicalNameOrThrows) {
