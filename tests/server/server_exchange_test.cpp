@@ -103,7 +103,9 @@ TEST_F(ServerExchangeTest, AStalledServerFailsWithinTheConfiguredIdleTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(ServerExchangeTest, TheCertificateCheckRefusesEveryServerForNow) {
+// No stored certificate, masthead or custom folder and no system trust: the
+// handshake fails and nothing reaches the server.
+TEST_F(ServerExchangeTest, AServerNothingTrustsIsRefusedBeforeTheRequest) {
   TestServer tls;
   ServerDataSource source(WithToken(tls.Url("")));
   const auto [code, text] = CurlFailure([&] { Request(source, HTTPMethod::GET, tls.Url("/echo")); });
