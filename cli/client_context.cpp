@@ -6,7 +6,6 @@
 #include "base/errors/utf_conversions.h"
 #include "crypto/crypto_setup.h"
 #include "crypto/masthead/masthead_reader.h"
-#include "win32/file_attributes.h"
 #include "base/settings/client_settings.h"
 #include "base/registry/defined_configuration_values.h"
 
@@ -35,10 +34,6 @@ std::string MastheadKtdCharset(std::unique_ptr<FileLocation>& masthead) {
     // No agent, no file, or an unreadable or invalid masthead.
     return std::string();
   }
-}
-
-bool Exists(const FileLocation& location) {
-  return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -73,7 +68,7 @@ int FipsModeSetting(bool mastheadRequiresFips) {
 }
 
 int DecideFIPSMode(const FileLocation& masthead) {
-  const bool exists = Exists(masthead);
+  const bool exists = masthead.Exists();
   const bool requiresFips = exists ? MastheadRequiresFips(masthead) : true;
   switch (FipsModeSetting(requiresFips)) {
     case 0: return 2;

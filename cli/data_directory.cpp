@@ -26,7 +26,7 @@ FileLocation FindCLIDataDirectory() {
   CopiedUString<UTF8> named;
   if (GetEnvironmentValue(UTextRange<UTF8>("OXL_DATADIR"), named)) {
     FileLocation location(std::move(named));
-    if (location.Attributes() != win32::INVALID_FILE_ATTRIBUTES) return location;
+    if (location.Exists()) return location;
   }
   FileLocation directory = VendorFolder(UTextRange<UTF8>("CLI"));
   WindowsPlatform::CreateDirectoryTree(directory, SecurityAttributesRef::OwnerOnly());

@@ -19,15 +19,10 @@
 #include "server/presented_certificate.h"
 #include "server/server_connection_parameters.h"
 #include "server/trust_storage.h"
-#include "win32/file_attributes.h"
 
 namespace {
 
 constexpr int kNo = 1;  // the index of "N" in YesNoChoices()
-
-bool Exists(const FileLocation& location) {
-  return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
-}
 
 // A trust file's text: UTF-8 unless a byte-order mark says otherwise.
 CopiedUString<UTF8> ReadTrustText(const FileLocation& file) {
@@ -43,7 +38,7 @@ std::unique_ptr<Masthead> VerifiedMasthead(const UTextRange<UTF8>& text) {
 
 void StoreGivenMasthead(ServerDataSource& dataSource, const UTextRange<UTF8>& path) {
   const FileLocation file(path);
-  if (!Exists(file)) {
+  if (!file.Exists()) {
     WriteErrorLine(UTextRange<UTF8>("Masthead file does not exist, attempting to continue."));
     return;
   }
@@ -59,16 +54,16 @@ void StoreGivenMasthead(ServerDataSource& dataSource, const UTextRange<UTF8>& pa
 // Copies the trust the desktop console stored for the server, its masthead
 // before its certificate, when the server has none of its own yet.
 void ImportConsoleTrust(ServerDataSource& dataSource) {
-  if (Exists(dataSource.MastheadLocation()) || Exists(dataSource.CustomCertificateLocation()))
+  if (dataSource.MastheadLocation().Exists() || dataSource.CustomCertificateLocation().Exists())
     return;
   const FileLocation consoleDirectory = ConsoleDataDirectory();
-  if (!Exists(consoleDirectory)) return;
+  if (!consoleDirectory.Exists()) return;
   const ServerDataSource console(
       ServerConnectionParameters(dataSource.Parameters().m_serverURL.Text(), nullptr,
                                  std::make_unique<FileLocation>(consoleDirectory)));
-  if (Exists(console.MastheadLocation())) {
+  if (console.MastheadLocation().Exists()) {
     StoreTrustedMasthead(ReadTrustText(console.MastheadLocation()).Text(), dataSource, false);
-  } else if (Exists(console.CustomCertificateLocation())) {
+  } else if (console.CustomCertificateLocation().Exists()) {
     OpenSSL::X509Ptr certificate;
     OpenSSL::ReadPEMCertificateFile(certificate, console.CustomCertificateLocation());
     StoreTrustedCertificate(certificate.Get(), dataSource);

@@ -14,7 +14,6 @@
 #include "crypto/masthead/masthead_reader.h"
 #include "crypto/openssl_errors.h"
 #include "crypto/tls_cipher_list.h"
-#include "win32/file_attributes.h"
 #include "base/files/program_directory.h"
 
 namespace {
@@ -40,7 +39,7 @@ FileLocation LocateAgentMasthead() {
   } catch (...) {
     // No agent, or an agent without a usable storage path.
   }
-  if (location.Attributes() == win32::INVALID_FILE_ATTRIBUTES) {
+  if (!location.Exists()) {
     location = StoredProgramDirectory()->Join(UTextRange<UTF8>("ActionSite.tkzp"));
   }
   return location;
@@ -82,7 +81,7 @@ std::int32_t StartUp(FileLocation& mastheadLocation) {
   }
   if (const std::int32_t failed = SetUpCryptography(mastheadLocation)) return failed;
   try {
-    if (mastheadLocation.Attributes() != win32::INVALID_FILE_ATTRIBUTES) {
+    if (mastheadLocation.Exists()) {
       ApplyAgentMasthead(mastheadLocation);
     }
   } catch (...) {

@@ -28,7 +28,6 @@
 #include "crypto/x509_store.h"
 #include "crypto/x509_store_context.h"
 #include "server/server_data_source.h"
-#include "win32/file_attributes.h"
 
 namespace {
 
@@ -40,14 +39,10 @@ const ByteSet& FileNameCharacters() {
 
 std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
-bool Exists(const FileLocation& location) {
-  return location.Attributes() != win32::INVALID_FILE_ATTRIBUTES;
-}
-
 // Test 1: the stored certificate the operator accepted, compared by key.
 bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
   const FileLocation stored = dataSource.CustomCertificateLocation();
-  if (!Exists(stored)) return false;
+  if (!stored.Exists()) return false;
   OpenSSL::BIOPtr bio;
   OpenSSL::OpenFileBIOForReading(bio, stored);
   OpenSSL::X509Ptr certificate;
@@ -59,9 +54,9 @@ bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
 // server's own, else the program directory's; none when neither exists.
 bool FindMasthead(const ServerDataSource& dataSource, FileLocation& masthead) {
   masthead = dataSource.MastheadLocation();
-  if (Exists(masthead)) return true;
+  if (masthead.Exists()) return true;
   masthead = WindowsPlatform::ProgramDirectory().Join(UTextRange<UTF8>("ActionSite.tkzp"));
-  return Exists(masthead);
+  return masthead.Exists();
 }
 
 // Test 2: the stored masthead (or the program directory's) vouches for a

@@ -88,6 +88,8 @@ class FileLocation {
   // system call, and when nothing can be read there. Throws only the
   // conversion errors of the wide path.
   std::uint32_t Attributes() const;
+  // Whether the attributes can be read: something is there.
+  bool Exists() const;
   // Whether the attributes have the directory bit. Throws InvalidFileAttrs
   // (code 0) when they cannot be read.
   bool IsDirectory() const;

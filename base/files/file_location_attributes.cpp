@@ -12,6 +12,8 @@ std::uint32_t FileLocation::Attributes() const {
   return win32::GetFileAttributesW(path.Data());
 }
 
+bool FileLocation::Exists() const { return Attributes() != win32::INVALID_FILE_ATTRIBUTES; }
+
 bool FileLocation::IsDirectory() const {
   const std::uint32_t attributes = Attributes();
   if (attributes == win32::INVALID_FILE_ATTRIBUTES) throw InvalidFileAttrs(0);
