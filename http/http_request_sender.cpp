@@ -248,6 +248,7 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
   curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   if (s.m_noSignal != nullptr) curl_easy_setopt(easy, CURLOPT_NOSIGNAL, static_cast<long>(*s.m_noSignal));
   membership_ = curl::MultiMembership::Add(multi_.Get(), easy);
+  performed_ = false;
   if (s.m_downloadThrottle.m_dynamicEnabled) backChannel_.Start();
   bodyProgress_.Attach(static_cast<DataReceiver&>(*this), *s.m_progress, size);
   return bodyProgress_;
@@ -280,7 +281,7 @@ void HTTPRequestSender::PushBody(const std::uint8_t* begin, const std::uint8_t* 
   pendingStart_ = begin;
   while (!pendingUpload_.IsExhausted()) {
     curl::EasyPause(easy_.Get(), CURLPAUSE_CONT);
-    WaitForTransferActivity(multi_.Get(), WaitLimit());
+    WaitStep();
     if (curl::MultiPerform(multi_.Get()) == 0) return;
     CheckIdle();
   }
@@ -295,9 +296,17 @@ void HTTPRequestSender::Finish() {
   }
 }
 
+void HTTPRequestSender::WaitStep() {
+  if (!performed_) {
+    performed_ = true;
+    return;
+  }
+  WaitForTransferActivity(multi_.Get(), WaitLimit());
+}
+
 void HTTPRequestSender::DriveOnce() {
   CheckIdle();
-  WaitForTransferActivity(multi_.Get(), WaitLimit());
+  WaitStep();
   if (curl::MultiPerform(multi_.Get()) == 0) Finish();
 }
 

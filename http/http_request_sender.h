@@ -99,6 +99,10 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // One round of a driving loop: wait, perform, and finish when no
   // transfer runs any more.
   void DriveOnce();
+  // The wait step of a driving round: none for the first round of a
+  // transfer, which has no socket to wait on yet (libcurl asks to be run at
+  // once, and waiting would only sleep), else WaitForTransferActivity.
+  void WaitStep();
   // The transfer has ended: reads its completion and raises its failure.
   void Finish();
   // Drives the transfer until the header block of the final response is
@@ -134,6 +138,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   std::uint64_t bodySize_ = 0;
   bool headerComplete_ = false;
   bool finished_ = false;
+  bool performed_ = true;  // false from joining the multi handle to the first perform
   CopiedUString<UTF8> statusLine_;
   CopiedUString<UTF8> headerLines_;
   std::uint8_t responseStorage_[1024];
