@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -96,11 +97,23 @@ void RunHandlers(int signal) {
   ::kill(::getpid(), signal);
 }
 
+// Written into the pipe when the process ends normally: the dispatcher then
+// ends by itself, while the exit runs on, so that the exit need not wait for
+// a sleeping thread to be woken and ended.
+constexpr unsigned char kStopDispatcher = 0;
+
+void StopDispatcher() {
+  const unsigned char stop = kStopDispatcher;
+  const ssize_t written = ::write(signalPipeWriteEnd.load(), &stop, 1);
+  static_cast<void>(written);
+}
+
 void* DispatchControlEvents(void* /*unused*/) {
   const int readEnd = Handlers().readEnd;
   for (;;) {
     unsigned char signal;
     const ssize_t n = ::read(readEnd, &signal, 1);
+    if (n == 1 && signal == kStopDispatcher) return nullptr;
     if (n == 1) {
       RunHandlers(signal);
     } else if (n == 0 || errno != EINTR) {
@@ -148,6 +161,7 @@ int InstallSignalHandling(ControlHandlers& state) {
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }
+  std::atexit(StopDispatcher);
   return 0;
 }
 
