@@ -1,8 +1,10 @@
 #include "base/pipeline/byte_buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "base/log/requirement_failure.h"
 
@@ -16,14 +18,15 @@ ByteBuffer::ByteBuffer(std::uint8_t* storageBegin, std::uint8_t* storageEnd,
                        std::size_t capacity)
     : ByteBuffer(storageBegin, storageEnd) {
   if (capacity > Capacity()) {
-    heapBegin_ = new std::uint8_t[capacity];
+    heapBegin_ = static_cast<std::uint8_t*>(std::malloc(capacity));
+    if (heapBegin_ == nullptr) throw std::bad_alloc();
     heapEnd_ = heapBegin_ + capacity;
     storageBegin_ = dataStart_ = write_.position = heapBegin_;
     storageEnd_ = write_.end = heapEnd_;
   }
 }
 
-ByteBuffer::~ByteBuffer() { delete[] heapBegin_; }
+ByteBuffer::~ByteBuffer() { std::free(heapBegin_); }
 
 void ByteBuffer::Reserve(std::size_t n) {
   std::size_t capacity = Capacity();
@@ -31,10 +34,19 @@ void ByteBuffer::Reserve(std::size_t n) {
   std::size_t doubled =
       capacity <= std::numeric_limits<std::size_t>::max() / 2 ? 2 * capacity : capacity;
   std::size_t grown = std::max(n, doubled);
-  auto block = new std::uint8_t[grown];
   std::size_t size = Size();
-  if (size != 0) std::memcpy(block, dataStart_, size);
-  delete[] heapBegin_;
+  std::uint8_t* block;
+  if (heapBegin_ != nullptr) {
+    // The data starts at the block's start (Consume keeps it there), so the
+    // block can be resized in place: a large one is remapped, not copied,
+    // and the old and new blocks are never both held.
+    block = static_cast<std::uint8_t*>(std::realloc(heapBegin_, grown));
+    if (block == nullptr) throw std::bad_alloc();
+  } else {
+    block = static_cast<std::uint8_t*>(std::malloc(grown));
+    if (block == nullptr) throw std::bad_alloc();
+    if (size != 0) std::memcpy(block, dataStart_, size);
+  }
   heapBegin_ = storageBegin_ = dataStart_ = block;
   heapEnd_ = storageEnd_ = write_.end = block + grown;
   write_.position = block + size;

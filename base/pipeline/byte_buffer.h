@@ -2,8 +2,9 @@
 //
 // Bytes are appended through the write cursor and removed from the front
 // with Consume. The buffer uses the storage it was given until it must grow;
-// then it moves to a heap block of at least twice its capacity, which it
-// frees when it grows again or ends. The owner's storage is never freed.
+// then it moves to a heap block of at least twice its capacity, which is
+// resized as it grows again and freed when it ends. The owner's storage is
+// never freed.
 #pragma once
 
 #include <cstddef>
