@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path's links
 
-// How much written data may wait in the page cache before its write-back is
-// started. Starting it early, while later data still arrives, leaves the
-// flush on Commit only the last stretch to wait for instead of the whole
-// file.
-constexpr std::uint64_t kWriteBackStride = 8 * 1024 * 1024;
-
 // The path a chain of symbolic links ends at; the path itself when it is no
 // link or nothing is there. 0 or the errno (ELOOP for a cycle). `magic` is
 // set when the chain passes through /proc (/dev/stdout, /dev/fd/N): such a
@@ -146,38 +140,23 @@ BOOL ReplacingFileWriter::Write(const void* data, std::size_t size) noexcept {
   if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
   std::size_t written = 0;
   const int error = WriteFully(fd_, data, size, written);
-  size_ += written;
   if (error != 0) return FailErrno(error, ErrnoContext::General, target_.c_str());
-  if (size_ - writeBackStart_ >= kWriteBackStride) StartWriteBack();
   return TRUE;
-}
-
-void ReplacingFileWriter::StartWriteBack() noexcept {
-  // Only a hint: a pipe or a device refuses it, and Commit's flush still
-  // waits for every byte, so a failure here changes nothing.
-  ::sync_file_range(fd_, static_cast<off_t>(writeBackStart_),
-                    static_cast<off_t>(size_ - writeBackStart_), SYNC_FILE_RANGE_WRITE);
-  writeBackStart_ = size_;
 }
 
 BOOL ReplacingFileWriter::Commit() noexcept {
   if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
+  // No flush to the disk: like any other program that writes the user's
+  // files (a download, a copy), the file is left to the page cache, which a
+  // large download would otherwise have to wait for at the disk's speed.
+  // The rename alone makes the replacement whole for every reader.
   int error = 0;
-  if (::fsync(fd_) != 0 && !(inPlace_ && (errno == EINVAL || errno == EROFS))) error = errno;
-  if (::close(fd_) != 0 && error == 0) error = errno;
+  if (::close(fd_) != 0) error = errno;
   fd_ = -1;
   if (!inPlace_ && error == 0) {
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error == 0) {
-      temporary_.clear();
-      const int directory =
-          ::open(ParentOfSystemPath(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-      }
-    }
+    if (error == 0) temporary_.clear();
   }
   if (error != 0) {
     Abandon();
@@ -189,7 +168,6 @@ BOOL ReplacingFileWriter::Commit() noexcept {
 void ReplacingFileWriter::Abandon() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  size_ = writeBackStart_ = 0;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "win32/win32_types.h"
@@ -41,12 +40,12 @@ class ReplacingFileWriter {
 
   // Appends the bytes. The write fault hook (fault_injection.h) applies.
   // FALSE with the last error (112 for a full disk); the writer stays open
-  // and should be abandoned. The write-back of what was written is started
-  // as the file grows, so that Commit's flush has little left to wait for.
+  // and should be abandoned.
   BOOL Write(const void* data, std::size_t size) noexcept;
 
-  // Flushes the data to the disk and renames the temporary file over the
-  // target (the rename fault hook applies); in place, flushes and closes.
+  // Closes the temporary file and renames it over the target (the rename
+  // fault hook applies); in place, closes. The data is not flushed to the
+  // disk: it reaches it as any written file's does.
   // FALSE with the last error, the temporary file removed and the target
   // untouched. Afterwards the writer is closed either way.
   BOOL Commit() noexcept;
@@ -62,12 +61,7 @@ class ReplacingFileWriter {
   const std::string& Target() const noexcept { return target_; }
 
  private:
-  // Starts the write-back of the bytes written since the last start.
-  void StartWriteBack() noexcept;
-
   int fd_ = -1;
-  std::uint64_t size_ = 0;            // bytes written since Open
-  std::uint64_t writeBackStart_ = 0;  // the first byte whose write-back waits
   bool inPlace_ = false;
   std::string target_;
   std::string temporary_;

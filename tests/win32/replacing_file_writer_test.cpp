@@ -106,17 +106,14 @@ TEST_F(ReplacingFileWriterTest, WritesWhatIsNoRegularFileInPlace) {
   ASSERT_TRUE(writer.OpenAtSystemPath("/dev/null"));
   EXPECT_TRUE(writer.WritesInPlace());
   EXPECT_TRUE(writer.Write("discarded", 9));
-  // Past the point where the write-back of a regular file is started early,
-  // which a device refuses without the write failing.
+  // Large writes, which a device takes in place like small ones.
   const std::string block(3 * 1024 * 1024, 'd');
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(writer.Write(block.data(), block.size()));
   EXPECT_TRUE(writer.Commit());
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
-// A file of several write-back strides, written in pieces that straddle
-// them, arrives whole and in order; a second writer reusing nothing of the
-// first starts its count afresh.
+// A large file, written in pieces of two sizes, arrives whole and in order.
 TEST_F(ReplacingFileWriterTest, LargeFilesArriveWhole) {
   std::string text(17 * 1024 * 1024 + 5, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>((i * 131) >> 9);
