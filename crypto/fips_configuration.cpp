@@ -1,8 +1,7 @@
 #include "crypto/fips_configuration.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -19,10 +18,15 @@ std::string ProgramDirectoryText() {
 
 // The whole file, as the run time's text mode reads it on the original
 // platform: a CR that ends a line is dropped. False when it cannot be opened.
+// C stdio rather than a file stream: a stream would build the C++ locale,
+// which costs every start of the program while the file is mostly absent.
 bool ReadConfigurationFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) return false;
-  std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string raw;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) != 0;) raw.append(buffer, n);
+  std::fclose(file);
   text.clear();
   text.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
