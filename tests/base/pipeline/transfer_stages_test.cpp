@@ -183,6 +183,26 @@ TEST(ByteBuffer, GrowsToAtLeastTwiceItsCapacity) {
   EXPECT_TRUE(small.OnOwnerStorage());
 }
 
+// Blocks of several megabytes, which the heap keeps apart from its arena:
+// each growth keeps what the buffer holds, also after bytes left its front.
+TEST(ByteBuffer, KeepsItsDataWhenALargeBlockGrows) {
+  std::uint8_t storage[16];
+  ByteBuffer buffer(storage, storage + sizeof storage);
+  std::string expected;
+  for (int round = 0; round < 4; ++round) {
+    std::string piece(1536 * 1024, '\0');
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      piece[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(round)) >> 3);
+    }
+    Append(buffer, piece);
+    expected += piece;
+    buffer.Consume(1000);
+    expected.erase(0, 1000);
+    ASSERT_TRUE(Contents(buffer) == expected) << "round " << round;
+  }
+  EXPECT_GE(buffer.Capacity(), expected.size());
+}
+
 TEST(ByteBuffer, ConsumeRemovesFromTheFront) {
   std::uint8_t storage[8];
   ByteBuffer buffer(storage, storage + sizeof storage);
