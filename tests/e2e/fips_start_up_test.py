@@ -31,7 +31,7 @@ def run(oxl, root, fips_mode, configuration=None):
     os.makedirs(data)
     env = {k: v for k, v in os.environ.items() if not k.startswith(('OXL_', 'VOQ_'))}
     env.update(OXL_WIN32_ROOT=root, VOQ_LIBPATH=libpath, OXL_DATADIR=data)
-    result = subprocess.run([oxl, 'GET', 'x'], env=env, capture_output=True, timeout=30)
+    result = subprocess.run([oxl, 'GET', 'x'], env=env, capture_output=True, timeout=120)
     return result.returncode, result.stdout.decode(), result.stderr.decode(), libpath
 
 

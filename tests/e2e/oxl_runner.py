@@ -18,7 +18,9 @@ import termios
 import time
 
 OXL = os.environ.get('OXL_BINARY', 'oxl')
-TIMEOUT = 5.0  # seconds for any one wait
+# Seconds for any one wait. Generous: a sanitizer build on a loaded machine
+# takes over a second to start, and no test here measures a time-out with it.
+TIMEOUT = 60.0
 
 
 class Result:

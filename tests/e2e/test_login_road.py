@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer, b64, header  # noqa: E402
-from oxl_runner import World  # noqa: E402
+from oxl_runner import TIMEOUT, World  # noqa: E402
 
 LOGGED_IN = b'Successfully logged in to server!\n'
 UNEXPECTED = b'An unexpected error occurred : '
@@ -337,7 +337,7 @@ class OutputFileTest(LoginRoadTest):
     def test_a_bare_name_lands_in_the_current_directory(self):
         result = subprocess.run([os.environ.get('OXL_BINARY', 'oxl'), 'GET', 'computers',
                                  '--outFile', 'bare.txt'], cwd=self.directory,
-                                env=self.world.env, capture_output=True, timeout=10)
+                                env=self.world.env, capture_output=True, timeout=TIMEOUT)
         self.assertEqual((result.returncode, result.stdout), (0, b'\n'), result.stderr)
         self.assertEqual((self.directory / 'bare.txt').read_bytes(), b'resource /api/computers')
 
@@ -372,7 +372,7 @@ class OutputFileTest(LoginRoadTest):
         reader = threading.Thread(target=lambda: received.append(fifo.read_bytes()))
         reader.start()
         result = self.get('computers', fifo)
-        reader.join(timeout=10)
+        reader.join(timeout=TIMEOUT)
         self.assertRun(result, 0, b'\n')
         self.assertEqual(received, [b'resource /api/computers'])
         self.assertTrue(stat.S_ISFIFO(fifo.lstat().st_mode))

@@ -20,9 +20,9 @@ class ChildProcess {
 
   // The next line of its standard output without the line end; empty when
   // the output ended or nothing came within the seconds given.
-  std::string ReadLine(int timeoutSeconds = 20);
+  std::string ReadLine(int timeoutSeconds = 60);
   // Reads lines until one contains the text; returns it, or empty.
-  std::string ReadLineContaining(const std::string& text, int timeoutSeconds = 20);
+  std::string ReadLineContaining(const std::string& text, int timeoutSeconds = 60);
   // Closes its standard input and waits for it to end; returns its exit
   // status (-1 when it was ended by a signal).
   int Wait();

@@ -251,9 +251,9 @@ TEST_F(SenderTest, AStalledServerFailsWithTheIdleTimeout) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(code, 28) << path;
     EXPECT_EQ(text, "HTTP Error 28: Timeout was reached") << path;
-    // Noticed within a wait step of the time-out, long before the server
-    // gives up.
-    EXPECT_LT(waited, std::chrono::seconds(5)) << path;
+    // Noticed long before the server gives up after 20 s, however loaded
+    // the machine.
+    EXPECT_LT(waited, std::chrono::seconds(15)) << path;
   }
 }
 

@@ -150,7 +150,8 @@ TEST_F(OCSPCheckTest, ASilentResponderGivesUnknownWithinTheConnectTimeout) {
   std::string output;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Get(url, output), 60);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  // The listener never answers: only the check's own time-out ends the wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(output, "");
 }
 

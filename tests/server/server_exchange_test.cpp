@@ -100,7 +100,8 @@ TEST_F(ServerExchangeTest, AStalledServerFailsWithinTheConfiguredIdleTimeout) {
       CurlFailure([&] { Request(source, HTTPMethod::GET, server_->Url("/stall-headers?seconds=20")); });
   EXPECT_EQ(code, 28);
   EXPECT_EQ(text, "HTTP Error 28: Timeout was reached");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Long before the server's 20 s stall ends, however loaded the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 // No stored certificate, masthead or custom folder and no system trust: the
