@@ -192,7 +192,7 @@ class VerifyCallbackTest : public TrustStoreTest {
     source->Parameters().m_customTrustCertificate = custom_.Get();
     OpenSSL::X509Ptr leaf = Load(leafName);
     Handshake handshake(leaf.Get(), {leaf.Get()});
-    return VerifyServerCertificate(handshake.Context(), *source);
+    return VerifyServerCertificate(handshake.Context(), source->Parameters());
   }
   std::string CustomDirectory(const std::string& url = kServer) {
     return Str(Source(url)->TrustLocation().TextRange()) + "/CustomSSLCertificates";
