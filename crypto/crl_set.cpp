@@ -5,7 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include "base/errors/exception_translators.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/crypto_setup_state.h"
 #include "crypto/private_extensions.h"
 #include "crypto/x509_certificate.h"
 #include "crypto/x509_crl.h"

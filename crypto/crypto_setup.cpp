@@ -6,47 +6,33 @@
 #include <openssl/provider.h>
 
 #include "base/errors/utf_conversions.h"
+#include "crypto/crypto_setup_state.h"
 #include "crypto/equivalent_issuer_table.h"
 #include "crypto/fips_configuration.h"
 #include "crypto/fips_provider.h"
 #include "crypto/openssl_errors.h"
-#include "base/sync/critical_section.h"
 
 namespace {
 
-struct CryptoSetUpState {
-  CriticalSection lock;
-  bool setUp = false;
+// The providers the set-up loaded, kept loaded to the end of the process;
+// changed only under the set-up's lock (CryptoSetUpAccess).
+struct LoadedProviders {
   int mode = 0;
   OSSL_PROVIDER* defaultProvider = nullptr;
   OSSL_PROVIDER* fipsProvider = nullptr;
   OSSL_PROVIDER* baseProvider = nullptr;
 };
 
-// Made on first use and kept to the end of the process; the providers stay
-// loaded as long.
-CryptoSetUpState& State() {
-  static CryptoSetUpState state;
-  return state;
-}
-
-// Frees the calling thread's OpenSSL state when the thread ends; every
-// thread that asks the set-up registers one.
-struct OpenSSLThreadStop {
-  ~OpenSSLThreadStop() { OPENSSL_thread_stop(); }
-};
-
-void RegisterThreadStop() noexcept {
-  static thread_local OpenSSLThreadStop stop;
-  (void)stop;
+LoadedProviders& Providers() {
+  static LoadedProviders providers;
+  return providers;
 }
 
 }  // namespace
 
 int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllowed) {
-  RegisterThreadStop();
-  CryptoSetUpState& state = State();
-  CriticalSectionLock lock = state.lock.Lock();
+  CryptoSetUpAccess access;
+  LoadedProviders& state = Providers();
 
   const std::string path = FIPSModulesDirectory(FIPSDirectoryText(programDirectory)) +
                            "fipsmodule.cnf";
@@ -57,7 +43,7 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
     if (mode > 0) throw;
   }
 
-  if (state.setUp) {
+  if (access.IsSetUp()) {
     const bool fips = EVP_default_properties_is_fips_enabled(nullptr) != 0;
     return changed || fips != (mode > 0) ? 1 : 2;
   }
@@ -82,31 +68,18 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
   }
 
   state.mode = mode;
-  state.setUp = true;
+  access.SetSetUp(true);
   ASN1_STRING_set_default_mask_asc("default");
   try {
     SiteCertificate::EquivalentIssuerTable();
   } catch (...) {
-    state.setUp = false;
+    access.SetSetUp(false);
     throw;
   }
   return 0;
 }
 
-bool IsCryptoSetUp() {
-  RegisterThreadStop();
-  CryptoSetUpState& state = State();
-  CriticalSectionLock lock = state.lock.Lock();
-  return state.setUp;
-}
-
-void RequireOpenSSLInitialized() {
-  if (!IsCryptoSetUp()) throw OpenSSLNotInitialized();
-}
-
 bool IsFipsEnabled() {
-  RegisterThreadStop();
-  CryptoSetUpState& state = State();
-  CriticalSectionLock lock = state.lock.Lock();
+  CryptoSetUpAccess access;
   return EVP_default_properties_is_fips_enabled(nullptr) != 0;
 }

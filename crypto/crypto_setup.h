@@ -5,13 +5,12 @@
 // with every check of the FIPS module. `main` decides the mode
 // (DecideFIPSMode) and calls SetUpCrypto once, before any certificate or
 // HTTP work; everything else only asks IsCryptoSetUp, RequireOpenSSLInitialized
-// or IsFipsEnabled. All four take one process-wide lock.
+// (crypto_setup_state.h, which comes with this header) or IsFipsEnabled. All
+// four take one process-wide lock.
 #pragma once
 
-#include <string>
-
-#include "base/strings/debuggable_exception.h"
 #include "base/files/file_location.h"
+#include "crypto/crypto_setup_state.h"
 
 // Validates and normalises the FIPS module's configuration file (see
 // fips_configuration.h), loads the "default" provider and, for a mode above
@@ -31,29 +30,5 @@
 // of building the equivalent-issuer table; a throw leaves the set-up undone.
 int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllowed);
 
-// Whether a SetUpCrypto call has succeeded.
-bool IsCryptoSetUp();
-
-// Throws OpenSSLNotInitialized unless a SetUpCrypto call has succeeded.
-void RequireOpenSSLInitialized();
-
 // Whether OpenSSL's default properties ask for FIPS providers.
 bool IsFipsEnabled();
-
-class OpenSSLNotInitialized : public DebuggableException {
- public:
-  OXL_EXCEPTION_TYPE_NAME("OpenSSLNotInitialized")
-};
-
-// The FIPS configuration file cannot be found, opened or written; the text
-// says which and names the file.
-class VOQ_FIPS_fipsconfig_exception : public DebuggableException {
- public:
-  explicit VOQ_FIPS_fipsconfig_exception(std::string text) : text_(std::move(text)) {}
-  const char* what() const noexcept override { return text_.c_str(); }
-  UTextRange<UTF8> Message() const override { return UTextRange<UTF8>(text_.c_str()); }
-  OXL_EXCEPTION_TYPE_NAME("VOQ_FIPS_fipsconfig_exception")
-
- private:
-  std::string text_;
-};

@@ -2,7 +2,7 @@
 
 #include <openssl/objects.h>
 
-#include "crypto/crypto_setup.h"
+#include "crypto/crypto_setup_state.h"
 #include "crypto/openssl_errors.h"
 
 namespace OpenSSL {

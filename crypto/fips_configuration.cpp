@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "base/errors/utf_conversions.h"
-#include "crypto/crypto_setup.h"
 #include "win32/replacing_file_writer.h"
 #include "base/files/program_directory.h"
 

@@ -8,8 +8,23 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "base/files/file_location.h"
+#include "base/strings/debuggable_exception.h"
+
+// The FIPS configuration file cannot be found, opened or written; the text
+// says which and names the file.
+class VOQ_FIPS_fipsconfig_exception : public DebuggableException {
+ public:
+  explicit VOQ_FIPS_fipsconfig_exception(std::string text) : text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+  UTextRange<UTF8> Message() const override { return UTextRange<UTF8>(text_.c_str()); }
+  OXL_EXCEPTION_TYPE_NAME("VOQ_FIPS_fipsconfig_exception")
+
+ private:
+  std::string text_;
+};
 
 // The keys of [fips_sect] that a mode sets to 1 (every other 0/1 key is set
 // to 0): for mode 2 "activate", "install-version", "conditional-errors",

@@ -8,7 +8,7 @@
 
 #include "base/pipeline/string_receiver.h"
 #include "crypto/bio.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/crypto_setup_state.h"
 #include "crypto/openssl_errors.h"
 
 namespace OpenSSL {
