@@ -10,7 +10,7 @@
 #include "base/log/requirement_failure.h"
 #include "win32/sockets.h"
 #include "base/errors/utf_conversions.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/setup/crypto_setup.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"

@@ -3,8 +3,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "crypto/x509_certificate.h"
-#include "crypto/x509_store.h"
+#include "crypto/x509/x509_certificate.h"
+#include "crypto/x509/x509_store.h"
 #include "http/certificate_verify_callbacks.h"
 #include "http/http_request_settings.h"
 
