@@ -4,7 +4,7 @@
 #include "base/strings/ascii.h"
 #include "base/charsets/charset_names.h"
 #include "base/errors/utf_conversions.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/setup/crypto_setup.h"
 #include "crypto/masthead/masthead_reader.h"
 #include "base/settings/client_settings.h"
 #include "base/registry/defined_configuration_values.h"

@@ -7,13 +7,13 @@
 #include "base/charsets/deployment_charset.h"
 #include "base/errors/exception_translators.h"
 #include "base/charsets/charset_names.h"
-#include "crypto/crypto_exception_translators.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/openssl/crypto_exception_translators.h"
+#include "crypto/setup/crypto_setup.h"
 #include "crypto/masthead/masthead.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_reader.h"
-#include "crypto/openssl_errors.h"
-#include "crypto/tls_cipher_list.h"
+#include "crypto/openssl/openssl_errors.h"
+#include "crypto/setup/tls_cipher_list.h"
 #include "base/files/program_directory.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/errors/current_exception_text.h"
 #include "base/errors/exception_pl.h"
-#include "crypto/x509_store.h"
+#include "crypto/x509/x509_store.h"
 #include "http/http_request_settings.h"
 #include "http/ocsp_cache.h"
 #include "http/ocsp_status_check.h"

@@ -4,7 +4,7 @@
 
 #include <curl/curl.h>
 
-#include "crypto/crypto_setup.h"
+#include "crypto/setup/crypto_setup.h"
 
 int CurlOpenSSLBackendInit() { return IsCryptoSetUp() ? 1 : 0; }
 

@@ -10,7 +10,7 @@
 #include "base/log/requirement_failure.h"
 #include "win32/sockets.h"
 #include "base/errors/utf_conversions.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/setup/crypto_setup.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"
@@ -38,6 +38,18 @@ std::string AnsiString(const UTextRange<UTF8>& text) { return UTF8ToAnsiStdStrin
 
 // Closes nothing: the sockets of the handle outlive its transfers.
 int KeepSocket(void*, curl_socket_t) { return 0; }
+
+// libcurl's CURLOPT_SSL_CTX_FUNCTION with the sender as data: SetUpTLSContext
+// with its settings; 0, or CURLE_FAILED_INIT when anything throws.
+CURLcode TLSContextCallback(CURL*, void* sslContext, void* sender) {
+  try {
+    SetUpTLSContext(static_cast<SSL_CTX*>(sslContext),
+                    static_cast<HTTPRequestSender*>(sender)->Settings());
+    return CURLE_OK;
+  } catch (...) {
+    return CURLE_FAILED_INIT;
+  }
+}
 
 // Whether the CA file can be given to libcurl: it exists, is not a
 // directory and is not empty.

@@ -8,9 +8,9 @@
 #include <openssl/x509v3.h>
 
 #include "base/errors/utf_conversions.h"
-#include "crypto/crypto_setup.h"
-#include "crypto/ssl_connection.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/setup/crypto_setup.h"
+#include "crypto/setup/ssl_connection.h"
+#include "crypto/x509/x509_certificate.h"
 #include "http/connect_tcp.h"
 #include "http/socket_errors.h"
 

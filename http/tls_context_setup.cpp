@@ -3,10 +3,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "crypto/x509_certificate.h"
-#include "crypto/x509_store.h"
+#include "crypto/x509/x509_certificate.h"
+#include "crypto/x509/x509_store.h"
 #include "http/certificate_verify_callbacks.h"
-#include "http/http_request_sender.h"
 #include "http/http_request_settings.h"
 
 namespace {
@@ -51,14 +50,4 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
   SSL_CTX_set_cipher_list(context, kTLS12Ciphers);
   SSL_CTX_set_ciphersuites(context, kTLS13Suites);
   if (s.m_keepConnection) SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
-}
-
-CURLcode TLSContextCallback(CURL*, void* sslContext, void* sender) {
-  try {
-    SetUpTLSContext(static_cast<SSL_CTX*>(sslContext),
-                    static_cast<HTTPRequestSender*>(sender)->Settings());
-    return CURLE_OK;
-  } catch (...) {
-    return CURLE_FAILED_INIT;
-  }
 }

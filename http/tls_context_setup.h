@@ -1,9 +1,8 @@
 // The TLS set-up of a sender's connections: libcurl's OpenSSL back end hands
 // each connection's context to the sender before the handshake, and the
-// sender applies its settings to it.
+// sender applies its settings to it with this function.
 #pragma once
 
-#include <curl/curl.h>
 #include <openssl/types.h>
 
 struct HTTPRequestSettings;
@@ -13,7 +12,3 @@ struct HTTPRequestSettings;
 // client certificate, additions to the trust store, the minimum protocol
 // version (TLS 1.2, or 1.3 when required) and the fixed cipher lists.
 void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& settings);
-
-// libcurl's CURLOPT_SSL_CTX_FUNCTION with the sender as data: SetUpTLSContext
-// with its settings; 0, or CURLE_FAILED_INIT when anything throws.
-CURLcode TLSContextCallback(CURL* easy, void* sslContext, void* sender);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "crypto/x509_certificate.h"
+#include "crypto/x509/x509_certificate.h"
 #include "url/url_info.h"
 
 OpenSSL::X509Ptr FetchServerCertificate(const UTextRange<UTF8>& serverURL,

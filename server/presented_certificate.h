@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "base/strings/utext_range.h"
-#include "crypto/openssl_holders.h"
+#include "crypto/openssl/openssl_holders.h"
 #include "http/server_certificate_fetch.h"
 
 // The leaf certificate that the server of the URL presents in a bare TLS

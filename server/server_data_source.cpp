@@ -2,12 +2,12 @@
 
 #include "base/registry/configuration_value.h"
 #include "server/server_trust.h"
-#include "url/url_info.h"
 
 namespace {
 
 bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* dataSource) {
-  return VerifyServerCertificate(storeContext, *static_cast<ServerDataSource*>(dataSource));
+  return VerifyServerCertificate(storeContext,
+                                 static_cast<ServerDataSource*>(dataSource)->Parameters());
 }
 
 }  // namespace
@@ -54,8 +54,12 @@ std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
   return settings;
 }
 
-CopiedUString<UTF8> ServerDataSource::ServerHost() const {
-  const URLInfo url(parameters_.m_serverURL);
-  if (url.HasAuthority()) return CopiedUString<UTF8>(url.Host());
-  return parameters_.m_serverURL;
+CopiedUString<UTF8> ServerDataSource::ServerHost() const { return ServerHostOf(parameters_); }
+
+FileLocation ServerDataSource::TrustLocation() const { return ServerTrustLocation(parameters_); }
+
+FileLocation ServerDataSource::CustomCertificateLocation() const {
+  return ServerCustomCertificateLocation(parameters_);
 }
+
+FileLocation ServerDataSource::MastheadLocation() const { return ServerMastheadLocation(parameters_); }

@@ -13,21 +13,21 @@
 #include "base/log/requirement_failure.h"
 #include "base/strings/byte_set.h"
 #include "base/strings/file_name.h"
-#include "crypto/bio.h"
-#include "crypto/certificate_host_name.h"
-#include "crypto/certificate_trusted_for_host.h"
-#include "crypto/crl_set.h"
+#include "crypto/openssl/bio.h"
+#include "crypto/x509/certificate_host_name.h"
+#include "crypto/x509/certificate_trusted_for_host.h"
+#include "crypto/verify/crl_set.h"
 #include "crypto/masthead/masthead.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_reader.h"
-#include "crypto/masthead_verify_callback.h"
-#include "crypto/site_certificate_fields.h"
-#include "crypto/site_chain_levels.h"
-#include "crypto/x509_certificate.h"
-#include "crypto/x509_stack.h"
-#include "crypto/x509_store.h"
-#include "crypto/x509_store_context.h"
-#include "server/server_data_source.h"
+#include "crypto/verify/masthead_verify_callback.h"
+#include "crypto/x509/site_certificate_fields.h"
+#include "crypto/x509/site_chain_levels.h"
+#include "crypto/x509/x509_certificate.h"
+#include "crypto/x509/x509_stack.h"
+#include "crypto/x509/x509_store.h"
+#include "crypto/verify/x509_store_context.h"
+#include "url/url_info.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ const ByteSet& FileNameCharacters() {
 std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
 // Test 1: the stored certificate the operator accepted, compared by key.
-bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
-  const FileLocation stored = dataSource.CustomCertificateLocation();
+bool AcceptedCertificateMatches(X509* leaf, const ServerConnectionParameters& parameters) {
+  const FileLocation stored = ServerCustomCertificateLocation(parameters);
   if (!stored.Exists()) return false;
   OpenSSL::BIOPtr bio;
   OpenSSL::OpenFileBIOForReading(bio, stored);
@@ -52,8 +52,8 @@ bool AcceptedCertificateMatches(X509* leaf, ServerDataSource& dataSource) {
 
 // The masthead a server signing certificate is checked against: the
 // server's own, else the program directory's; none when neither exists.
-bool FindMasthead(const ServerDataSource& dataSource, FileLocation& masthead) {
-  masthead = dataSource.MastheadLocation();
+bool FindMasthead(const ServerConnectionParameters& parameters, FileLocation& masthead) {
+  masthead = ServerMastheadLocation(parameters);
   if (masthead.Exists()) return true;
   masthead = WindowsPlatform::ProgramDirectory().Join(UTextRange<UTF8>("ActionSite.tkzp"));
   return masthead.Exists();
@@ -64,10 +64,10 @@ bool FindMasthead(const ServerDataSource& dataSource, FileLocation& masthead) {
 // site certificate of one of the masthead's accepted signatures, and no
 // revocation list revokes the chain. A masthead that does not verify, a
 // chain that fails and a revoked certificate raise.
-bool StoredMastheadVouches(X509* leaf, ServerDataSource& dataSource) {
+bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& parameters) {
   if (!SiteCertificate::IsServerSigningCertificate(leaf)) return false;
   FileLocation file;
-  if (!FindMasthead(dataSource, file)) return false;
+  if (!FindMasthead(parameters, file)) return false;
   Masthead masthead;
   ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
 
@@ -96,17 +96,18 @@ bool StoredMastheadVouches(X509* leaf, ServerDataSource& dataSource) {
 // leaf itself (a pinned self-signed certificate) stands for whatever server
 // presents it; any other must name the server's host, as the system's check
 // of test 3 does.
-bool ChainFitsHost(X509_STORE_CTX* verified, X509* leaf, const ServerDataSource& dataSource) {
+bool ChainFitsHost(X509_STORE_CTX* verified, X509* leaf,
+                   const ServerConnectionParameters& parameters) {
   const STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(verified);
   const int length = chain == nullptr ? 0 : sk_X509_num(chain);
   if (length > 0 && X509_cmp(sk_X509_value(chain, length - 1), leaf) == 0) return true;
-  return OpenSSL::CertificateNamesHost(leaf, dataSource.ServerHost().Text());
+  return OpenSSL::CertificateNamesHost(leaf, ServerHostOf(parameters).Text());
 }
 
 // Test 4: the parameters' extra trusted certificate, the only certificate of
 // a store of its own. Any failure only means no.
-bool ExtraTrustedCertificateAccepts(X509* leaf, ServerDataSource& dataSource) {
-  X509* extra = dataSource.Parameters().m_extraTrustedCertificate;
+bool ExtraTrustedCertificateAccepts(X509* leaf, const ServerConnectionParameters& parameters) {
+  X509* extra = parameters.m_extraTrustedCertificate;
   if (extra == nullptr || SiteCertificate::IsServerSigningCertificate(leaf)) return false;
   try {
     OpenSSL::X509StorePtr store;
@@ -117,7 +118,7 @@ bool ExtraTrustedCertificateAccepts(X509* leaf, ServerDataSource& dataSource) {
     OpenSSL::PushX509(untrusted, leaf);
     X509StoreContext context(store.Get(), leaf, untrusted.Get());
     context.Verify();
-    return ChainFitsHost(context.Get(), leaf, dataSource);
+    return ChainFitsHost(context.Get(), leaf, parameters);
   } catch (...) {
     return false;
   }
@@ -142,10 +143,11 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 // and the parameters' custom trust certificate, with the chain the server
 // sent and the revocation lists. Any failure only means no; a missing
 // directory is made for the operator to fill.
-bool CustomCertificatesAccept(X509_STORE_CTX* storeContext, ServerDataSource& dataSource) {
+bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
+                              const ServerConnectionParameters& parameters) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
   const FileLocation directory =
-      dataSource.TrustLocation().Join(UTextRange<UTF8>("CustomSSLCertificates"));
+      ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
   bool missing = true;
   bool accepted = false;
   try {
@@ -156,13 +158,13 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext, ServerDataSource& da
       missing = false;
       if (item.IsDirectory()) AddDirectoryCertificates(store.Get(), directory);
     }
-    X509* custom = dataSource.Parameters().m_customTrustCertificate;
+    X509* custom = parameters.m_customTrustCertificate;
     if (custom != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store.Get(), custom);
     X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
     X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
     context.Verify();
     CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
-    accepted = ChainFitsHost(context.Get(), leaf, dataSource);
+    accepted = ChainFitsHost(context.Get(), leaf, parameters);
   } catch (...) {
     accepted = false;
   }
@@ -188,35 +190,42 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
   return result;
 }
 
-FileLocation ServerDataSource::TrustLocation() const {
-  if (!parameters_.m_trustLocationBase) {
+CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters) {
+  const URLInfo url(parameters.m_serverURL);
+  if (url.HasAuthority()) return CopiedUString<UTF8>(url.Host());
+  return parameters.m_serverURL;
+}
+
+FileLocation ServerTrustLocation(const ServerConnectionParameters& parameters) {
+  if (!parameters.m_trustLocationBase) {
     RaiseRequirementFailure("ServerDataSource", 417, "m_trustLocationBase.IsNotNull()");
   }
   // One directory per server whatever the spelling of its host: ASCII lower
   // case, and an empty host is no name at all (it would be the data
   // directory itself).
-  CopiedUString<UTF8> host = ServerHost();
+  CopiedUString<UTF8> host = ServerHostOf(parameters);
   for (char& byte : host) {
     if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
   }
   if (host.IsEmpty()) throw IllegalFileName();
   const FileName name(ReplaceFileNameCharacters(host.Text(), '_').Text());
-  return parameters_.m_trustLocationBase->Join(name.Text());
+  return parameters.m_trustLocationBase->Join(name.Text());
 }
 
-FileLocation ServerDataSource::CustomCertificateLocation() const {
-  return TrustLocation().Join(UTextRange<UTF8>("CustomSSLCertificate.crt"));
+FileLocation ServerCustomCertificateLocation(const ServerConnectionParameters& parameters) {
+  return ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificate.crt"));
 }
 
-FileLocation ServerDataSource::MastheadLocation() const {
-  return TrustLocation().Join(UTextRange<UTF8>("masthead.tkzp"));
+FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters) {
+  return ServerTrustLocation(parameters).Join(UTextRange<UTF8>("masthead.tkzp"));
 }
 
-bool VerifyServerCertificate(X509_STORE_CTX* storeContext, ServerDataSource& dataSource) {
+bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
+                             const ServerConnectionParameters& parameters) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
-  if (AcceptedCertificateMatches(leaf, dataSource)) return true;
-  if (StoredMastheadVouches(leaf, dataSource)) return true;
-  if (Windows::IsCertificateTrustedForHost(leaf, dataSource.ServerHost().Text())) return true;
-  if (ExtraTrustedCertificateAccepts(leaf, dataSource)) return true;
-  return CustomCertificatesAccept(storeContext, dataSource);
+  if (AcceptedCertificateMatches(leaf, parameters)) return true;
+  if (StoredMastheadVouches(leaf, parameters)) return true;
+  if (Windows::IsCertificateTrustedForHost(leaf, ServerHostOf(parameters).Text())) return true;
+  if (ExtraTrustedCertificateAccepts(leaf, parameters)) return true;
+  return CustomCertificatesAccept(storeContext, parameters);
 }

@@ -1,20 +1,34 @@
 // The trust a server's certificate gets from what is stored for it: one
 // directory per server below the data directory, and the data source's
-// check of the certificate in each TLS handshake.
+// check of the certificate in each TLS handshake. Both go by the server's
+// connection parameters, which the data source holds.
 #pragma once
 
 #include <openssl/types.h>
 
+#include "base/files/file_location.h"
 #include "base/strings/copied_ustring.h"
-
-class ServerDataSource;
+#include "server/server_connection_parameters.h"
 
 // A copy of the text with each of the double quote and * / : < > ? \ |
 // replaced by the replacement byte; every other byte kept.
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement);
 
-// The verification callback that every data source installs
-// (m_verifyCallback, with the data source as context); true accepts the
+// The host of the server URL, or the whole URL when it has no authority.
+CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters);
+
+// The server's trust directory: the trust base joined with the host in
+// ASCII lower case, the characters a file name cannot hold replaced by
+// '_'. RequirementFailure without a trust base; IllegalFileName for an
+// empty host or one that is no file name.
+FileLocation ServerTrustLocation(const ServerConnectionParameters& parameters);
+// Its "CustomSSLCertificate.crt" and "masthead.tkzp".
+FileLocation ServerCustomCertificateLocation(const ServerConnectionParameters& parameters);
+FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters);
+
+// The check of the verification callback that every data source installs
+// (m_verifyCallback, with the data source as context), with the data
+// source's parameters as they are at the handshake; true accepts the
 // server's certificate. The tests, in order, the first that accepts ends:
 //  1. the server's stored CustomSSLCertificate.crt carries the leaf's public
 //     key (a renewed certificate with the same key stays accepted); a file
@@ -34,4 +48,5 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 // Tests 4 and 5 accept a chain only when the leaf names the server's host,
 // as test 3 requires, unless the chain's anchor is the leaf itself (a pinned
 // self-signed certificate); a failure in them only means no.
-bool VerifyServerCertificate(X509_STORE_CTX* storeContext, ServerDataSource& dataSource);
+bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
+                             const ServerConnectionParameters& parameters);

@@ -7,7 +7,7 @@
 #include "base/codecs/base64.h"
 #include "base/time/clocks.h"
 #include "base/json/json_access.h"
-#include "crypto/random_bytes.h"
+#include "crypto/openssl/random_bytes.h"
 
 namespace {
 

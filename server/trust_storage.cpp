@@ -5,7 +5,7 @@
 #include "base/files/directory_creation.h"
 #include "base/files/file_writer.h"
 #include "base/files/whole_file_writing.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/x509/x509_certificate.h"
 #include "server/server_data_source.h"
 #include "server/temporary_file.h"
 

@@ -23,17 +23,13 @@
 // but FILE_ATTRIBUTE_READONLY (a file created with it has no write bits).
 #pragma once
 
+#include "win32/generic_access.h"
 #include "win32/kernel_object.h"
 #include "win32/win32_types.h"
 
 namespace win32 {
 
 struct OVERLAPPED;
-
-inline constexpr DWORD GENERIC_READ = 0x80000000;
-inline constexpr DWORD GENERIC_WRITE = 0x40000000;
-inline constexpr DWORD GENERIC_EXECUTE = 0x20000000;
-inline constexpr DWORD GENERIC_ALL = 0x10000000;
 
 inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
 inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "win32/error_codes.h"
-#include "win32/file_handle.h"
+#include "win32/generic_access.h"
 
 namespace win32 {
 namespace {

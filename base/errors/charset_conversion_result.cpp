@@ -2,9 +2,6 @@
 
 #include <unicode/utypes.h>
 
-#include <utility>
-
-#include "base/errors/icu_library.h"
 #include "base/errors/local_memory.h"
 #include "base/numerals/numerals.h"
 #include "base/strings/ascii.h"
@@ -26,73 +23,6 @@ void AppendUnit(std::string& text, std::uint32_t unit, std::uint32_t digits) {
 }
 
 }  // namespace
-
-// --- ICUResult -----------------------------------------------------------------
-
-ICUResult::ICUResult(std::int32_t code, std::string function)
-    : code_(code), function_(std::move(function)) {}
-
-ICUResult::ICUResult(std::int32_t code, const char* function)
-    : ICUResult(code, std::string(function != nullptr ? function : "")) {}
-
-// The copy builds its own text when asked: a text built for another object
-// (perhaps of another class) must not be handed out for this one.
-ICUResult::ICUResult(const ICUResult& other)
-    : DebuggableException(other), code_(other.code_), function_(other.function_) {}
-
-ICUResult& ICUResult::operator=(const ICUResult& other) {
-  if (this == &other) return *this;
-  DebuggableException::operator=(other);
-  code_ = other.code_;
-  function_ = other.function_;
-  text_.clear();
-  textBuilt_ = false;
-  return *this;
-}
-
-ICUResult::~ICUResult() = default;
-
-const char* ICUResult::what() const noexcept {
-  if (!textBuilt_) {
-    try {
-      text_ = Description();
-      textBuilt_ = true;
-    } catch (...) {
-      return DebuggableException::what();
-    }
-  }
-  return text_.c_str();
-}
-
-UTextRange<UTF8> ICUResult::Message() const { return UTextRange<UTF8>(what()); }
-
-bool ICUResult::Succeeded() const noexcept { return Code() <= 0; }
-
-std::int64_t ICUResult::Code() const noexcept { return code_; }
-
-std::string ICUResult::ErrorName() const {
-  // A code outside ICU's enumeration is not a UErrorCode at all; ICU is asked
-  // about one past its last code instead, which it does not list either, so
-  // it answers as for any unlisted code.
-  constexpr std::int64_t kPastLast = static_cast<std::int64_t>(U_PLUGIN_DIDNT_SET_LEVEL) + 1;
-  std::int64_t code = Code();
-  if (code < U_ERROR_WARNING_START || code > kPastLast) code = kPastLast;
-  return ICU().u_errorName(static_cast<UErrorCode>(code));
-}
-
-std::string ICUResult::Description() const {
-  ConstData<21> code = DecimalNumeral64(Code(), 1);
-  std::string text = "UErrorCode=";
-  text.append(code.CString(), code.Length());
-  text += " [";
-  text += ErrorName();
-  text += "]";
-  if (!function_.empty()) {
-    text += " in ";
-    text += function_;
-  }
-  return text;
-}
 
 // --- CharacterSetResult ----------------------------------------------------------
 

@@ -2,17 +2,15 @@
 // values. A result is thrown where an operation must not go on and returned
 // where the caller decides (it then tests Succeeded).
 //
-// - ICUResult: an ICU status code and the name of the ICU function (or the
-//   operation) that produced it.
-// - CharacterSetResult: adds the units that failed to convert, as text.
+// - CharacterSetResult: an ICUResult (icu_library.h) with the units that
+//   failed to convert, as text.
 // - WindowsCharacterSetResult: a Windows error code instead of an ICU code,
 //   for the Windows code-page conversions.
 // - InvalidTextEncoding: a byte outside US-ASCII where only US-ASCII may
 //   stand.
 //
-// The text of a result (what, Message) is its Description, built the first
-// time it is asked for and kept: every later call returns the same pointer,
-// valid until the object is assigned to or destroyed.
+// The text of a result (what, Message) is its Description, built as
+// ICUResult's is (icu_library.h).
 #pragma once
 
 #include <unicode/utypes.h>
@@ -20,48 +18,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errors/icu_library.h"
 #include "base/strings/debuggable_exception.h"
-#include "base/strings/utext_range.h"
 #include "win32/win32_types.h"
-
-class ICUResult : public DebuggableException {
- public:
-  // code: an ICU status (<= 0 success or warning, > 0 failure); function: the
-  // name of the function that gave it, or empty (a null pointer: empty).
-  ICUResult(std::int32_t code, std::string function);
-  ICUResult(std::int32_t code, const char* function);
-  ICUResult(const ICUResult& other);
-  ICUResult& operator=(const ICUResult& other);
-  ~ICUResult() override;
-
-  // The Description, or the type name when building it fails.
-  const char* what() const noexcept override;
-  // The text of what as a range; empty when that is empty.
-  UTextRange<UTF8> Message() const override;
-
-  // Code() <= 0.
-  virtual bool Succeeded() const noexcept;
-  // The ICU status (WindowsCharacterSetResult: the Windows error).
-  virtual std::int64_t Code() const noexcept;
-  // ICU's name of Code(), "[BOGUS UErrorCode]" for a code ICU does not list.
-  virtual std::string ErrorName() const;
-  // "UErrorCode=<code> [<error name>]", then " in <function>" when there is a
-  // function name. A warning code is written with its minus sign.
-  virtual std::string Description() const;
-
-  // The ICU status as stored (0 for a WindowsCharacterSetResult).
-  std::int32_t ICUCode() const noexcept { return code_; }
-  // The name of the function that gave the code; may be empty.
-  const std::string& Function() const noexcept { return function_; }
-  OXL_EXCEPTION_TYPE_NAME("ICUResult")
-
- private:
-  std::int32_t code_;
-  std::string function_;
-  // The text handed out by what; built once (see the file comment).
-  mutable std::string text_;
-  mutable bool textBuilt_ = false;
-};
 
 class CharacterSetResult : public ICUResult {
  public:

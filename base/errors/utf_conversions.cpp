@@ -1,64 +1,25 @@
 #include "base/errors/utf_conversions.h"
 
-#include <climits>
 #include <cstddef>
 
-#include "base/errors/charset_conversion_result.h"
+#include "base/errors/utf_conversion_buffer.h"
 #include "base/errors/windows_error.h"
 #include "win32/code_page_conversion.h"
 #include "win32/error_codes.h"
 #include "win32/last_error.h"
 
-namespace {
+using utf_conversion::ConvertOnce;
+using utf_conversion::FitsInInt;
+using utf_conversion::kMostBytesPerUnit;
+using utf_conversion::kMostUnitsPerByte;
+using utf_conversion::SizedString;
+using utf_conversion::WorstCaseFits;
 
-// The system calls take int lengths: a longer text is refused, never cut.
-bool FitsInInt(std::size_t length) { return length <= static_cast<std::size_t>(INT_MAX); }
+namespace {
 
 int CheckedLength(std::size_t length) {
   if (!FitsInInt(length)) throw Windows::Error(win32::ERROR_ARITHMETIC_OVERFLOW);
   return static_cast<int>(length);
-}
-
-// A string of exactly `length` units, inline up to 64.
-template <class Encoding>
-CopiedUString<Encoding> SizedString(int length) {
-  CopiedUString<Encoding> result;
-  result.Reset(static_cast<std::size_t>(length), static_cast<std::size_t>(length));
-  return result;
-}
-
-// The units a conversion can write at most: one UTF-16 unit per byte of
-// UTF-8; three bytes of UTF-8 per UTF-16 unit (a pair of units gives four).
-constexpr std::size_t kMostUnitsPerByte = 1;
-constexpr std::size_t kMostBytesPerUnit = 3;
-
-// Converts in one pass: `convert` (buffer, capacity) writes the whole text
-// into a buffer with room for the worst case and answers the units written,
-// or 0 when it failed (it throws, or the caller's `failed` does). The result
-// is a string of exactly the converted length, as a sizing pass followed by
-// the conversion would have made it: inline up to 64 units, else a heap
-// buffer of exactly that length (the worst-case buffer itself when it came
-// out full, a copy of its text otherwise).
-template <class Encoding, class Convert, class Failed>
-CopiedUString<Encoding> ConvertOnce(std::size_t worstCase, Convert convert, Failed failed) {
-  auto buffer = SizedString<Encoding>(static_cast<int>(worstCase));
-  const int written = convert(buffer.Data(), static_cast<int>(worstCase));
-  if (written == 0) {
-    failed();
-    return CopiedUString<Encoding>();
-  }
-  const auto length = static_cast<std::size_t>(written);
-  if (length == worstCase || buffer.IsInline()) {
-    buffer.SetEnd(buffer.begin() + length);
-    return buffer;
-  }
-  return CopiedUString<Encoding>(UTextRange<Encoding>(buffer.begin(), buffer.begin() + length));
-}
-
-// Whether the worst case of a conversion fits the int capacity of the system
-// call; beyond that the text is measured first.
-bool WorstCaseFits(std::size_t length, std::size_t unitsPerUnit) {
-  return length <= static_cast<std::size_t>(INT_MAX) / unitsPerUnit;
 }
 
 CopiedUString<UTF16> MultiByteToUTF16(win32::UINT codePage, const UTextRange<UTF8>& text) {
@@ -124,54 +85,6 @@ CopiedUString<UTF8> UTF8ToAnsiTerminated(const UTextRange<UTF8>& text) {
 std::string UTF8ToAnsiStdString(const UTextRange<UTF8>& text) {
   CopiedUString<UTF8> ansi = UTF8ToAnsi(text);
   return std::string(ansi.begin(), ansi.end());
-}
-
-CopiedUString<UTF8> TranscodeU16ToU8(const UTextRange<UTF16>& text) {
-  return TranscodeU16ToU8(text, win32::WC_ERR_INVALID_CHARS);
-}
-
-CopiedUString<UTF8> TranscodeU16ToU8(const UTextRange<UTF16>& text, win32::DWORD flags) {
-  static constexpr char kName[] = "TranscodeU16ToU8";
-  if (text.IsEmpty()) return CopiedUString<UTF8>();
-  if (!FitsInInt(text.Length())) {
-    throw WindowsCharacterSetResult(win32::ERROR_ARITHMETIC_OVERFLOW, kName);
-  }
-  int length = static_cast<int>(text.Length());
-  auto convert = [&](char* buffer, int capacity) {
-    return win32::WideCharToMultiByte(win32::CP_UTF8, flags, text.begin(), length, buffer,
-                                      capacity, nullptr, nullptr);
-  };
-  auto failed = [] { throw WindowsCharacterSetResult(win32::GetLastError(), kName); };
-  if (WorstCaseFits(text.Length(), kMostBytesPerUnit)) {
-    return ConvertOnce<UTF8>(text.Length() * kMostBytesPerUnit, convert, failed);
-  }
-  int size = convert(nullptr, 0);
-  if (size == 0) failed();
-  auto result = SizedString<UTF8>(size);
-  int written = convert(result.Data(), size);
-  if (written == 0) failed();
-  result.SetEnd(result.begin() + written);
-  return result;
-}
-
-CopiedUString<UTF16> TranscodeU8ToU16(const UTextRange<UTF8>& text) {
-  return TranscodeU8ToU16(text, win32::MB_ERR_INVALID_CHARS);
-}
-
-CopiedUString<UTF16> TranscodeU8ToU16(const UTextRange<UTF8>& text, win32::DWORD flags) {
-  static constexpr char kName[] = "TranscodeU8ToU16";
-  if (text.IsEmpty()) return CopiedUString<UTF16>();
-  if (!FitsInInt(text.Length())) {
-    throw WindowsCharacterSetResult(win32::ERROR_ARITHMETIC_OVERFLOW, kName);
-  }
-  int length = static_cast<int>(text.Length());
-  return ConvertOnce<UTF16>(
-      text.Length() * kMostUnitsPerByte,
-      [&](char16_t* buffer, int capacity) {
-        return win32::MultiByteToWideChar(win32::CP_UTF8, flags, text.begin(), length, buffer,
-                                          capacity);
-      },
-      [] { throw WindowsCharacterSetResult(win32::GetLastError(), kName); });
 }
 
 int WideCharsFromMultiByte(win32::UINT codePage, win32::DWORD flags, const char* source,

@@ -7,13 +7,15 @@
 // buffer of exactly its length. The plain conversions replace invalid input
 // (malformed UTF-8 and unpaired UTF-16 become U+FFFD, characters the ANSI
 // code page lacks its default character) and throw Windows::Error only when
-// the system call fails; the strict Transcode forms report invalid input as
-// a WindowsCharacterSetResult. A text longer than INT_MAX units, which the
+// the system call fails; the strict Transcode forms (utf_transcoding.h, which
+// comes with this header) report invalid input as a
+// WindowsCharacterSetResult. A text longer than INT_MAX units, which the
 // system calls cannot take, is refused with ERROR_ARITHMETIC_OVERFLOW.
 #pragma once
 
 #include <string>
 
+#include "base/errors/utf_transcoding.h"
 #include "base/strings/copied_ustring.h"
 #include "base/strings/utext_range.h"
 #include "win32/win32_types.h"
@@ -30,15 +32,6 @@ CopiedUString<UTF8> UTF8ToAnsi(const UTextRange<UTF8>& text);
 // As UTF8ToAnsi, with a NUL stored after the text (not counted).
 CopiedUString<UTF8> UTF8ToAnsiTerminated(const UTextRange<UTF8>& text);
 std::string UTF8ToAnsiStdString(const UTextRange<UTF8>& text);
-
-// Strict conversions: invalid input (an unpaired surrogate, an ill-formed
-// UTF-8 sequence) throws WindowsCharacterSetResult with the Windows error
-// (ERROR_NO_UNICODE_TRANSLATION) and the function's name. Without flags they
-// use WC_ERR_INVALID_CHARS / MB_ERR_INVALID_CHARS.
-CopiedUString<UTF8> TranscodeU16ToU8(const UTextRange<UTF16>& text);
-CopiedUString<UTF8> TranscodeU16ToU8(const UTextRange<UTF16>& text, win32::DWORD flags);
-CopiedUString<UTF16> TranscodeU8ToU16(const UTextRange<UTF8>& text);
-CopiedUString<UTF16> TranscodeU8ToU16(const UTextRange<UTF8>& text, win32::DWORD flags);
 
 // MultiByteToWideChar / WideCharToMultiByte with the arguments unchanged. A
 // source length of 0 returns 0 without a system call; a failed call throws

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/errors/local_memory.h"
-#include "base/errors/utf_conversions.h"
+#include "base/errors/utf_transcoding.h"
 #include "base/format/format_arguments.h"
 #include "base/numerals/numerals.h"
 #include "base/strings/text_splitting.h"
@@ -33,8 +33,11 @@ const char* Error::what() const noexcept {
   try {
     if (whatText_.IsEmpty()) {
       // The message brings its NUL along; the type name that stands in for
-      // a message that could not be made does not.
-      CopiedUString<UTF8> text = UTF16ToAnsi(UTF8ToUTF16(Message()));
+      // a message that could not be made does not. The ANSI code page is
+      // UTF-8 (win32/code_page_conversion.h): the way through UTF-16 without
+      // flags leaves the text as it is, but for ill-formed sequences, which
+      // become U+FFFD.
+      CopiedUString<UTF8> text = TranscodeU16ToU8(TranscodeU8ToU16(Message(), 0), 0);
       if (text.IsEmpty() || text[text.Length() - 1] != '\0') text += '\0';
       whatText_ = std::move(text);
     }

@@ -1,8 +1,8 @@
 #include "crypto/masthead/action_masthead_signature_policy.h"
 
 #include "base/strings/ascii.h"
-#include "crypto/site_certificate_fields.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/x509/site_certificate_fields.h"
+#include "crypto/x509/x509_certificate.h"
 #include "url/url_info.h"
 
 // The site certificate's "Server:" value must be the gather URL's host

@@ -1,7 +1,7 @@
 #include "crypto/masthead/certificate_chain_authorization_policy.h"
 
-#include "crypto/site_certificate_fields.h"
-#include "crypto/site_chain_levels.h"
+#include "crypto/x509/site_certificate_fields.h"
+#include "crypto/x509/site_chain_levels.h"
 
 CertificateChainAuthorizationPolicy::~CertificateChainAuthorizationPolicy() = default;
 

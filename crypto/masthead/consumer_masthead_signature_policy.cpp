@@ -1,8 +1,8 @@
 #include "crypto/masthead/consumer_masthead_signature_policy.h"
 
-#include "crypto/site_certificate_fields.h"
-#include "crypto/site_chain_levels.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/x509/site_certificate_fields.h"
+#include "crypto/x509/site_chain_levels.h"
+#include "crypto/x509/x509_certificate.h"
 
 // A chain of 4 means the site certificate issued the certificate that
 // signed. Empty fields match empty headers.

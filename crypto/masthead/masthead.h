@@ -10,7 +10,7 @@
 #include "crypto/masthead/masthead_header_set.h"
 #include "crypto/masthead/masthead_operator.h"
 #include "crypto/masthead/masthead_part_ranges.h"
-#include "crypto/pkcs7_signature_verifier.h"
+#include "crypto/verify/pkcs7_signature_verifier.h"
 
 struct Masthead {
   MastheadOperatorList operators;

@@ -24,8 +24,8 @@
 #include "crypto/masthead/masthead_header_set_maker.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_part_locator.h"
-#include "crypto/pkcs7_signature_verifier.h"
-#include "crypto/signature_policy.h"
+#include "crypto/verify/pkcs7_signature_verifier.h"
+#include "crypto/verify/signature_policy.h"
 
 // Verified read of a file; replaces the masthead's operators, headers,
 // ranges, verifier state and unnamed text.

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "base/errors/exception_translators.h"
-#include "crypto/allowed_digest_algorithms.h"
-#include "crypto/built_in_roots.h"
+#include "crypto/x509/allowed_digest_algorithms.h"
+#include "crypto/x509/built_in_roots.h"
 #include "crypto/masthead/action_masthead_signature_policy.h"
 #include "crypto/masthead/consumer_masthead_signature_policy.h"
 #include "crypto/masthead/repository_site_masthead_signature_policy.h"

@@ -7,7 +7,7 @@
 
 #include "crypto/masthead/masthead_header_set.h"
 #include "crypto/masthead/masthead_kind_mask.h"
-#include "crypto/signature_policy.h"
+#include "crypto/verify/signature_policy.h"
 
 class MastheadSignaturePolicy : public PKCS7SignaturePolicy {
  public:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/sync/sharing_ptr.h"
-#include "crypto/openssl_holders.h"
+#include "crypto/openssl/openssl_holders.h"
 
 // One repository signer.
 class RepositorySiteSigner {

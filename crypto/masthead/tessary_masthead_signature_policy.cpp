@@ -1,7 +1,7 @@
 #include "crypto/masthead/tessary_masthead_signature_policy.h"
 
-#include "crypto/site_certificate_fields.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/x509/site_certificate_fields.h"
+#include "crypto/x509/x509_certificate.h"
 
 bool TessaryMastheadSignaturePolicy::Accepts(STACK_OF(X509) * chain) const {
   const X509* site = SiteUnderRegistrar(chain, "TessarySite Registrar:");

@@ -16,8 +16,8 @@
 #include "base/strings/byte_set.h"
 #include "base/pipeline/data_receiver.h"
 #include "base/pipeline/structured_field_receiver.h"
-#include "crypto/hash_algorithm_names.h"
-#include "crypto/hash_algorithm_receiver.h"
+#include "crypto/x509/hash_algorithm_names.h"
+#include "crypto/verify/hash_algorithm_receiver.h"
 #include "crypto/mime/fixed_value_buffer.h"
 
 class ContentTypeReceiver : public StructuredFieldReceiver {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "base/pipeline/line_receiver.h"
-#include "crypto/hash_algorithm_names.h"
+#include "crypto/x509/hash_algorithm_names.h"
 
 class MultipartSignedReceiver {
  public:

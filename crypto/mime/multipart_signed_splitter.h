@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "crypto/hash_algorithm_names.h"
+#include "crypto/x509/hash_algorithm_names.h"
 #include "crypto/mime/content_type_receiver.h"
 #include "crypto/mime/message_receiver.h"
 #include "crypto/mime/multipart_maker.h"

@@ -2,7 +2,7 @@
 // another media type. It counts as a message without a verified signature.
 #pragma once
 
-#include "crypto/signature_verification_errors.h"
+#include "crypto/verify/signature_verification_errors.h"
 
 class NotASignedMessage : public NoVerifiedSignature {
  public:

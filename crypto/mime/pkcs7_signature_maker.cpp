@@ -3,7 +3,7 @@
 #include <openssl/err.h>
 #include <openssl/objects.h>
 
-#include "crypto/bio.h"
+#include "crypto/openssl/bio.h"
 
 void PKCS7SignatureMaker::Begin() { OpenSSL::NewBIO(bytes_, BIO_s_mem()); }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "base/pipeline/data_receiver.h"
-#include "crypto/openssl_holders.h"
-#include "crypto/pkcs7_signature_verifier.h"
+#include "crypto/openssl/openssl_holders.h"
+#include "crypto/verify/pkcs7_signature_verifier.h"
 
 class PKCS7SignatureMaker : public DataReceiver {
  public:

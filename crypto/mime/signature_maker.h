@@ -13,7 +13,7 @@
 #include "crypto/mime/pkcs7_signature_maker.h"
 #include "crypto/mime/quoted_printable_line_maker.h"
 #include "crypto/mime/structured_field_maker.h"
-#include "crypto/pkcs7_signature_verifier.h"
+#include "crypto/verify/pkcs7_signature_verifier.h"
 
 class SignatureMaker : public MessageReceiver {
  public:

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "base/pipeline/line_receiver.h"
-#include "crypto/hash_set.h"
+#include "crypto/verify/hash_set.h"
 #include "crypto/mime/content_type_receiver.h"
 #include "crypto/mime/message_maker.h"
 #include "crypto/mime/message_receiver.h"
@@ -23,7 +23,7 @@
 #include "crypto/mime/signature_maker.h"
 #include "crypto/mime/signature_splitter.h"
 #include "crypto/mime/structured_field_maker.h"
-#include "crypto/pkcs7_signature_verifier.h"
+#include "crypto/verify/pkcs7_signature_verifier.h"
 
 class SignedMessageMaker : public MessageReceiver {
  public:

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/tls_cipher_list.h"
+#include "crypto/setup/tls_cipher_list.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

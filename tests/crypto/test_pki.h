@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "crypto/crypto_setup.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/setup/crypto_setup.h"
+#include "crypto/x509/x509_certificate.h"
 
 namespace test_pki {
 

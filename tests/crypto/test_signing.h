@@ -14,7 +14,7 @@
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
 
-#include "crypto/openssl_holders.h"
+#include "crypto/openssl/openssl_holders.h"
 #include "test_pki.h"
 
 namespace test_signing {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/crypto_setup.h"
+#include "crypto/setup/crypto_setup.h"
 #include "http/curl_error.h"
 #include "http/http_request_sender.h"
 

@@ -22,8 +22,8 @@
 #include <openssl/ssl.h>
 
 #include "base/errors/windows_error.h"
-#include "crypto/crypto_setup.h"
-#include "crypto/x509_certificate.h"
+#include "crypto/setup/crypto_setup.h"
+#include "crypto/x509/x509_certificate.h"
 #include "http/server_certificate_fetch.h"
 #include "http/socket_errors.h"
 #include "tests/http/test_server.h"

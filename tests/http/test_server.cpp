@@ -15,7 +15,7 @@
 #include "base/json/json_access.h"
 #include "base/json/json_reading.h"
 #include "base/json/json_value.h"
-#include "crypto/crypto_setup.h"
+#include "crypto/setup/crypto_setup.h"
 
 namespace {
 

@@ -2,10 +2,14 @@
 """Runs scripts/check-layering on the fixture tree beside this file.
 
 The fixture holds, besides includes that go down the layers (a base folder
-including win32, crypto/mime including crypto and base), one include up the
-base folders, one from crypto up to its own subfolder crypto/masthead, a POSIX
-header outside win32 and a folder the order does not know. The check must fail
-and report exactly those four.
+including win32, crypto/mime including crypto/x509 and base), one include up
+the base folders, one from crypto/x509 up to crypto/masthead, a POSIX
+header outside win32 and a folder the order does not know. It also holds two
+circles: the upward include closes a ring of three headers across the crypto
+folders, and in win32 a header includes io.h while io's source includes
+that header back, a circle that stays within one folder and that only taking
+a header and its source as one unit shows. The check must fail and report
+exactly those six.
 """
 import pathlib
 import subprocess
@@ -20,8 +24,12 @@ expected = [
     'base/json/value.h:3: POSIX header outside win32/: #include <fcntl.h>',
     'base/strings/upward.h:3: base/strings includes base/json/value.h of base/json, '
     'a layer above it',
-    'crypto/certificate.h:3: crypto includes crypto/masthead/masthead.h of crypto/masthead, '
-    'a layer above it',
+    'crypto/x509/certificate.h:3: crypto/x509 includes crypto/masthead/masthead.h of '
+    'crypto/masthead, a layer above it',
+    'units include each other in a circle: '
+    'crypto/masthead/masthead -> crypto/mime/entity -> crypto/x509/certificate -> '
+    'crypto/masthead/masthead',
+    'units include each other in a circle: win32/handle -> win32/io -> win32/handle',
 ]
 
 run = subprocess.run([sys.executable, str(script), str(fixture)], capture_output=True, text=True)

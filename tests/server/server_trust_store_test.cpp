@@ -15,11 +15,11 @@
 #include "base/files/file_io_error.h"
 #include "base/files/file_location.h"
 #include "base/strings/file_name.h"
-#include "crypto/openssl_holders.h"
-#include "crypto/x509_certificate.h"
-#include "crypto/x509_stack.h"
-#include "crypto/x509_store.h"
-#include "crypto/x509_verify_errors.h"
+#include "crypto/openssl/openssl_holders.h"
+#include "crypto/x509/x509_certificate.h"
+#include "crypto/x509/x509_stack.h"
+#include "crypto/x509/x509_store.h"
+#include "crypto/verify/x509_verify_errors.h"
 #include "server/http_response_receiver.h"
 #include "server/masthead_download.h"
 #include "server/server_connection_parameters.h"
@@ -192,7 +192,7 @@ class VerifyCallbackTest : public TrustStoreTest {
     source->Parameters().m_customTrustCertificate = custom_.Get();
     OpenSSL::X509Ptr leaf = Load(leafName);
     Handshake handshake(leaf.Get(), {leaf.Get()});
-    return VerifyServerCertificate(handshake.Context(), *source);
+    return VerifyServerCertificate(handshake.Context(), source->Parameters());
   }
   std::string CustomDirectory(const std::string& url = kServer) {
     return Str(Source(url)->TrustLocation().TextRange()) + "/CustomSSLCertificates";

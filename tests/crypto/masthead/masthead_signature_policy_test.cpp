@@ -9,17 +9,17 @@
 #include <openssl/x509_vfy.h>
 
 #include "base/errors/exception_translators.h"
-#include "crypto/crypto_exception_translators.h"
-#include "crypto/hash_set.h"
+#include "crypto/openssl/crypto_exception_translators.h"
+#include "crypto/verify/hash_set.h"
 #include "crypto/masthead/action_masthead_signature_policy.h"
 #include "crypto/masthead/consumer_masthead_signature_policy.h"
 #include "crypto/masthead/repository_site_masthead_signature_policy.h"
 #include "crypto/masthead/repository_site_signers.h"
 #include "crypto/masthead/tessary_masthead_signature_policy.h"
 #include "crypto/masthead/unacceptable_masthead_type.h"
-#include "crypto/pkcs7_signature_verifier.h"
-#include "crypto/signature_verification_errors.h"
-#include "crypto/x509_stack.h"
+#include "crypto/verify/pkcs7_signature_verifier.h"
+#include "crypto/verify/signature_verification_errors.h"
+#include "crypto/x509/x509_stack.h"
 #include "tests/crypto/test_signing.h"
 
 namespace {

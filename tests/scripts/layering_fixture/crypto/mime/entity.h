@@ -1,4 +1,4 @@
 #pragma once
 
 #include "base/json/value.h"
-#include "crypto/certificate.h"
+#include "crypto/x509/certificate.h"

@@ -1,0 +1,85 @@
+#include "crypto/setup/crypto_setup.h"
+
+#include <openssl/asn1.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include "base/errors/utf_conversions.h"
+#include "crypto/openssl/crypto_setup_state.h"
+#include "crypto/x509/equivalent_issuer_table.h"
+#include "crypto/setup/fips_configuration.h"
+#include "crypto/setup/fips_provider.h"
+#include "crypto/openssl/openssl_errors.h"
+
+namespace {
+
+// The providers the set-up loaded, kept loaded to the end of the process;
+// changed only under the set-up's lock (CryptoSetUpAccess).
+struct LoadedProviders {
+  int mode = 0;
+  OSSL_PROVIDER* defaultProvider = nullptr;
+  OSSL_PROVIDER* fipsProvider = nullptr;
+  OSSL_PROVIDER* baseProvider = nullptr;
+};
+
+LoadedProviders& Providers() {
+  static LoadedProviders providers;
+  return providers;
+}
+
+}  // namespace
+
+int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllowed) {
+  CryptoSetUpAccess access;
+  LoadedProviders& state = Providers();
+
+  const std::string path = FIPSModulesDirectory(FIPSDirectoryText(programDirectory)) +
+                           "fipsmodule.cnf";
+  bool changed = false;
+  try {
+    changed = CheckFipsConfiguration(path, mode, !rewriteAllowed);
+  } catch (const VOQ_FIPS_fipsconfig_exception&) {
+    if (mode > 0) throw;
+  }
+
+  if (access.IsSetUp()) {
+    const bool fips = EVP_default_properties_is_fips_enabled(nullptr) != 0;
+    return changed || fips != (mode > 0) ? 1 : 2;
+  }
+
+  if (state.defaultProvider == nullptr) {
+    state.defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+    if (state.defaultProvider == nullptr) throw OSSL_PROVIDER_load_Failed();
+  }
+  if (mode > 0) {
+    if (state.fipsProvider == nullptr) state.fipsProvider = LoadFipsProvider(programDirectory);
+    if (state.baseProvider == nullptr) {
+      state.baseProvider = OSSL_PROVIDER_load(nullptr, "base");
+      if (state.baseProvider == nullptr) {
+        OSSL_PROVIDER_unload(state.fipsProvider);
+        state.fipsProvider = nullptr;
+        throw OSSL_PROVIDER_load_Failed();
+      }
+    }
+  }
+  if (EVP_default_properties_enable_fips(nullptr, mode > 0 ? 1 : 0) != 1) {
+    throw VOQ_FIPS_mode_set_Failed();
+  }
+
+  state.mode = mode;
+  access.SetSetUp(true);
+  ASN1_STRING_set_default_mask_asc("default");
+  try {
+    SiteCertificate::EquivalentIssuerTable();
+  } catch (...) {
+    access.SetSetUp(false);
+    throw;
+  }
+  return 0;
+}
+
+bool IsFipsEnabled() {
+  CryptoSetUpAccess access;
+  return EVP_default_properties_is_fips_enabled(nullptr) != 0;
+}

@@ -1,0 +1,30 @@
+#include "crypto/verify/issuer_check.h"
+
+#include <openssl/x509v3.h>
+
+#include "crypto/x509/name_comparison.h"
+#include "crypto/x509/x509_certificate.h"
+
+namespace SiteCertificate {
+
+int CheckIssuedWithEquivalentNames(X509_STORE_CTX* context, X509* certificate, X509* issuer) {
+  try {
+    const X509_NAME* subject = X509_get_subject_name(issuer);
+    const X509_NAME* issuerName = X509_get_issuer_name(certificate);
+    OpenSSL::X509Ptr copy;
+    X509* candidate = certificate;
+    if (X509_NAME_cmp(subject, issuerName) != 0 && NamesEquivalent(subject, issuerName) == 0) {
+      OpenSSL::DuplicateX509(copy, certificate);
+      OpenSSL::SetIssuerName(copy.Get(), subject);
+      candidate = copy.Get();
+    }
+    const int result = X509_check_issued(issuer, candidate);
+    if (result == X509_V_OK) return 1;
+    if (result != X509_V_ERR_SUBJECT_ISSUER_MISMATCH) X509_STORE_CTX_set_error(context, result);
+    return 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace SiteCertificate

@@ -1,0 +1,111 @@
+// The CRL set is process-wide and only grows: each test uses lists and
+// certificates of an issuer that no other test of this executable uses.
+#include "crypto/verify/crl_set.h"
+
+#include <gtest/gtest.h>
+
+#include "crypto/x509/x509_stack.h"
+#include "tests/crypto/test_signing.h"
+
+namespace {
+
+OpenSSL::X509StackPtr Stack(std::initializer_list<const char*> files) {
+  OpenSSL::X509StackPtr stack;
+  OpenSSL::CreateX509Stack(stack);
+  for (const char* file : files) OpenSSL::PushX509(stack, test_pki::Certificate(file).Get());
+  return stack;
+}
+
+CRLSet& Set() {
+  test_pki::SetUpWithoutFips();
+  return CRLSet::Instance();
+}
+
+bool Revoked(const char* certificate, const char* issuer) {
+  return Set().IsRevoked(test_pki::Certificate(certificate).Get(),
+                                      test_pki::Certificate(issuer).Get());
+}
+
+TEST(CRLSet, KeepsAListOnlyWhenItsSignerIsFound) {
+  CRLSet& set = Set();
+  const std::size_t before = set.Count();
+  const OpenSSL::X509CRLPtr plain = test_signing::CRL("crl/plain.crl");
+  set.Add(plain.Get(), nullptr);
+  set.Add(plain.Get(), Stack({"registrar-sha256.pem", "crl-registrar.pem"}).Get());
+  EXPECT_EQ(set.Count(), before);
+  EXPECT_FALSE(Revoked("crl/supported-revoked.pem", "crl-supported-registrar.pem"));
+
+  // The same signer, known only from the list's supporting certificates.
+  set.Add(test_signing::CRL("crl/supported.crl").Get(), nullptr);
+  EXPECT_EQ(set.Count(), before + 1);
+  EXPECT_TRUE(Revoked("crl/supported-revoked.pem", "crl-supported-registrar.pem"));
+  EXPECT_FALSE(Revoked("crl/supported-revoked.pem", "crl-registrar.pem"));
+}
+
+TEST(CRLSet, ANewerListReplacesTheOlderOneOfItsSigner) {
+  CRLSet& set = Set();
+  const std::size_t before = set.Count();
+  const OpenSSL::X509StackPtr signer = Stack({"crl-registrar.pem"});
+  const OpenSSL::X509CRLPtr older = test_signing::CRL("crl/older.crl");
+  const OpenSSL::X509CRLPtr newer = test_signing::CRL("crl/newer.crl");
+
+  set.Add(older.Get(), signer.Get());
+  set.Add(older.Get(), signer.Get());
+  EXPECT_EQ(set.Count(), before + 1);
+  EXPECT_TRUE(Revoked("crl/first.pem", "crl-registrar.pem"));
+  EXPECT_FALSE(Revoked("crl/second.pem", "crl-registrar.pem"));
+
+  set.Add(newer.Get(), signer.Get());
+  EXPECT_EQ(set.Count(), before + 1);
+  EXPECT_TRUE(Revoked("crl/second.pem", "crl-registrar.pem"));
+
+  // The older list again stores nothing: second.pem stays revoked.
+  set.Add(older.Get(), signer.Get());
+  EXPECT_EQ(set.Count(), before + 1);
+  EXPECT_TRUE(Revoked("crl/second.pem", "crl-registrar.pem"));
+}
+
+// A list of the consumer registrar, made here with a critical extension.
+TEST(CRLSet, AKeptListWithACriticalExtensionRevokesNothing) {
+  CRLSet& set = Set();
+  const std::size_t before = set.Count();
+  const OpenSSL::EVPKeyPtr key = test_signing::Key("registrar-consumer");
+  const OpenSSL::X509Ptr issuer = test_pki::Certificate("registrar-consumer.pem");
+  OpenSSL::X509CRLPtr list(X509_CRL_new());
+  X509_CRL_set_version(list.Get(), X509_CRL_VERSION_2);
+  X509_CRL_set_issuer_name(list.Get(), X509_get_subject_name(issuer.Get()));
+  ASN1_TIME* now = ASN1_TIME_set(nullptr, time(nullptr));
+  X509_CRL_set1_lastUpdate(list.Get(), now);
+  X509_REVOKED* entry = X509_REVOKED_new();
+  X509_REVOKED_set_serialNumber(entry, X509_get_serialNumber(issuer.Get()));
+  X509_REVOKED_set_revocationDate(entry, now);
+  X509_CRL_add0_revoked(list.Get(), entry);
+  ASN1_TIME_free(now);
+  X509_CRL_sign(list.Get(), key.Get(), EVP_sha256());
+  const OpenSSL::X509CRLPtr critical = test_signing::WithExtension(
+      list.Get(), "1.3.6.1.4.1.32473.99", {0x05, 0x00}, true, key.Get());
+
+  set.Add(critical.Get(), Stack({"registrar-consumer.pem"}).Get());
+  EXPECT_EQ(set.Count(), before + 1);
+  // Its serial number is listed, but the list's critical extension stands.
+  EXPECT_FALSE(Revoked("registrar-consumer.pem", "registrar-consumer.pem"));
+}
+
+TEST(CRLSet, ChainChecksEveryCertificateButTheAnchor) {
+  CRLSet& set = Set();
+  set.Add(test_signing::CRL("crl/registrar-sha256.crl").Get(), Stack({"registrar-sha256.pem"}).Get());
+  set.Add(test_signing::CRL("crl/root-sha384.crl").Get(), Stack({"roots/root-sha384.pem"}).Get());
+  EXPECT_THROW(
+      CRLSet::CheckChain(
+          Stack({"crl/revoked-signer.pem", "registrar-sha256.pem", "roots/root-sha256.pem"}).Get(),
+          set),
+      CertificateRevoked);
+  // The root's own list names the root: the anchor is never looked up.
+  EXPECT_TRUE(Revoked("roots/root-sha384.pem", "roots/root-sha384.pem"));
+  EXPECT_NO_THROW(CRLSet::CheckChain(
+      Stack({"site-action-sha384.pem", "registrar-action-sha384.pem", "roots/root-sha384.pem"}).Get(),
+      set));
+  EXPECT_NO_THROW(CRLSet::CheckChain(Stack({"crl/revoked-signer.pem"}).Get(), set));
+}
+
+}  // namespace

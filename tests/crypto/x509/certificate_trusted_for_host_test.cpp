@@ -1,0 +1,90 @@
+// The system store's judgement of a server certificate for a host name, with
+// certificates made by the openssl tool and the store named by SSL_CERT_FILE.
+#include "crypto/x509/certificate_trusted_for_host.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "crypto/x509/x509_certificate.h"
+#include "tests/crypto/test_pki.h"
+#include "tests/win32/registry_test_support.h"
+#include "tests/win32/temp_directory.h"
+
+namespace {
+
+class TrustedForHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_pki::SetUpWithoutFips();
+    Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ca.key "
+        "-out ca.pem -days 2 -subj /CN=ca -addext basicConstraints=critical,CA:TRUE "
+        "-addext keyUsage=critical,keyCertSign");
+    Leaf("server", "DNS:srv.test,IP:127.0.0.1,IP:::1", "serverAuth");
+    Leaf("client", "DNS:srv.test", "clientAuth");
+    // Self-signed, with its own name; trusted once it is in the store.
+    Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout self.key "
+        "-out self.pem -days 2 -subj /CN=self.test -addext subjectAltName=DNS:self.test");
+    // Self-signed, named only by a UTF-8 common name with a non-ASCII letter.
+    Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout idn.key "
+        "-out idn.pem -days 2 -utf8 -subj /CN=b\xC3\xBC" "cher.test");
+  }
+
+  void Run(const std::string& command) {
+    const std::string line = "cd '" + directory_.Path() + "' && " + command + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(line.c_str()), 0) << command;
+  }
+
+  void Leaf(const std::string& name, const std::string& names, const std::string& usage) {
+    std::ofstream(directory_.Path(name + ".ext"))
+        << "basicConstraints=CA:FALSE\nextendedKeyUsage=" << usage << "\nsubjectAltName=" << names
+        << "\n";
+    Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + name +
+        ".key -out " + name + ".csr -subj /CN=" + name);
+    Run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -set_serial 7 -days 2 "
+        "-extfile " + name + ".ext -out " + name + ".pem");
+  }
+
+  bool Trusted(const std::string& certificate, const char* host, const std::string& store) {
+    ScopedEnvironment file("SSL_CERT_FILE", directory_.Path(store).c_str());
+    ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("no-such-dir").c_str());
+    OpenSSL::X509Ptr x509;
+    OpenSSL::ReadPEMCertificateFile(x509, FileLocation(UTextRange<UTF8>(
+                                              std::string_view(directory_.Path(certificate)))));
+    return Windows::IsCertificateTrustedForHost(x509.Get(), UTextRange<UTF8>(host));
+  }
+
+  TempDirectory directory_;
+};
+
+TEST_F(TrustedForHostTest, ChainPurposeAndName) {
+  const struct {
+    const char* certificate;
+    const char* host;
+    const char* store;
+    bool trusted;
+  } cases[] = {
+      {"server.pem", "srv.test", "ca.pem", true},
+      {"server.pem", "SRV.test", "ca.pem", true},  // DNS names ignore case
+      {"server.pem", "127.0.0.1", "ca.pem", true},
+      {"server.pem", "[::1]", "ca.pem", true},      // a URL's bracketed IPv6 host
+      {"server.pem", "other.test", "ca.pem", false},  // issued for another name
+      {"server.pem", "127.0.0.2", "ca.pem", false},
+      {"server.pem", "", "ca.pem", false},
+      {"server.pem", "srv.test", "self.pem", false},  // no trusted root
+      {"client.pem", "srv.test", "ca.pem", false},    // not for server authentication
+      {"self.pem", "self.test", "self.pem", true},    // a trusted self-signed certificate
+      {"self.pem", "self.test", "ca.pem", false},
+      // A non-ASCII host reaches the check as the same characters.
+      {"idn.pem", "b\xC3\xBC" "cher.test", "idn.pem", true},
+      {"idn.pem", "bucher.test", "idn.pem", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trusted(c.certificate, c.host, c.store), c.trusted)
+        << c.certificate << " for " << c.host << " with " << c.store;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "win32/io.h"
+
+#include "win32/handle.h"
