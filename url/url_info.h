@@ -30,8 +30,8 @@ class URLInfo {
   // NoAuthorityError for a port mark without authority.
   bool HasPort() const;
   // The port text, everything behind the port's ':', as an unsigned 32-bit
-  // decimal numeral (no range check against 65535). NoPortError when there is no port text, InvalidPortNumber
-  // when it is not such a numeral.
+  // decimal numeral (no range check against 65535). NoPortError when there
+  // is no port text, InvalidPortNumber when it is not such a numeral.
   std::uint32_t Port() const;
   // A scheme with neither authority nor a path starting with '/'.
   bool IsOpaque() const noexcept;
