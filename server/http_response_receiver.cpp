@@ -95,17 +95,53 @@ void GetHTTP200(const CopiedUString<UTF8>& url, DataReceiver& body,
   GetHTTP(url, receiver, settings, headers);
 }
 
-void ForwardHTTPResponse(HTTPResponseReader& reader, HTTPResponseReceiver& receiver) {
-  receiver.Status(static_cast<int>(reader.StatusCode()), reader.ReasonPhrase());
-  const UTextRange<UTF8> lines = reader.HeaderLines();
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The raw header lines as a block of CRLF-ended field lines, read with the
+// tolerance RFC 9112 gives a client: LF alone ends a line (a CR in front of
+// it is dropped), a line that starts with a blank continues the field before
+// it (obs-fold), the fold and the blanks around it becoming one space, and a
+// continuation line with no field before it is dropped. A CR alone at the
+// start of a line is skipped; the first empty line ends the block.
+std::string HeaderFieldLines(const UTextRange<UTF8>& lines) {
+  std::string block;
   const char* cursor = lines.begin();
   const char* const end = lines.end();
   while (cursor != end) {
-    if (*cursor == '\r') {
-      if (end - cursor >= 2 && cursor[1] == '\n') break;
-      ++cursor;
-      continue;
+    const char* lineEnd = cursor;
+    while (lineEnd != end && *lineEnd != '\n') ++lineEnd;
+    const char* const next = lineEnd == end ? end : lineEnd + 1;
+    if (lineEnd != cursor && *(lineEnd - 1) == '\r') --lineEnd;
+    while (cursor != lineEnd && *cursor == '\r') ++cursor;
+    if (cursor == lineEnd) break;
+    if (IsBlank(*cursor)) {
+      if (!block.empty()) {
+        block.resize(block.size() - 2);  // the CRLF of the field it continues
+        while (!block.empty() && IsBlank(block.back())) block.pop_back();
+        while (cursor != lineEnd && IsBlank(*cursor)) ++cursor;
+        block += ' ';
+        block.append(cursor, lineEnd);
+        block += "\r\n";
+      }
+    } else {
+      block.append(cursor, lineEnd);
+      block += "\r\n";
     }
+    cursor = next;
+  }
+  return block;
+}
+
+}  // namespace
+
+void ForwardHTTPResponse(HTTPResponseReader& reader, HTTPResponseReceiver& receiver) {
+  receiver.Status(static_cast<int>(reader.StatusCode()), reader.ReasonPhrase());
+  const std::string block = HeaderFieldLines(reader.HeaderLines());
+  const char* cursor = block.data();
+  const char* const end = block.data() + block.size();
+  while (cursor != end) {
     const auto field = zx::ParseHeaderField(cursor, end);
     if (!field) throw boost::system::system_error(field.error());
     receiver.Header(field->name, field->value);

@@ -111,7 +111,9 @@ void GetHTTP(const CopiedUString<UTF8>& url, HTTPResponseReceiver& receiver,
 void GetHTTP200(const CopiedUString<UTF8>& url, DataReceiver& body,
                 const HTTPRequestSettings& settings, const HTTPHeaderMap& headers);
 // Replays a read response: Status, each header field (RFC 7230) in order,
-// the body, EndResponse. A header line the parser rejects raises its code.
+// the body, EndResponse. The header block is read as RFC 9112 lets a client
+// read it: LF alone ends a line, and a folded field (obs-fold) is joined with
+// one space. A header line the parser rejects raises its code.
 void ForwardHTTPResponse(HTTPResponseReader& reader, HTTPResponseReceiver& receiver);
 
 // The decimal digits of the number, at least one.

@@ -24,12 +24,16 @@ CopiedUString<UTF8> NormalizeServerURL(const UTextRange<UTF8>& server) {
     builder = URLBuilder(CopiedUString<UTF8>(server));
   } else {
     // The authority parser drops a port it cannot read; parsed behind "//",
-    // the same text shows whether a port was given and is no numeral.
+    // the same text shows whether a port was given and is no numeral (an
+    // IPv6 address without brackets, all host to the builder, has none).
+    builder.SetAuthority(server);
     CopiedUString<UTF8> asURL(UTextRange<UTF8>("//"));
     asURL += server;
     const URLInfo parsed(asURL);
-    if (parsed.HasPort()) parsed.Port();
-    builder.SetAuthority(server);
+    if (!builder.Port() && parsed.HasPort() && builder.Host() &&
+        builder.Host()->Text() == parsed.Host()) {
+      parsed.Port();
+    }
   }
   builder.SetScheme(UTextRange<UTF8>("https"));
   if (!builder.Port()) builder.SetPort(kDefaultPort);

@@ -6,11 +6,10 @@ namespace {
 
 using Range = UTextRange<UTF8>;
 
-// Drops a trailing '/', then everything from the last '/' on; without a '/'
-// left the output becomes empty.
+// Removes the output's last segment and the '/' in front of it: everything
+// from the last '/' on, or all of it when it holds no '/'. The last segment
+// of an output ending in '/' is the empty one behind that '/'.
 void RemoveLastSegment(CopiedUString<UTF8>& output) {
-  if (output.IsEmpty()) return;
-  if (output[output.Length() - 1] == '/') output.SetEnd(output.end() - 1);
   const char* p = output.end();
   while (p != output.begin() && *(p - 1) != '/') --p;
   output.SetEnd(p == output.begin() ? p : p - 1);

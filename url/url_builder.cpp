@@ -27,6 +27,36 @@ const char* Find(const char* begin, const char* end, char c) {
   return begin;
 }
 
+// The last `c` in [begin, end), or end.
+const char* FindLast(const char* begin, const char* end, char c) {
+  for (const char* p = end; p != begin; --p) {
+    if (*(p - 1) == c) return p - 1;
+  }
+  return end;
+}
+
+// Where a URL parser ends an authority: at the first '/', '?' or '#'.
+const char* AuthorityEnd(const char* begin, const char* end) {
+  while (begin != end && *begin != '/' && *begin != '?' && *begin != '#') ++begin;
+  return begin;
+}
+
+// An IPv6 address written without brackets: two or more colons among hex
+// digits (and the dots of an embedded IPv4 address). Such a text cannot
+// carry a port, so all of it is the host.
+bool IsUnbracketedIPv6(const Range& text) {
+  int colons = 0;
+  for (char c : text) {
+    if (c == ':') {
+      ++colons;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                 c == '.')) {
+      return false;
+    }
+  }
+  return colons >= 2;
+}
+
 }  // namespace
 
 URLBuilder::URLBuilder(const CopiedUString<UTF8>& url) {
@@ -65,22 +95,28 @@ void URLBuilder::SetAuthority(const UTextRange<UTF8>& text) {
   userInfo_.reset();
   host_.reset();
   port_.reset();
-  const char* end = text.end();
+  // The parts are split as URLInfo splits the authority of "//" + text, so
+  // that the text this builder composes parses back to the same parts: the
+  // authority ends where a path, query or fragment would start, and the
+  // last '@' ends the user information.
+  const char* end = AuthorityEnd(text.begin(), text.end());
   const char* hostBegin = text.begin();
-  const char* at = Find(text.begin(), end, '@');
+  const char* at = FindLast(text.begin(), end, '@');
   if (at != end) {
     Range userInfo(text.begin(), at);
     if (HasNonAsciiByte(userInfo)) throw URLEncodedDataNonAscii();
     SetUserInfo(userInfo);
     hostBegin = at + 1;
   }
-  // The colons of a bracketed IPv6 literal are not the port's.
-  const char* search = hostBegin;
-  if (end - hostBegin >= 2 && *hostBegin == '[') {
+  const char* colon = end;
+  if (hostBegin != end && *hostBegin == '[') {
+    // The colons of a bracketed IPv6 literal are not the port's; without
+    // its ']' the whole text is the host.
     const char* close = Find(hostBegin, end, ']');
-    search = close != end ? close + 1 : hostBegin + 1;
+    if (close != end) colon = Find(close + 1, end, ':');
+  } else if (!IsUnbracketedIPv6(Range(hostBegin, end))) {
+    colon = Find(hostBegin, end, ':');
   }
-  const char* colon = Find(search, end, ':');
   SetHost(Range(hostBegin, colon));
   std::uint32_t port = 0;
   if (colon != end && ParseUnsignedNumeral(Range(colon + 1, end), port) == kNumeralParsed) {

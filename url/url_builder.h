@@ -38,10 +38,13 @@ class URLBuilder {
   void SetQuery(const UTextRange<UTF8>& text) { query_ = CopiedUString<UTF8>(text); }
   void SetFragment(const UTextRange<UTF8>& text) { fragment_ = CopiedUString<UTF8>(text); }
   // Clears user information, host and port, then takes them from a text of
-  // the form [userinfo '@'] host [':' port]. Throws URLEncodedDataNonAscii
-  // for user information with a byte of 0x80 or above (the three parts are
-  // then absent). A port that is not a 32-bit numeral is left absent, without
-  // error.
+  // the form [userinfo '@'] host [':' port], split as URLInfo splits an
+  // authority: a '/', '?' or '#' ends the authority (the rest is not used),
+  // the last '@' ends the user information, the first ':' behind the host
+  // starts the port. An IPv6 address without brackets is all host ("::1"
+  // gives "[::1]"). Throws URLEncodedDataNonAscii for user information with
+  // a byte of 0x80 or above (the three parts are then absent). A port that
+  // is not a 32-bit numeral is left absent, without error.
   void SetAuthority(const UTextRange<UTF8>& text);
 
   const Part& Scheme() const noexcept { return scheme_; }

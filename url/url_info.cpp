@@ -9,9 +9,11 @@ URLInfo::URLInfo(const UTextRange<UTF8>& text) noexcept : begin_(text.begin()), 
 
 URLInfo::URLInfo(const CopiedUString<UTF8>& text) noexcept : URLInfo(text.Text()) {}
 
-// One pass from left to right. The '[' and ']' of an IPv6 literal in the
-// authority are remembered so that the colons inside it are not taken for
-// the port's. Nothing tests which characters a scheme holds.
+// One pass from left to right. The '[' and ']' of an IPv6 literal at the
+// start of the host are remembered so that the colons inside it are not
+// taken for the port's. The first ':' behind the host starts the port, so a
+// host never holds a ':' outside brackets. Nothing tests which characters a
+// scheme holds.
 void URLInfo::Parse() noexcept {
   const char* openBracket = nullptr;
   const char* closeBracket = nullptr;
@@ -37,7 +39,7 @@ void URLInfo::Parse() noexcept {
         if (pathStart_ != nullptr || queryMark_ != nullptr) break;
         if (authorityMark_ == nullptr) {
           if (schemeMark_ == nullptr) schemeMark_ = p;
-        } else if (openBracket == nullptr || closeBracket != nullptr) {
+        } else if (portMark_ == nullptr && (openBracket == nullptr || closeBracket != nullptr)) {
           portMark_ = p;
         }
         break;
@@ -50,11 +52,14 @@ void URLInfo::Parse() noexcept {
       case '@':
         if (authorityMark_ != nullptr && pathStart_ == nullptr && queryMark_ == nullptr) {
           userInfoMark_ = p;
-          portMark_ = nullptr;  // a ':' in front of the '@' was in the user information
+          // A ':' or '[' in front of the '@' was in the user information.
+          portMark_ = nullptr;
+          openBracket = closeBracket = nullptr;
         }
         break;
       case '[':
-        if (authorityMark_ != nullptr && pathStart_ == nullptr && openBracket == nullptr) {
+        if (authorityMark_ != nullptr && pathStart_ == nullptr && queryMark_ == nullptr &&
+            openBracket == nullptr && p == HostBegin()) {
           openBracket = p;
         }
         break;
@@ -95,10 +100,13 @@ UTextRange<UTF8> URLInfo::UserInfo() const {
   return UTextRange<UTF8>(AuthorityBegin(), userInfoMark_);
 }
 
+const char* URLInfo::HostBegin() const noexcept {
+  return userInfoMark_ != nullptr ? userInfoMark_ + 1 : AuthorityBegin();
+}
+
 UTextRange<UTF8> URLInfo::Host() const {
   if (authorityMark_ == nullptr) throw NoHostError();
-  const char* begin = userInfoMark_ != nullptr ? userInfoMark_ + 1 : AuthorityBegin();
-  return UTextRange<UTF8>(begin, portMark_ != nullptr ? portMark_ : AuthorityEnd());
+  return UTextRange<UTF8>(HostBegin(), portMark_ != nullptr ? portMark_ : AuthorityEnd());
 }
 
 bool URLInfo::HasPort() const {

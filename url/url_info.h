@@ -23,14 +23,15 @@ class URLInfo {
   // From behind "//" to the '@'. NoUserInfoError, then NoAuthorityError.
   UTextRange<UTF8> UserInfo() const;
   // From behind the '@' (or "//") to the port's ':' or the end of the
-  // authority; brackets of an IPv6 literal are kept. NoHostError.
+  // authority: the first ':' behind the host ends it, and the brackets of an
+  // IPv6 literal that opens the host are kept. NoHostError.
   UTextRange<UTF8> Host() const;
   // False without a port mark; true when the port text is not empty.
   // NoAuthorityError for a port mark without authority.
   bool HasPort() const;
-  // The port text as an unsigned 32-bit decimal numeral (no range check
-  // against 65535). NoPortError when there is no port text, InvalidPortNumber
-  // when it is not such a numeral.
+  // The port text, everything behind the port's ':', as an unsigned 32-bit
+  // decimal numeral (no range check against 65535). NoPortError when there
+  // is no port text, InvalidPortNumber when it is not such a numeral.
   std::uint32_t Port() const;
   // A scheme with neither authority nor a path starting with '/'.
   bool IsOpaque() const noexcept;
@@ -53,6 +54,8 @@ class URLInfo {
   void Parse() noexcept;
   // Behind "//": where the user information, or else the host, starts.
   const char* AuthorityBegin() const noexcept { return authorityMark_ + 2; }
+  // Behind the '@', else behind "//".
+  const char* HostBegin() const noexcept;
   // The path start, else the '?', else the '#', else the end.
   const char* AuthorityEnd() const noexcept;
   // The '?', else the '#', else the end.

@@ -5,8 +5,14 @@
 // and the MultipartSplitter in front of them. Objects keep their addresses
 // while deeper levels are added; on an exception the stacks unwind newest
 // first.
+//
+// Every line of a body passes through each level that encloses it, so the
+// number of multipart/signed levels is limited: a real masthead has at most
+// two signature layers, a few more are read, and a text that nests deeper is
+// no masthead. The limit keeps a read linear in the size of the text.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/pipeline/line_receiver.h"
@@ -18,10 +24,14 @@
 
 class NestedEntityStacks {
  public:
+  // The multipart/signed levels one reader unwraps at most.
+  static constexpr std::size_t kMaxSignedLayers = 4;
+
   // A splitter that hands every part of the body to `parts`.
   LineReceiver& PushMultipart(LineReceiver* parts, std::string_view boundary);
   // Unwraps a multipart/signed body: its first part is read as an entity
-  // into `content`, its signatures are dropped.
+  // into `content`, its signatures are dropped. Throws NotAMasthead when
+  // kMaxSignedLayers such bodies are unwrapped already.
   LineReceiver& PushSignedContent(MessageReceiver* content, std::string_view boundary);
 
   // Destroys what PushMultipart or PushSignedContent built last.

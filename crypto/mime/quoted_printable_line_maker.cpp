@@ -6,23 +6,26 @@ namespace {
 
 constexpr std::uint8_t kCrLf[] = {'\r', '\n'};
 
+bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
+
 }  // namespace
 
 void QuotedPrintableLineMaker::Begin(std::uint64_t offset) {
   escapeLength_ = 0;
-  blankCount_ = 0;
+  blanks_.clear();
   next_->Begin(offset);
 }
 
 void QuotedPrintableLineMaker::FlushBlanks() {
-  if (blankCount_ == 0) return;
-  next_->Receive(blanks_, blanks_ + blankCount_);
-  blankCount_ = 0;
+  if (blanks_.empty()) return;
+  next_->Receive(blanks_.data(), blanks_.data() + blanks_.size());
+  blanks_.clear();
 }
 
-void QuotedPrintableLineMaker::Emit(char byte) {
+void QuotedPrintableLineMaker::SendText(const char* begin, const char* end) {
+  if (begin == end) return;
   FlushBlanks();
-  next_->Receive(&byte, &byte + 1);
+  next_->Receive(begin, end);
 }
 
 void QuotedPrintableLineMaker::ReleaseEscape() {
@@ -32,16 +35,17 @@ void QuotedPrintableLineMaker::ReleaseEscape() {
 }
 
 void QuotedPrintableLineMaker::Receive(const char* begin, const char* end) {
-  const char* run = begin;  // plain text not yet sent on
+  const char* run = begin;  // text not yet sent on, blanks included
   for (const char* p = begin; p != end; ++p) {
-    char byte = *p;
+    const char byte = *p;
     if (escapeLength_ != 0) {
       if (Ascii::HexDigits().Contains(byte)) {
         escape_[escapeLength_++] = byte;
         if (escapeLength_ == 3) {
           escapeLength_ = 0;
-          Emit(static_cast<char>(Ascii::HexDigitValue(escape_[1]) * 16 +
-                                 Ascii::HexDigitValue(escape_[2])));
+          const char decoded = static_cast<char>(Ascii::HexDigitValue(escape_[1]) * 16 +
+                                                 Ascii::HexDigitValue(escape_[2]));
+          SendText(&decoded, &decoded + 1);
         }
         run = p + 1;
         continue;
@@ -49,29 +53,24 @@ void QuotedPrintableLineMaker::Receive(const char* begin, const char* end) {
       ReleaseEscape();
       run = p;
     }
-    if (byte == ' ' || byte == '\t' || byte == '=') {
-      if (run != p) {
-        FlushBlanks();
-        next_->Receive(run, p);
-      }
+    if (byte == '=') {
+      SendText(run, p);
+      FlushBlanks();
+      escape_[0] = '=';
+      escapeLength_ = 1;
       run = p + 1;
-      if (byte == '=') {
-        FlushBlanks();
-        escape_[0] = '=';
-        escapeLength_ = 1;
-      } else if (blankCount_ < kHeldBlanksSize) {
-        blanks_[blankCount_++] = byte;
-      }
     }
   }
-  if (run != end) {
-    FlushBlanks();
-    next_->Receive(run, end);
-  }
+  // Only the blanks at the end of the piece may end the line: they wait for
+  // the line's next piece; every other blank has been sent on.
+  const char* blanks = end;
+  while (blanks != run && IsBlank(*(blanks - 1))) --blanks;
+  SendText(run, blanks);
+  blanks_.append(blanks, end);
 }
 
 bool QuotedPrintableLineMaker::FinishLine() {
-  blankCount_ = 0;  // blanks at the end of a line are dropped
+  blanks_.clear();  // blanks at the end of a line are dropped
   if (escapeLength_ == 1) {
     escapeLength_ = 0;
     return false;

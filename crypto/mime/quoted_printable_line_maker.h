@@ -4,14 +4,15 @@
 //
 // Per line: "=" and two hexadecimal digits (either case) is one byte; "="
 // not followed by two hexadecimal digits is kept literally; SP and TAB at the
-// end of a line are dropped, inside a line kept (blanks at the end of a piece
-// are held, up to 80 bytes, until more text of the line arrives); an escape
+// end of a line are dropped, inside a line kept, however many (only blanks at
+// the end of a piece are held, until more text of the line arrives); an escape
 // split between pieces is completed; "=" as the last byte of a line is a soft
 // line break: it and that line end are dropped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/codecs/base64_decoding_data_maker.h"
@@ -21,8 +22,6 @@
 
 class QuotedPrintableLineMaker : public LineReceiver {
  public:
-  static constexpr std::size_t kHeldBlanksSize = 80;
-
   QuotedPrintableLineMaker() noexcept = default;
   QuotedPrintableLineMaker(const QuotedPrintableLineMaker&) = delete;
   QuotedPrintableLineMaker& operator=(const QuotedPrintableLineMaker&) = delete;
@@ -45,8 +44,8 @@ class QuotedPrintableLineMaker : public LineReceiver {
   LineReceiver& DecoderFor(std::string_view encoding, DataReceiver& target);
 
  private:
-  // Sends the held blanks on, then `byte`.
-  void Emit(char byte);
+  // Sends the held blanks on, then the text, unless it is empty.
+  void SendText(const char* begin, const char* end);
   void FlushBlanks();
   // Resolves an escape that cannot be completed: its bytes are literal.
   void ReleaseEscape();
@@ -56,8 +55,8 @@ class QuotedPrintableLineMaker : public LineReceiver {
   LineReceiver* next_ = nullptr;
   char escape_[3] = {};
   std::size_t escapeLength_ = 0;
-  char blanks_[kHeldBlanksSize] = {};
-  std::size_t blankCount_ = 0;
+  // The blanks that ended the line's last piece so far.
+  std::string blanks_;
   Base64DecodingDataMaker base64_;
   LineFlattener flattener_;
 };

@@ -22,6 +22,20 @@ UNEXPECTED = b'An unexpected error occurred : '
 NOT_AUTHORIZED = UNEXPECTED + b'class NoAuthorizedSignature ('
 
 
+def nested_masthead(layers):
+    """A masthead entity inside `layers` multipart/signed layers, each with a
+    signature part that is no signature."""
+    text = ('Content-Type: multipart/related; type="Application/x-Quandle-Site-Masthead"; '
+            'boundary="p"\r\n\r\n--p\r\nContent-Type: text/plain\r\n\r\nx\r\n--p--\r\n')
+    for i in range(layers):
+        b = 'n%d' % i
+        text = ('Content-Type: multipart/signed; protocol="application/pkcs7-signature"; '
+                'micalg=sha-256; boundary="%s"\r\n\r\n--%s\r\n%s\r\n--%s\r\n'
+                'Content-Type: application/pkcs7-signature\r\n\r\nAAAA\r\n--%s--\r\n'
+                % (b, b, text, b, b))
+    return text
+
+
 class AgentMastheadTest(unittest.TestCase):
     def setUp(self):
         self.world = World()
@@ -66,6 +80,21 @@ class AgentMastheadTest(unittest.TestCase):
         result = self.run_get(program=None)
         self.assertEqual(result.code, 255)
         self.assertTrue(result.err.startswith(NOT_AUTHORIZED), result.err)
+
+    def test_a_masthead_nested_too_deep_is_no_masthead(self):
+        # Real mastheads have one signature layer inside the outer one; the
+        # reader takes a few more and refuses deeper nesting before any
+        # signature is checked, on the start-up's unverified reads too.
+        self.install_agent_text(nested_masthead(40))
+        result = self.run_get()
+        self.assertEqual((result.code, result.out, result.err),
+                         (255, b'', UNEXPECTED + b'class NotAMasthead\n'))
+
+    def install_agent_text(self, text):
+        storage = self.world.root / 'agent'
+        storage.mkdir(exist_ok=True)
+        (storage / 'ActionSite.tkzp').write_bytes(text.encode())
+        self.world.machine_hive(AGENT_KEY + '"StoragePath"="%s"\n' % storage)
 
     def test_fips_level_2_without_a_configuration_file(self):
         self.install_agent('fips-level-2.tkzp')

@@ -220,6 +220,17 @@ class LoginAnswerTest(LoginRoadTest):
                        err=b"No cached session exists.  Use the command 'oxl login' to "
                            b"reauthenticate.\n")
 
+    def test_an_answer_with_bare_line_feeds_and_a_folded_header(self):
+        token = b64('session-lf')
+        raw = ('HTTP/1.1 200 OK\nSessionToken: %s\nX-Folded: one\n two\n'
+               'SessionTokenMaxAge: 3600\nContent-Length: 0\nConnection: close\n\n' % token)
+        server = self.start_server({'GET /api/login': {'raw': raw}})
+        self.assertRun(self.password_login(server=server.url()), 0, LOGGED_IN)
+        # The session of that answer is the one the request road sends.
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+        request = server.log()[-1]
+        self.assertEqual(header(request, 'SessionToken'), [token])
+
     def test_a_redirected_login_is_not_followed(self):
         result, server = self.answer(302, 'moved', [('Location', '/api/target')])
         self.assertRun(result, 2, err=b'Logon Failed: Server error: moved\n')
@@ -236,6 +247,13 @@ class RequestTest(LoginRoadTest):
                           (202, b'answer 202\n'), (204, b'\n')):
             with self.subTest(code=code):
                 self.assertRun(self.world.run('GET', 'answer/%d' % code), 0, out)
+
+    def test_dot_segments_of_the_resource(self):
+        for resource, path in (('x//../y', '/api/x/y'), ('a/./b/../c', '/api/a/c')):
+            with self.subTest(resource=resource):
+                self.assertRun(self.world.run('GET', resource), 0,
+                               b'resource ' + path.encode() + b'\n')
+                self.assertEqual(self.server.log()[-1]['path'], path)
 
     def test_methods_send_their_body(self):
         body_file = self.world.root / 'body.txt'

@@ -2,10 +2,15 @@
 #include "server/http_response_receiver.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
+#include "base/pipeline/const_data_reader.h"
 #include "base/pipeline/ignore_receivers.h"
+#include "http/http_response_reader.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
 
@@ -55,6 +60,62 @@ TEST_F(ResponseReceiverTest, OnlyA200PassesGetHTTP200) {
                 "Unexpected HTTP response: " + std::to_string(code) + " " + reason);
     }
   }
+}
+
+// A response read before: the header lines as given, an empty body.
+class ReadResponse : public HTTPResponseReader {
+ public:
+  explicit ReadResponse(std::string lines) : lines_(std::move(lines)) {}
+  std::uint32_t StatusCode() override { return 200; }
+  UTextRange<UTF8> ReasonPhrase() override { return UTextRange<UTF8>("OK"); }
+  UTextRange<UTF8> HeaderLines() override { return UTextRange<UTF8>(std::string_view(lines_)); }
+  DataReader& BodyReader() override { return body_; }
+
+ private:
+  std::string lines_;
+  ConstDataReader body_{nullptr, nullptr};
+};
+
+// Records the header events as "name=value".
+class HeaderLog : public HTTPResponseReceiver {
+ public:
+  void Header(const UTextRange<UTF8>& name, const UTextRange<UTF8>& value) override {
+    fields.push_back(StringOf(name) + "=" + StringOf(value));
+  }
+  std::vector<std::string> fields;
+};
+
+// The header block is read as a client may read it (RFC 9112): LF alone
+// ends a line, a folded field is one field with a space at the fold.
+TEST(ForwardHTTPResponseTest, ReadsTheHeaderBlockTolerantly) {
+  using Fields = std::vector<std::string>;
+  const struct {
+    const char* lines;
+    Fields fields;
+  } cases[] = {
+      {"A: 1\r\nB: 2\r\n\r\n", {"A=1", "B=2"}},
+      {"A: 1\nB: 2\n\n", {"A=1", "B=2"}},
+      {"A: 1\r\nB: 2\n\r\n", {"A=1", "B=2"}},
+      {"A: one \r\n  two\r\n\tthree\r\nB: 2\r\n\r\n", {"A=one two three", "B=2"}},
+      {"A:\n two\n\n", {"A=two"}},
+      {" lost\nA: 1\n\n", {"A=1"}},  // a continuation of nothing is dropped
+      {"A: 1\n\nB: 2\n", {"A=1"}},   // the empty line ends the block
+      {"\rA: 1\r\n\r\n", {"A=1"}},  // a CR alone at the start of a line
+      {"A: 1", {"A=1"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ReadResponse response(c.lines);
+    HeaderLog log;
+    ForwardHTTPResponse(response, log);
+    EXPECT_EQ(log.fields, c.fields);
+  }
+  // A line that is no header field still fails, after the fields before it.
+  ReadResponse bad("A: 1\nno colon\n\n");
+  HeaderLog log;
+  EXPECT_THROW(ForwardHTTPResponse(bad, log), boost::system::system_error);
+  EXPECT_EQ(log.fields, Fields{"A=1"});
 }
 
 }  // namespace

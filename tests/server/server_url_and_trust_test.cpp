@@ -32,11 +32,17 @@ TEST(NormalizeServerURLTest, SchemeAndPort) {
       {"user@server", "https://user@server:52311"},
       {"[::1]:8443", "https://[::1]:8443"},
       {"server:", "https://server:52311"},  // an empty port is none
+      {"::1", "https://[::1]:52311"},       // an IPv6 address without brackets
+      {"https://[::1]", "https://[::1]:52311"},
+      // What follows the authority of a bare server name is not part of it.
+      {"evil.example/x@good.example", "https://evil.example:52311"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StringOf(NormalizeServerURL(Text(c.server)).Text()), c.url) << c.server;
   }
-  for (const char* bad : {"server:abc", "https://server:8a", "HTTPS://h:-1"}) {
+  // A colon behind the host starts the port, with or without the scheme.
+  for (const char* bad : {"server:abc", "https://server:8a", "HTTPS://h:-1", "server::",
+                          "https://server::", "server:1:2", "https://server:1:2"}) {
     EXPECT_THROW(NormalizeServerURL(Text(bad)), InvalidPortNumber) << bad;
   }
 }

@@ -12,7 +12,8 @@ once its body has been read, before it is answered.
 
 Answers come from ROUTES, a table from path to handler that other test
 modules extend with @route, and from --answers, a JSON file of canned answers
-keyed by "METHOD /path". The built-in routes script the faults the client must
+keyed by "METHOD /path" (a "raw" text in place of status, headers and body is
+sent as it is, line ends included). The built-in routes script the faults the client must
 survive; their parameters are in the query:
 
   /echo                       200 with the request body (and X-Request-Method)
@@ -289,7 +290,11 @@ class Handler(BaseHTTPRequestHandler):
         if reads_body:
             request.read_body()
             request.log()
-        if canned is not None:
+        if canned is not None and "raw" in canned:
+            # The answer's bytes exactly as given, then the connection closes.
+            request.send_raw(canned["raw"].encode("utf-8"))
+            self.close_connection = True
+        elif canned is not None:
             request.answer(canned.get("status", 200), canned.get("body", ""),
                            [tuple(pair) for pair in canned.get("headers", [])])
         elif handler is not None:

@@ -72,8 +72,9 @@ TEST(URLBuilder, PathBehindAHostIsAbsoluteWithoutDotSegments) {
       {"a/b/..", "https://h/a/"},
       {"a/b/.", "https://h/a/b/"},
       {".", "https://h/"},
-      // An output ending in '/' loses that '/' and its last segment.
-      {"a//../b", "https://h/b"},
+      // ".." after an empty segment removes only that empty segment.
+      {"a//../b", "https://h/a/b"},
+      {"a/b//..", "https://h/a/b/"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -145,10 +146,19 @@ TEST(URLBuilder, SetAuthoritySplitsUserHostAndPort) {
       {"host:", "(absent)", "host", std::nullopt},
       {"host:4294967296", "(absent)", "host", std::nullopt},
       {"u:p@host:1", "u:p", "host", 1},
-      {"a@b@c", "a", "b@c", std::nullopt},  // the first '@' ends the user information
+      {"a@b@c", "a@b", "c", std::nullopt},  // the last '@' ends the user information
       {"[::1]", "(absent)", "[::1]", std::nullopt},
-      {"[::1", "(absent)", "[", std::nullopt},  // no ']': the search starts behind '['
-      {"::1", "(absent)", "", std::nullopt},    // not bracketed: the first ':' ends the host
+      {"[::1]:", "(absent)", "[::1]", std::nullopt},
+      {"[::1", "(absent)", "[::1", std::nullopt},  // no ']': all of it is the host
+      {"::1", "(absent)", "[::1]", std::nullopt},  // an IPv6 address without brackets
+      {"u@fe80::1:2", "u", "[fe80::1:2]", std::nullopt},
+      {"::ffff:1.2.3.4", "(absent)", "[::ffff:1.2.3.4]", std::nullopt},
+      {"server::", "(absent)", "server", std::nullopt},  // the first ':' ends the host
+      {"server:1:2", "(absent)", "server", std::nullopt},
+      // The authority ends where a path, query or fragment would start.
+      {"evil.example/x@good.example", "(absent)", "evil.example", std::nullopt},
+      {"h:1?u@other", "(absent)", "h", 1},
+      {"u@h#@other", "u", "h", std::nullopt},
       {"", "(absent)", "", std::nullopt},
   };
   for (const Row& row : rows) {
@@ -158,6 +168,71 @@ TEST(URLBuilder, SetAuthoritySplitsUserHostAndPort) {
     EXPECT_EQ(Str(builder.UserInfo()), row.user);
     EXPECT_EQ(Str(builder.Host()), row.host);
     EXPECT_EQ(builder.Port(), row.port);
+  }
+}
+
+// Every authority text the builder takes composes a URL that parses back
+// to the builder's parts.
+TEST(URLBuilder, SetAuthorityAgreesWithTheParser) {
+  const char* authorities[] = {"a@b@c",      "u:p@h:1", "[::1]:8443", "::1",    "[::1",
+                               "server::",   "h:abc",   "h[:1]",      "[u@h:2", ":80",
+                               "evil.example/x@good.example", "u@h#@x", "h?u@x:1"};
+  for (const char* authority : authorities) {
+    SCOPED_TRACE(authority);
+    URLBuilder builder;
+    builder.SetAuthority(authority);
+    const URLBuilder parsed(CopiedUString<UTF8>(builder.Text()));
+    EXPECT_EQ(Str(parsed.UserInfo()), Str(builder.UserInfo()));
+    EXPECT_EQ(Str(parsed.Host()), Str(builder.Host()));
+    EXPECT_EQ(parsed.Port(), builder.Port());
+  }
+}
+
+// A parsed URL, composed and parsed again, has the same parts; composing
+// the second parse gives the same text.
+TEST(URLBuilder, ComposingAndParsingAgainKeepsTheParts) {
+  const char* urls[] = {
+      "https://user@host:8080/a/b?x=1#f",
+      "http://a@b@c:1/p",       // the last '@' ends the user information
+      "http://u:p@h",
+      "http://[::1]:80/p?q#f",
+      "http://[::1/p",          // an unclosed '[' keeps the colons in the host
+      "http://[v1.x]:1",
+      "http://[u@h:2/",         // a '[' of the user information opens no literal
+      "http://h:/p",            // an empty port is none
+      "http://:80/",
+      "http://h?q",
+      "http://h#f",
+      "http://h//x",
+      "http://h/a%2fb;p?q/r#s?t",
+      "//h/p",
+      "//h",
+      "mailto:a@b?s=1",
+      "a:b/c",
+      "/p?q#f",
+      "rel/p",
+      "http://h/p?",            // an empty query is written as none
+  };
+  for (const char* url : urls) {
+    SCOPED_TRACE(url);
+    const URLBuilder first{CopiedUString<UTF8>(url)};
+    const CopiedUString<UTF8> text(first.Text());
+    const URLBuilder second(text);
+    EXPECT_EQ(Str(second.Scheme()), Str(first.Scheme()));
+    EXPECT_EQ(Str(second.OpaquePart()), Str(first.OpaquePart()));
+    EXPECT_EQ(Str(second.UserInfo()), Str(first.UserInfo()));
+    EXPECT_EQ(Str(second.Host()), Str(first.Host()));
+    EXPECT_EQ(second.Port(), first.Port());
+    EXPECT_EQ(Str(second.Path()), Str(first.Path()));
+    const auto query = [](const URLBuilder& b) { return b.Query() ? Str(b.Query()) : ""; };
+    EXPECT_EQ(query(second), query(first));
+    EXPECT_EQ(Str(second.Fragment()), Str(first.Fragment()));
+    EXPECT_EQ(TextOf(second), Str(text.Text()));
+  }
+  // A colon behind the host that starts no numeral is a bad port, not a
+  // part of the host.
+  for (const char* bad : {"http://server::", "//[]:::", "http://h:1:2/"}) {
+    EXPECT_THROW(URLBuilder(CopiedUString<UTF8>(bad)), InvalidPortNumber) << bad;
   }
 }
 

@@ -79,6 +79,16 @@ TEST(URLInfo, SplitsTheParts) {
       // The last '@' ends the user information; colons inside the brackets
       // are no port marks, even before the ']'.
       {"s://a@b@[fe80::1]:9", {"s", "a@b", "[fe80::1]", "9", kNoPath, kNoQuery, kNoFragment}},
+      // The first ':' behind the host starts the port: no ':' stays in the
+      // host, and a port text that is no numeral is an invalid port.
+      {"http://server::", {"http", kNoUser, "server", kBadPort, kNoPath, kNoQuery, kNoFragment}},
+      {"http://h:1:2/", {"http", kNoUser, "h", kBadPort, "/", kNoQuery, kNoFragment}},
+      {"//[]:::", {kNoScheme, kNoUser, "[]", kBadPort, kNoPath, kNoQuery, kNoFragment}},
+      // Brackets count only where they open the host; an unclosed one keeps
+      // the colons behind it in the host.
+      {"//[u:p@h:1", {kNoScheme, "[u:p", "h", "1", kNoPath, kNoQuery, kNoFragment}},
+      {"//h[:1]", {kNoScheme, kNoUser, "h[", kBadPort, kNoPath, kNoQuery, kNoFragment}},
+      {"//[::1/p", {kNoScheme, kNoUser, "[::1", kNoPort, "/p", kNoQuery, kNoFragment}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.url);

@@ -7,6 +7,7 @@
 
 #include "base/numerals/overflow_checks.h"
 #include "crypto/masthead/masthead_part_locator.h"
+#include "crypto/masthead/nested_entity_stacks.h"
 #include "crypto/mime/message_maker.h"
 #include "crypto/mime/multipart_signed_receiver.h"
 #include "crypto/mime/multipart_signed_splitter.h"
@@ -145,6 +146,56 @@ TEST(MastheadMaker, ASignedPartIsLocatedAsItsFirstPart) {
   const std::size_t last = message.find("last");
   EXPECT_EQ(events.back(), "Ranges 0-0 " + std::to_string(last) + "-" + std::to_string(last + 4) +
                                " " + std::to_string(ops) + "-" + std::to_string(ops + 3) + " 0-0");
+}
+
+// `content` inside `layers` multipart/signed entities, each with one
+// signature part.
+std::string InSignedLayers(std::string content, std::size_t layers) {
+  for (std::size_t i = 0; i != layers; ++i) {
+    const std::string b = "b" + std::to_string(i);
+    content = "Content-Type: multipart/signed; boundary=" + b + "\n\n--" + b + "\n" + content +
+              "\n--" + b + "\nContent-Type: text/plain\n\nsig\n--" + b + "--";
+  }
+  return content;
+}
+
+// Signature layers inside the signed content, and inside a part, are read up
+// to a limit; a text that nests deeper is no masthead.
+TEST(MastheadMaker, SignatureLayersNestOnlyAFewDeep) {
+  constexpr std::size_t kMost = NestedEntityStacks::kMaxSignedLayers;
+  static_assert(kMost >= 2 && kMost <= 8);
+  const std::string masthead = kRelated + "\n--r\nContent-ID: Operator-List\n\nops\n--r--";
+  for (std::size_t layers : {kMost, kMost + 1}) {
+    SCOPED_TRACE(layers);
+    std::string failure;
+    const std::string message = Signed(InSignedLayers(masthead, layers));
+    Events events = mime_test::EventsInEveryChunking(
+        [] { return std::make_unique<MastheadSubject>(); }, message, &failure);
+    if (layers == kMost) {
+      const std::size_t ops = message.find("ops");
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(events.back(), "Ranges 0-0 0-0 " + std::to_string(ops) + "-" +
+                                   std::to_string(ops + 3) + " 0-0");
+    } else {
+      EXPECT_EQ(failure, "class NotAMasthead");
+    }
+  }
+  for (std::size_t layers : {kMost, kMost + 1}) {
+    SCOPED_TRACE(layers);
+    std::string failure;
+    const std::string part = InSignedLayers("Content-ID: Operator-List\n\nops", layers);
+    const std::string message = Signed(kRelated + "\n--r\n" + part + "\n--r--");
+    Events events = mime_test::EventsInEveryChunking(
+        [] { return std::make_unique<MastheadSubject>(); }, message, &failure);
+    if (layers == kMost) {
+      const std::size_t ops = message.find("ops");
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(events.back(), "Ranges 0-0 0-0 " + std::to_string(ops) + "-" +
+                                   std::to_string(ops + 3) + " 0-0");
+    } else {
+      EXPECT_EQ(failure, "class NotAMasthead");
+    }
+  }
 }
 
 TEST(MastheadMaker, NotAMasthead) {

@@ -33,7 +33,7 @@ std::string Decoded(const std::string& encoding, const std::string& body) {
 }
 
 TEST(TransferDecodings, ByEncoding) {
-  const std::string blanks100(100, ' '), blanks80(80, ' ');
+  const std::string blanks100(100, ' ');
   struct Row {
     const char* encoding;
     std::string body;
@@ -48,8 +48,13 @@ TEST(TransferDecodings, ByEncoding) {
        "soft=\r\nbreak=\nx=4\n=zz\n==41\nend=", "softbreakx=4\r\n=zz\r\n=A\r\nend"},
       // Blanks before a soft line break are inside the line.
       {"quoted-printable", "a  =\nb", "a  b"},
-      // A run of held blanks keeps 80 bytes.
-      {"quoted-printable", "a" + blanks100 + "b", "a" + blanks80 + "b"},
+      // Every blank inside a line is kept, however long the run and however
+      // the line arrives in pieces; a run at a line's end is dropped whole.
+      {"quoted-printable", "a" + blanks100 + "b", "a" + blanks100 + "b"},
+      {"quoted-printable", "a" + blanks100 + "\t" + blanks100 + "=41" + blanks100 + "=\nb",
+       "a" + blanks100 + "\t" + blanks100 + "A" + blanks100 + "b"},
+      {"quoted-printable", blanks100 + "a" + blanks100 + "\r\n" + blanks100 + "\nb",
+       blanks100 + "a\r\n\r\nb"},
       {"7bit", "x\ny\r\n", "x\r\ny\r\n"},
       {"8bit", "x=41 ", "x=41 "},
       {"", "x\rz", "x\r\nz"},
