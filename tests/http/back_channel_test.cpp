@@ -73,7 +73,9 @@ void ExpectRecords(const Report& report) {
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(BigEndian(report.bytes, 1 + 8 * i), counts[i]);
     const std::uint32_t time = BigEndian(report.bytes, 5 + 8 * i);
-    if (i > 0) EXPECT_GT(time, lastTime);
+    if (i > 0) {
+      EXPECT_GT(time, lastTime);
+    }
     lastTime = time;
   }
 }

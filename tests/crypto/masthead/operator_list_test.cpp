@@ -75,7 +75,7 @@ TEST(OperatorList, Records) {
 }
 
 TEST(OperatorList, TheVersionLineMustMatch) {
-  for (const std::string text : {"version=3\n" + kAlice + "\n", "version=2 \n" + kAlice + "\n",
+  for (const std::string& text : {"version=3\n" + kAlice + "\n", "version=2 \n" + kAlice + "\n",
                                  std::string("version=2\na")  /* 11 bytes are too few */, std::string("")}) {
     bool matched = true;
     EXPECT_TRUE(Operators(text, &matched).empty()) << text;
