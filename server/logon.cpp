@@ -8,6 +8,7 @@
 #include "base/format/format_arguments.h"
 #include "base/format/format_string.h"
 #include "base/numerals/numeral_parsing.h"
+#include "base/strings/control_character_escape.h"
 #include "http/curl_error.h"
 #include "base/log/log_message.h"
 #include "server/http_response_receiver.h"
@@ -192,7 +193,9 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       if (error.IsEmpty()) {
         error = Expand("HTTP status {number}", UnsignedDecimalText(static_cast<std::uint32_t>(status)).Text());
       }
-      result.message = Expand("Server error: {message}", error.Text());
+      // The server's text reaches the user's terminal: its controls are shown, not obeyed.
+      result.message =
+          Expand("Server error: {message}", EscapeControlCharacters(error.Text()).Text());
     }
   } catch (const curl::Error& error) {
     if (error.TransferCode() == 60) {
@@ -204,7 +207,8 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       result.message = ExpandPlain("SSL Error (77): Invalid or corrupt cached SSL certificate.");
       result.outcome = kLogonCertificateNotTrusted;
     } else {
-      result.message = Expand("Failed to connect to server: {error}", CurrentExceptionText().Text());
+      result.message = Expand("Failed to connect to server: {error}",
+                              EscapeControlCharacters(CurrentExceptionText().Text()).Text());
     }
   } catch (...) {
     // A 200 whose session cannot be taken (a token over 128 bytes) is no
@@ -213,7 +217,8 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     const CopiedUString<UTF8> error = !accepted && !result.body.IsEmpty()
                                           ? ServerErrorMessage(result.body.Text())
                                           : CurrentExceptionText();
-    result.message = Expand("Failed to connect to server: {error}", error.Text());
+    result.message =
+        Expand("Failed to connect to server: {error}", EscapeControlCharacters(error.Text()).Text());
     if (accepted) result.outcome = kLogonFailed;
   }
   LogFailedAttempt(status, result);

@@ -191,6 +191,11 @@ class LoginAnswerTest(LoginRoadTest):
             (500, 'plain text', b'plain text'),
             (500, document, b'Database main is offline'),
             (503, '{"format":"x {a}","arguments":[]}', b'{"format":"x {a}","arguments":[]}'),
+            # Controls are shown, not obeyed; NUL no longer ends the text.
+            (500, 'a\x1b[2Jb\rc\x00d\u009be\tf\ng\x7f',
+             b'a\\x1b[2Jb\\x0dc\\x00d\\u009be\tf\ng\\x7f'),
+            (500, '{"format":"{a} failed","arguments":["\\u001b]0;owned\\u0007db"]}',
+             b'\\x1b]0;owned\\x07db failed'),
         ]
         for status, body, message in cases:
             with self.subTest(status=status, body=body):
@@ -264,6 +269,15 @@ class RequestTest(LoginRoadTest):
             with self.subTest(resource=resource):
                 self.assertRun(self.world.run('GET', resource), code, err=err + b'\n')
         self.assertEqual(self.requests('/api/target'), [])
+
+    def test_error_texts_show_controls_and_bodies_stay_exact(self):
+        raw = 'a\x1b[8m\rb\x00c\u009b'
+        server = self.start_server({'GET /api/shown': {'status': 500, 'body': raw},
+                                    'GET /api/kept': {'status': 200, 'body': raw}})
+        self.write_cache('session-1', host=server.url())
+        self.assertRun(self.world.run('GET', 'shown'), 1,
+                       err=b'API Request Failed: a\\x1b[8m\\x0db\\x00c\\u009b\n')
+        self.assertRun(self.world.run('GET', 'kept'), 0, raw.encode() + b'\n')
 
     def test_an_expired_or_missing_session(self):
         self.write_cache('session-expired')
