@@ -8,6 +8,7 @@
 #include "base/format/format_arguments.h"
 #include "base/format/format_string.h"
 #include "base/numerals/numeral_parsing.h"
+#include "base/strings/ascii.h"
 #include "base/strings/control_character_escape.h"
 #include "http/curl_error.h"
 #include "base/log/log_message.h"
@@ -88,16 +89,30 @@ void ReadAnswerHeaders(const HTTPResponse& response, LogonResult& result) {
   }
 }
 
+// The session of a "SessionToken" answer: its Base64 decoded. A value with a
+// byte outside the Base64 alphabet, '=' and blanks, or one that decodes to
+// nothing, names no session (the lenient decoder would skip such bytes and
+// keep what is left): InvalidSessionToken, as for a token over 128 bytes.
+std::unique_ptr<SessionToken> DecodeSessionToken(const UTextRange<UTF8>& value) {
+  for (const char c : value) {
+    const bool base64 = Ascii::Letters().Contains(c) || Ascii::Digits().Contains(c) || c == '+' ||
+                        c == '/' || c == '=' || Ascii::Blanks().Contains(c);
+    if (!base64) throw InvalidSessionToken();
+  }
+  const std::vector<std::uint8_t> decoded =
+      Base64Decode(reinterpret_cast<const std::uint8_t*>(value.begin()),
+                   reinterpret_cast<const std::uint8_t*>(value.end()));
+  if (decoded.empty()) throw InvalidSessionToken();
+  return std::make_unique<SessionToken>(
+      UTextRange<UTF8>(reinterpret_cast<const char*>(decoded.data()),
+                       reinterpret_cast<const char*>(decoded.data() + decoded.size())));
+}
+
 void AcceptSession(const HTTPResponse& response, ServerDataSource& dataSource, bool replaceUser) {
   ServerConnectionParameters& parameters = dataSource.Parameters();
   const UTextRange<UTF8> token = FirstValue(response.headers, "SessionToken");
   if (!token.IsEmpty()) {
-    const std::vector<std::uint8_t> decoded =
-        Base64Decode(reinterpret_cast<const std::uint8_t*>(token.begin()),
-                     reinterpret_cast<const std::uint8_t*>(token.end()));
-    auto fresh = std::make_unique<SessionToken>(
-        UTextRange<UTF8>(reinterpret_cast<const char*>(decoded.data()),
-                         reinterpret_cast<const char*>(decoded.data() + decoded.size())));
+    auto fresh = DecodeSessionToken(token);
     parameters.m_sessionToken = std::move(fresh);
     const UTextRange<UTF8> maxAge = FirstValue(response.headers, "SessionTokenMaxAge");
     if (!maxAge.IsEmpty()) {

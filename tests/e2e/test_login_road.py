@@ -212,6 +212,18 @@ class LoginAnswerTest(LoginRoadTest):
                        err=b'Logon Failed: Failed to connect to server: Invalid session token\n')
         self.assertFalse(self.cache().exists())
 
+    def test_a_session_token_that_is_no_base64_is_no_session(self):
+        for value in ('!!!!', '====', 'czE*', ' = ', 'c2Vz.c2lvbi05', 'c2Vzc2lvbi05\xe9'):
+            with self.subTest(value=value):
+                result, _ = self.answer(200, headers=[('SessionToken', value)])
+                self.assertRun(result, 2, err=b'Logon Failed: Failed to connect to server: '
+                                              b'Invalid session token\n')
+                self.assertFalse(self.cache().exists())
+        # Padding and blanks are Base64's own.
+        result, _ = self.answer(200, headers=[('SessionToken', ' c2Vzc2lv bi0xMA== ')])
+        self.assertRun(result, 0, LOGGED_IN)
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+
     def test_a_password_login_keeps_the_typed_user(self):
         result, _ = self.answer(200, headers=[('SessionToken', b64('session-9')), ('User', 'bob')])
         self.assertRun(result, 0, LOGGED_IN)
