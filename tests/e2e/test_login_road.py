@@ -161,6 +161,27 @@ class LoginTest(LoginRoadTest):
         self.assertRun(self.password_login(server='h:abc'), 255,
                        err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
 
+    def test_user_information_in_the_server_url_is_refused(self):
+        refusal = (b'The server URL must not contain a user name or password. Use --user and '
+                   b'--password instead.\n')
+        host = '127.0.0.1:%d' % self.server.port
+        for server in ('https://bob:hunter2@' + host, 'bob:hunter2@' + host, 'HTTP://bob@' + host):
+            with self.subTest(server=server):
+                self.assertRun(self.password_login(server=server), 255, err=refusal)
+                # Not even echoed where the values of a login are shown.
+                self.assertRun(self.world.run('login', '--server=' + server, '--user=alice',
+                                              '--password=secret'), 255, err=refusal)
+        # A session cache or OXL_SERVER holding it (an older version stored it).
+        self.write_cache('session-1', host='https://bob:hunter2@' + host)
+        self.assertRun(self.world.run('GET', 'computers'), 255, err=refusal)
+        self.cache().unlink()
+        self.assertRun(self.world.run('login', '-q', '--user=alice', '--password=secret',
+                                      env={'OXL_SERVER': 'bob:hunter2@' + host}), 255, err=refusal)
+        self.assertEqual(self.server.log(), [])
+        leaked = [str(p) for p in self.world.root.rglob('*')
+                  if p.is_file() and b'hunter2' in p.read_bytes()]
+        self.assertEqual(leaked, [])
+
     def test_an_empty_host_names_no_trust_directory(self):
         self.assertRun(self.password_login(server=':%d' % self.server.port), 255,
                        err=UNEXPECTED + b'class IllegalFileName\n')
