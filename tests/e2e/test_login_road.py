@@ -359,6 +359,10 @@ class OutputFileTest(LoginRoadTest):
     def get(self, resource, out_file, *parameters):
         return self.world.run('GET', resource, '--outFile', str(out_file), *parameters)
 
+    def skip_saying_so(self, reason):
+        print('skipped: ' + reason, file=sys.stderr)
+        self.skipTest(reason)
+
     def leftovers(self, directory=None):
         return sorted(p.name for p in (directory or self.directory).iterdir())
 
@@ -410,6 +414,37 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(target.read_bytes(), b'resource /api/computers')
         self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o640)
         self.assertEqual(self.leftovers(), ['link.txt', 'target.txt'])
+
+    def test_a_dangling_link_gets_its_target(self):
+        link = self.directory / 'link.txt'
+        link.symlink_to('made.txt')
+        self.assertRun(self.get('computers', link), 0, b'\n')
+        self.assertTrue(link.is_symlink())
+        self.assertEqual((self.directory / 'made.txt').read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), ['link.txt', 'made.txt'])
+
+    def test_a_link_planted_in_a_shared_folder_is_refused(self):
+        guard = pathlib.Path('/proc/sys/fs/protected_symlinks')
+        if not guard.exists() or guard.read_text().strip() == '0':
+            self.skip_saying_so('fs.protected_symlinks is 0: the kernel guards no links here')
+        if os.geteuid() != 0:
+            self.skip_saying_so('staging a link of another user in a shared folder needs root')
+        # Another user plants a link in a sticky world-writable folder (as
+        # /tmp is), pointing at a file of the victim; root names the link.
+        shared = self.world.root / 'shared'
+        shared.mkdir()
+        shared.chmod(0o1777)
+        victim = self.directory / 'victim.txt'
+        victim.write_bytes(b'precious')
+        for name, target in (('out.json', victim), ('new.json', self.directory / 'new.json')):
+            with self.subTest(name=name):
+                link = shared / name
+                link.symlink_to(target)
+                os.lchown(link, 65534, 65534)
+                self.assertRun(self.get('computers', link), 7, err=FAILED_OUTPUT)
+        self.assertEqual(victim.read_bytes(), b'precious')
+        self.assertEqual(self.leftovers(), ['victim.txt'])
+        self.assertEqual(sorted(p.name for p in shared.iterdir()), ['new.json', 'out.json'])
 
     def test_standard_output_and_a_fifo_are_written_in_place(self):
         self.assertRun(self.get('computers', '/dev/stdout'), 0, b'resource /api/computers\n')
