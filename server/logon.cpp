@@ -1,5 +1,6 @@
 #include "server/logon.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,14 @@ CopiedUString<UTF8> HostOf(const CopiedUString<UTF8>& serverURL) {
   }
 }
 
+// The text of the exception being handled, as shown: up to its first NUL
+// (a Windows error's text ends in one).
+CopiedUString<UTF8> CurrentExceptionLine() {
+  const CopiedUString<UTF8> text = CurrentExceptionText();
+  return CopiedUString<UTF8>(
+      UTextRange<UTF8>(text.begin(), std::find(text.begin(), text.end(), '\0')));
+}
+
 std::string StdString(const CopiedUString<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
 // The debug line of an attempt that did not succeed: a refusal with the
@@ -223,7 +232,7 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       result.outcome = kLogonCertificateNotTrusted;
     } else {
       result.message = Expand("Failed to connect to server: {error}",
-                              EscapeControlCharacters(CurrentExceptionText().Text()).Text());
+                              EscapeControlCharacters(CurrentExceptionLine().Text()).Text());
     }
   } catch (...) {
     // A 200 whose session cannot be taken (a token over 128 bytes) is no
@@ -231,7 +240,7 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     const bool accepted = status == 200;
     const CopiedUString<UTF8> error = !accepted && !result.body.IsEmpty()
                                           ? ServerErrorMessage(result.body.Text())
-                                          : CurrentExceptionText();
+                                          : CurrentExceptionLine();
     result.message =
         Expand("Failed to connect to server: {error}", EscapeControlCharacters(error.Text()).Text());
     if (accepted) result.outcome = kLogonFailed;
