@@ -82,7 +82,8 @@ CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const Masthea
   question += host;
   question +=
       UTextRange<UTF8>(" is not trusted. Do you want to trust security certificates signed by ");
-  question += EscapeControlCharacters(UTextRange<UTF8>(masthead.headers.organization.Text())).Text();
+  question +=
+      EscapeControlCharacters(UTextRange<UTF8>(masthead.headers.organization.Text())).Text();
   question += UTextRange<UTF8>(" when connecting to ");
   question += host;
   question += UTextRange<UTF8>("?");
