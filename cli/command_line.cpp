@@ -7,6 +7,7 @@
 #include "cli/console_output.h"
 #include "cli/console_prompt.h"
 #include "cli/hidden_prompt.h"
+#include "cli/login_commands.h"
 #include "cli/quiet_mode.h"
 #include "cli/resource_path.h"
 #include "base/strings/ascii.h"
@@ -120,6 +121,7 @@ void CommandLine::ParseLogin(std::size_t& cursor) {
     }
   }
 
+  RefuseUserInformation(server_);  // before the server text is echoed
   const bool quiet = IsQuietMode();
   if (!quiet) {
     if (server_.IsEmpty()) {

@@ -49,12 +49,25 @@ const char* RefusalText(LogonOutcome outcome) {
   }
 }
 
+CopiedUString<UTF8> BaseURL(const UTextRange<UTF8>& server) {
+  RefuseUserInformation(server);
+  return NormalizeServerURL(server);
+}
+
 }  // namespace
+
+void RefuseUserInformation(const UTextRange<UTF8>& server) {
+  if (HasUserInformation(server)) {
+    ThrowCLIError(UTextRange<UTF8>("The server URL must not contain a user name or password. Use "
+                                   "--user and --password instead."),
+                  -1);
+  }
+}
 
 ServerConnectionParameters MakePasswordConnectionParameters(const UTextRange<UTF8>& server,
                                                             const UTextRange<UTF8>& user,
                                                             const UTextRange<UTF8>& password) {
-  return ServerConnectionParameters(NormalizeServerURL(server).Text(), user, password, nullptr,
+  return ServerConnectionParameters(BaseURL(server).Text(), user, password, nullptr,
                                     TrustBase());
 }
 
@@ -62,13 +75,13 @@ ServerConnectionParameters MakeTokenConnectionParameters(const UTextRange<UTF8>&
                                                          const UTextRange<UTF8>& token) {
   BearerToken bearer;
   bearer.token = CopiedUString<UTF8>(token);
-  return ServerConnectionParameters(NormalizeServerURL(server).Text(), bearer, nullptr, TrustBase());
+  return ServerConnectionParameters(BaseURL(server).Text(), bearer, nullptr, TrustBase());
 }
 
 ServerConnectionParameters MakeRequestConnectionParameters(const UTextRange<UTF8>& host,
                                                            const UTextRange<UTF8>& user,
                                                            const SessionTokenPtr& session) {
-  return ServerConnectionParameters(NormalizeServerURL(host).Text(), user, UTextRange<UTF8>(),
+  return ServerConnectionParameters(BaseURL(host).Text(), user, UTextRange<UTF8>(),
                                     CopySessionToken(session), TrustBase());
 }
 
@@ -163,7 +176,7 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
   WriteOutputLine(userLine.Text());
 
   // First step: ask the server for its principal name, without credentials.
-  const CopiedUString<UTF8> serverURL = NormalizeServerURL(server);
+  const CopiedUString<UTF8> serverURL = BaseURL(server);
   ServerDataSource first(ServerConnectionParameters(serverURL.Text(), true, nullptr, TrustBase()));
   PrepareServerTrust(first, masthead);
   LogonResult result = TryDefaultLogon(first, kLoginPath, true);

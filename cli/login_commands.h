@@ -36,8 +36,13 @@ bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource);
 // untrusted certificate, else 2).
 [[noreturn]] void ThrowLogonFailure(const LogonResult& result);
 
-// The parameters of each road: the server text normalised, the data
-// directory as the trust base.
+// A server text with user information ("https://bob:pw@host") is refused
+// with CLIError (exit code -1) before it is shown, stored or sent: the user
+// name and password have options of their own.
+void RefuseUserInformation(const UTextRange<UTF8>& server);
+
+// The parameters of each road: the server text normalised (user information
+// refused as above), the data directory as the trust base.
 ServerConnectionParameters MakePasswordConnectionParameters(const UTextRange<UTF8>& server,
                                                             const UTextRange<UTF8>& user,
                                                             const UTextRange<UTF8>& password);

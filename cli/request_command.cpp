@@ -5,6 +5,7 @@
 #include "cli/output_file.h"
 #include "base/pipeline/const_data_reader.h"
 #include "base/pipeline/data_pumps.h"
+#include "base/strings/control_character_escape.h"
 #include "http/http_request_sender.h"
 #include "http/send_headers.h"
 #include "server/server_error_message.h"
@@ -90,7 +91,9 @@ CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTT
     return CopiedUString<UTF8>();
   }
   const AutoUString<UTF8> errorBody = ReadText(response.BodyReader());
+  // The server's text is shown with its controls made visible; a body that
+  // is the answer (2xx) stays byte for byte.
   CopiedUString<UTF8> message(UTextRange<UTF8>("API Request Failed: "));
-  message += ServerErrorMessage(errorBody.Text()).Text();
+  message += EscapeControlCharacters(ServerErrorMessage(errorBody.Text()).Text()).Text();
   ThrowCLIError(message.Text(), 1);
 }

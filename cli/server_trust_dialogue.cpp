@@ -6,6 +6,7 @@
 #include "base/charsets/deployment_charset.h"
 #include "base/files/file_location.h"
 #include "base/files/text_file.h"
+#include "base/strings/control_character_escape.h"
 #include "cli/cli_error.h"
 #include "cli/console_output.h"
 #include "cli/console_prompt.h"
@@ -81,7 +82,8 @@ CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const Masthea
   question += host;
   question +=
       UTextRange<UTF8>(" is not trusted. Do you want to trust security certificates signed by ");
-  question += UTextRange<UTF8>(masthead.headers.organization.Text());
+  question +=
+      EscapeControlCharacters(UTextRange<UTF8>(masthead.headers.organization.Text())).Text();
   question += UTextRange<UTF8>(" when connecting to ");
   question += host;
   question += UTextRange<UTF8>("?");
@@ -93,12 +95,14 @@ CopiedUString<UTF8> CertificateQuestion(X509* certificate, const UTextRange<UTF8
       "The Quillon Server could not be authenticated due to problems with its security\n"
       "certificate. It may be unsafe to proceed.\n"
       "Name in the certificate from the Quillon Server: \n   "));
-  // The common name's bytes: the ANSI code page is UTF-8 here.
-  question += OpenSSL::SubjectCommonName(certificate);
+  // The common name's bytes (the ANSI code page is UTF-8 here), with their
+  // controls made visible: a name with line breaks and escape sequences
+  // must not forge or hide the question.
+  question += EscapeControlCharacters(OpenSSL::SubjectCommonName(certificate)).Text();
   question += UTextRange<UTF8>(
       "\nThe following error was encountered while validating the Quillon Server's "
       "certificate: \n   \"");
-  question += errorText;
+  question += EscapeControlCharacters(errorText).Text();
   question += UTextRange<UTF8>(
       "\"\nDo you want to trust this Quillon Server's SSL Certificate despite this "
       "certificate error?");

@@ -1,5 +1,6 @@
 #include "server/logon.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "base/format/format_arguments.h"
 #include "base/format/format_string.h"
 #include "base/numerals/numeral_parsing.h"
+#include "base/strings/ascii.h"
+#include "base/strings/control_character_escape.h"
 #include "http/curl_error.h"
 #include "base/log/log_message.h"
 #include "server/http_response_receiver.h"
@@ -87,16 +90,30 @@ void ReadAnswerHeaders(const HTTPResponse& response, LogonResult& result) {
   }
 }
 
+// The session of a "SessionToken" answer: its Base64 decoded. A value with a
+// byte outside the Base64 alphabet, '=' and blanks, or one that decodes to
+// nothing, names no session (the lenient decoder would skip such bytes and
+// keep what is left): InvalidSessionToken, as for a token over 128 bytes.
+std::unique_ptr<SessionToken> DecodeSessionToken(const UTextRange<UTF8>& value) {
+  for (const char c : value) {
+    const bool base64 = Ascii::Letters().Contains(c) || Ascii::Digits().Contains(c) || c == '+' ||
+                        c == '/' || c == '=' || Ascii::Blanks().Contains(c);
+    if (!base64) throw InvalidSessionToken();
+  }
+  const std::vector<std::uint8_t> decoded =
+      Base64Decode(reinterpret_cast<const std::uint8_t*>(value.begin()),
+                   reinterpret_cast<const std::uint8_t*>(value.end()));
+  if (decoded.empty()) throw InvalidSessionToken();
+  return std::make_unique<SessionToken>(
+      UTextRange<UTF8>(reinterpret_cast<const char*>(decoded.data()),
+                       reinterpret_cast<const char*>(decoded.data() + decoded.size())));
+}
+
 void AcceptSession(const HTTPResponse& response, ServerDataSource& dataSource, bool replaceUser) {
   ServerConnectionParameters& parameters = dataSource.Parameters();
   const UTextRange<UTF8> token = FirstValue(response.headers, "SessionToken");
   if (!token.IsEmpty()) {
-    const std::vector<std::uint8_t> decoded =
-        Base64Decode(reinterpret_cast<const std::uint8_t*>(token.begin()),
-                     reinterpret_cast<const std::uint8_t*>(token.end()));
-    auto fresh = std::make_unique<SessionToken>(
-        UTextRange<UTF8>(reinterpret_cast<const char*>(decoded.data()),
-                         reinterpret_cast<const char*>(decoded.data() + decoded.size())));
+    auto fresh = DecodeSessionToken(token);
     parameters.m_sessionToken = std::move(fresh);
     const UTextRange<UTF8> maxAge = FirstValue(response.headers, "SessionTokenMaxAge");
     if (!maxAge.IsEmpty()) {
@@ -126,6 +143,14 @@ CopiedUString<UTF8> HostOf(const CopiedUString<UTF8>& serverURL) {
   } catch (...) {
     return serverURL;
   }
+}
+
+// The text of the exception being handled, as shown: up to its first NUL
+// (a Windows error's text ends in one).
+CopiedUString<UTF8> CurrentExceptionLine() {
+  const CopiedUString<UTF8> text = CurrentExceptionText();
+  return CopiedUString<UTF8>(
+      UTextRange<UTF8>(text.begin(), std::find(text.begin(), text.end(), '\0')));
 }
 
 std::string StdString(const CopiedUString<UTF8>& text) { return std::string(text.begin(), text.end()); }
@@ -192,7 +217,9 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       if (error.IsEmpty()) {
         error = Expand("HTTP status {number}", UnsignedDecimalText(static_cast<std::uint32_t>(status)).Text());
       }
-      result.message = Expand("Server error: {message}", error.Text());
+      // The server's text reaches the user's terminal: its controls are shown, not obeyed.
+      result.message =
+          Expand("Server error: {message}", EscapeControlCharacters(error.Text()).Text());
     }
   } catch (const curl::Error& error) {
     if (error.TransferCode() == 60) {
@@ -204,7 +231,8 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       result.message = ExpandPlain("SSL Error (77): Invalid or corrupt cached SSL certificate.");
       result.outcome = kLogonCertificateNotTrusted;
     } else {
-      result.message = Expand("Failed to connect to server: {error}", CurrentExceptionText().Text());
+      result.message = Expand("Failed to connect to server: {error}",
+                              EscapeControlCharacters(CurrentExceptionLine().Text()).Text());
     }
   } catch (...) {
     // A 200 whose session cannot be taken (a token over 128 bytes) is no
@@ -212,8 +240,9 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     const bool accepted = status == 200;
     const CopiedUString<UTF8> error = !accepted && !result.body.IsEmpty()
                                           ? ServerErrorMessage(result.body.Text())
-                                          : CurrentExceptionText();
-    result.message = Expand("Failed to connect to server: {error}", error.Text());
+                                          : CurrentExceptionLine();
+    result.message =
+        Expand("Failed to connect to server: {error}", EscapeControlCharacters(error.Text()).Text());
     if (accepted) result.outcome = kLogonFailed;
   }
   LogFailedAttempt(status, result);

@@ -1,5 +1,7 @@
 #include "server/normalize_server_url.h"
 
+#include <algorithm>
+
 #include "base/strings/ascii.h"
 #include "url/url_builder.h"
 #include "url/url_info.h"
@@ -14,12 +16,25 @@ bool HasPrefixIgnoringCase(const UTextRange<UTF8>& text, const UTextRange<UTF8>&
                                   prefix);
 }
 
+bool IsURL(const UTextRange<UTF8>& server) {
+  return HasPrefixIgnoringCase(server, UTextRange<UTF8>("http://")) ||
+         HasPrefixIgnoringCase(server, UTextRange<UTF8>("https://"));
+}
+
 }  // namespace
 
+UserInfoInServerURL::UserInfoInServerURL()
+    : ExceptionPL("The server URL must not contain user information") {}
+
+bool HasUserInformation(const UTextRange<UTF8>& server) {
+  if (IsURL(server)) return URLInfo(server).HasUserInfo();
+  return std::find(server.begin(), server.end(), '@') != server.end();
+}
+
 CopiedUString<UTF8> NormalizeServerURL(const UTextRange<UTF8>& server) {
+  if (HasUserInformation(server)) throw UserInfoInServerURL();
   URLBuilder builder;
-  if (HasPrefixIgnoringCase(server, UTextRange<UTF8>("http://")) ||
-      HasPrefixIgnoringCase(server, UTextRange<UTF8>("https://"))) {
+  if (IsURL(server)) {
     // Throws InvalidPortNumber for a port that is not a numeral.
     builder = URLBuilder(CopiedUString<UTF8>(server));
   } else {

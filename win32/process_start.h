@@ -6,7 +6,11 @@ namespace win32 {
 // Run first in main. Ignores SIGPIPE: a write on a pipe without a reader or
 // on a reset connection then fails with ERROR_NO_DATA / ERROR_BROKEN_PIPE, as
 // it does on Windows, instead of ending the process. Neither libcurl nor the
-// libraries below it change signal dispositions.
+// libraries below it change signal dispositions. Makes the process not
+// dumpable: a crash leaves no core file holding the password or the session
+// token, and another process of the same user cannot attach to it or read
+// its memory (a non-root process can then no longer write the /proc files of
+// its own other threads, such as their names).
 void PrepareProcess() noexcept;
 
 }  // namespace win32

@@ -7,6 +7,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,35 +20,68 @@
 namespace win32 {
 namespace {
 
-constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path's links
+// The name of a descriptor in /proc, through which the file it holds can be
+// opened again without resolving its path anew.
+std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The path a chain of symbolic links ends at; the path itself when it is no
-// link or nothing is there. 0 or the errno (ELOOP for a cycle). `magic` is
-// set when the chain passes through /proc (/dev/stdout, /dev/fd/N): such a
-// link names an open file rather than a path, so the file must be written
-// where it is, not replaced.
-int FollowLinks(std::string path, std::string& resolved, bool& magic) {
-  magic = false;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    if (path.rfind("/proc/", 0) == 0) magic = true;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      resolved = std::move(path);
-      return 0;
-    }
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) return errno;
-    link.resize(static_cast<std::size_t>(n));
-    if (!link.empty() && link.front() == '/') {
-      path = std::move(link);
-    } else {
-      const std::string directory = ParentOfSystemPath(path);
-      path = (directory == "/" ? std::string("/") : directory + "/") + link;
-    }
-  }
-  return ELOOP;
+// The path under which the kernel knows the file a descriptor holds; 0 or
+// the errno (ENOENT when the file has no path, such as a pipe).
+int DescriptorPath(int fd, std::string& path) {
+  std::string name(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(DescriptorLink(fd).c_str(), name.data(), name.size());
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) == name.size()) return ENAMETOOLONG;
+  name.resize(static_cast<std::size_t>(n));
+  if (name.empty() || name.front() != '/') return ENOENT;
+  path = std::move(name);
+  return 0;
 }
+
+// True when the path reaches its file through a link of /proc that stands
+// for an open file (/dev/stdout, /dev/fd/N): such a file must be written
+// where it is, not replaced. The kernel tells (openat2 with
+// RESOLVE_NO_MAGICLINKS refuses those links); where openat2 is missing
+// (Linux before 5.6, or a filter refuses it), the usual names of such links
+// count.
+bool NamesAnOpenFile(const std::string& path) {
+  struct open_how how = {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0) {
+    ::close(static_cast<int>(fd));
+    return false;
+  }
+  if (errno == ELOOP) return true;
+  if (errno != ENOSYS && errno != EPERM) return false;
+  return path.rfind("/proc/", 0) == 0 || path.rfind("/dev/fd/", 0) == 0 ||
+         path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr";
+}
+
+// True when the path is a symbolic link, whatever it points at.
+bool IsLink(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool link = ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode);
+  ::close(fd);
+  return link;
+}
+
+// Closes a descriptor when it goes out of scope.
+class ScopedDescriptor {
+ public:
+  explicit ScopedDescriptor(int fd) noexcept : fd_(fd) {}
+  ScopedDescriptor(const ScopedDescriptor&) = delete;
+  ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
+  ~ScopedDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
 
 // A fresh hidden name beside the target.
 std::string TemporaryName(const std::string& target) {
@@ -77,62 +112,94 @@ BOOL ReplacingFileWriter::Open(LPCWSTR path) noexcept {
 BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
   Abandon();
   return FailOnException(FALSE, [&] {
-    std::string target = path;
-    while (target.size() > 1 && target.back() == '/') target.pop_back();
-    bool magic = false;
-    if (const int error = FollowLinks(target, target, magic)) {
-      return FailErrno(error, ErrnoContext::CreateFile, path.c_str());
-    }
-    if (magic) target = path;  // the open file the link names, in place
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
     if (const int error = TakeFault(FaultPoint::CreateFile)) {
-      return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
+      return FailErrno(error, ErrnoContext::CreateFile, name.c_str());
     }
-    struct stat info {};
-    bool exists = false;
-    if (::stat(target.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode) || magic) {
-        // An open file named through /proc keeps what it holds: the output
-        // is added at its end, as a shell's redirection expects.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (magic ? O_APPEND : O_TRUNC));
-        if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, target.c_str());
-        fd_ = fd;
-        inPlace_ = true;
-        target_ = std::move(target);
-        return TRUE;
-      }
-      if (::access(target.c_str(), W_OK) != 0) return Fail(ERROR_ACCESS_DENIED);
-      exists = true;
-    } else if (errno != ENOENT) {
-      return FailErrno(errno, ErrnoContext::CreateFile, target.c_str());
-    } else {
-      struct stat parent;
-      const std::string directory = ParentOfSystemPath(target);
+    // The kernel follows the symbolic links, under its own guards: with
+    // fs.protected_symlinks it refuses a link in a sticky world-writable
+    // folder that belongs neither to this process's user nor to the folder's
+    // owner. All that follows works from what it found.
+    const ScopedDescriptor found(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    if (found.Get() < 0) {
+      if (errno != ENOENT) return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
+      if (IsLink(name)) return OpenThroughDanglingLink(name);
+      // Nothing there: a new file beside the path's other entries.
+      struct stat parent {};
+      const std::string directory = ParentOfSystemPath(name);
       if (::stat(directory.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) {
         return Fail(ERROR_PATH_NOT_FOUND);
       }
+      return StartReplacing(std::move(name), false, 0);
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string temporary = TemporaryName(target);
-      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            exists ? 0600 : 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        return FailErrno(errno, ErrnoContext::CreateFile, temporary.c_str());
-      }
-      if (exists && ::fchmod(fd, info.st_mode & 07777) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
-      }
+    struct stat info {};
+    if (::fstat(found.Get(), &info) != 0) {
+      return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
+    }
+    const bool openFile = S_ISREG(info.st_mode) && NamesAnOpenFile(name);
+    if (!S_ISREG(info.st_mode) || openFile) {
+      // A device, a pipe, or an open file named through /proc, opened again
+      // through the descriptor. An open file keeps what it holds: the output
+      // is added at its end, as a shell's redirection expects.
+      const int fd = ::open(DescriptorLink(found.Get()).c_str(),
+                            O_WRONLY | O_CLOEXEC | (openFile ? O_APPEND : O_TRUNC));
+      if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
       fd_ = fd;
-      inPlace_ = false;
-      target_ = std::move(target);
-      temporary_ = std::move(temporary);
+      inPlace_ = true;
+      target_ = std::move(name);
       return TRUE;
     }
-    return FailErrno(EEXIST, ErrnoContext::CreateFile, target.c_str());
+    std::string target;
+    if (const int error = DescriptorPath(found.Get(), target)) {
+      return FailErrno(error, ErrnoContext::CreateFile, name.c_str());
+    }
+    if (::access(DescriptorLink(found.Get()).c_str(), W_OK) != 0) return Fail(ERROR_ACCESS_DENIED);
+    return StartReplacing(std::move(target), true, info.st_mode);
   });
+}
+
+BOOL ReplacingFileWriter::OpenThroughDanglingLink(const std::string& link) {
+  // Creating through the link is following it: the kernel's guards apply.
+  const ScopedDescriptor made(::open(link.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (made.Get() < 0) {
+    if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
+    return FailErrno(errno, ErrnoContext::CreateFile, link.c_str());
+  }
+  struct stat info {};
+  std::string target;
+  int error = ::fstat(made.Get(), &info) != 0 ? errno : DescriptorPath(made.Get(), target);
+  if (error != 0) return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
+  created_ = target;  // removed again unless the new contents replace it
+  return StartReplacing(std::move(target), true, info.st_mode);
+}
+
+BOOL ReplacingFileWriter::StartReplacing(std::string target, bool exists, unsigned mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = TemporaryName(target);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          exists ? 0600 : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      const int error = errno;
+      Abandon();
+      return FailErrno(error, ErrnoContext::CreateFile, temporary.c_str());
+    }
+    if (exists && ::fchmod(fd, mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      Abandon();
+      return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
+    }
+    fd_ = fd;
+    inPlace_ = false;
+    target_ = std::move(target);
+    temporary_ = std::move(temporary);
+    return TRUE;
+  }
+  Abandon();
+  return FailErrno(EEXIST, ErrnoContext::CreateFile, target.c_str());
 }
 
 BOOL ReplacingFileWriter::Write(const void* data, std::size_t size) noexcept {
@@ -156,7 +223,10 @@ BOOL ReplacingFileWriter::Commit() noexcept {
   if (!inPlace_ && error == 0) {
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error == 0) temporary_.clear();
+    if (error == 0) {
+      temporary_.clear();
+      created_.clear();
+    }
   }
   if (error != 0) {
     Abandon();
@@ -170,6 +240,8 @@ void ReplacingFileWriter::Abandon() noexcept {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  if (!created_.empty()) ::unlink(created_.c_str());
+  created_.clear();
 }
 
 }  // namespace win32

@@ -3,11 +3,13 @@
 // contents go to a temporary file beside the target and replace it in one
 // rename on Commit, so that a failure part-way leaves the old file whole.
 // Unlike ReplaceWholeFileW (atomic_file.h), which is for the program's own
-// private files, this writer follows a symbolic link to the file it names,
-// gives the new file the old one's mode (a new file gets the usual mode
-// under the umask) and writes a target that is not a regular file (a
-// device, a pipe) in place, as well as one named through /proc (such as
-// /dev/stdout), which stands for an open file. Not a Win32 function.
+// private files, this writer follows a symbolic link to the file it names
+// (the kernel follows it, so that its guards against links planted in
+// shared folders apply), gives the new file the old one's mode (a new file
+// gets the usual mode under the umask) and writes a target that is not a
+// regular file (a device, a pipe) in place, as well as one named through
+// /proc (such as /dev/stdout), which stands for an open file. Not a Win32
+// function.
 #pragma once
 
 #include <cstddef>
@@ -25,15 +27,17 @@ class ReplacingFileWriter {
   // Abandons what was not committed.
   ~ReplacingFileWriter();
 
-  // Starts writing the file at the path. A symbolic link is followed (also
-  // a dangling one, whose target is then created). An existing regular file
-  // is replaced: the temporary file is made beside it with its mode; a
-  // missing one is made with mode 0666 under the umask; anything else that
-  // exists is opened for writing in place (a directory refuses, 5). FALSE
-  // with the last error when the path is refused (the path errors of the
-  // layer), the directory is missing (3), the target is read-only for this
-  // process (5) or the file cannot be made. A writer already open is
-  // abandoned first.
+  // Starts writing the file at the path. The kernel resolves symbolic links
+  // (fs.protected_symlinks refuses a link planted in a sticky world-writable
+  // folder by another user: 5). A dangling link has its target created
+  // through it, empty, and removed again unless Commit replaces it. An
+  // existing regular file is replaced: the temporary file is made beside it,
+  // in the folder where the kernel found it, with its mode; a missing one is
+  // made with mode 0666 under the umask; anything else that exists is opened
+  // for writing in place (a directory refuses, 5). FALSE with the last error
+  // when the path is refused (the path errors of the layer), the directory
+  // is missing (3), the target is read-only for this process (5) or the file
+  // cannot be made. A writer already open is abandoned first.
   BOOL Open(LPCWSTR path) noexcept;
   // The same for a path in the system's form (UTF-8, '/' separators).
   BOOL OpenAtSystemPath(const std::string& path) noexcept;
@@ -61,10 +65,15 @@ class ReplacingFileWriter {
   const std::string& Target() const noexcept { return target_; }
 
  private:
+  BOOL OpenThroughDanglingLink(const std::string& link);
+  // Makes the temporary file beside the target; with `exists`, in the mode.
+  BOOL StartReplacing(std::string target, bool exists, unsigned mode);
+
   int fd_ = -1;
   bool inPlace_ = false;
   std::string target_;
   std::string temporary_;
+  std::string created_;  // a dangling link's target, made empty by Open
 };
 
 }  // namespace win32

@@ -161,6 +161,27 @@ class LoginTest(LoginRoadTest):
         self.assertRun(self.password_login(server='h:abc'), 255,
                        err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
 
+    def test_user_information_in_the_server_url_is_refused(self):
+        refusal = (b'The server URL must not contain a user name or password. Use --user and '
+                   b'--password instead.\n')
+        host = '127.0.0.1:%d' % self.server.port
+        for server in ('https://bob:hunter2@' + host, 'bob:hunter2@' + host, 'HTTP://bob@' + host):
+            with self.subTest(server=server):
+                self.assertRun(self.password_login(server=server), 255, err=refusal)
+                # Not even echoed where the values of a login are shown.
+                self.assertRun(self.world.run('login', '--server=' + server, '--user=alice',
+                                              '--password=secret'), 255, err=refusal)
+        # A session cache or OXL_SERVER holding it (an older version stored it).
+        self.write_cache('session-1', host='https://bob:hunter2@' + host)
+        self.assertRun(self.world.run('GET', 'computers'), 255, err=refusal)
+        self.cache().unlink()
+        self.assertRun(self.world.run('login', '-q', '--user=alice', '--password=secret',
+                                      env={'OXL_SERVER': 'bob:hunter2@' + host}), 255, err=refusal)
+        self.assertEqual(self.server.log(), [])
+        leaked = [str(p) for p in self.world.root.rglob('*')
+                  if p.is_file() and b'hunter2' in p.read_bytes()]
+        self.assertEqual(leaked, [])
+
     def test_an_empty_host_names_no_trust_directory(self):
         self.assertRun(self.password_login(server=':%d' % self.server.port), 255,
                        err=UNEXPECTED + b'class IllegalFileName\n')
@@ -191,6 +212,11 @@ class LoginAnswerTest(LoginRoadTest):
             (500, 'plain text', b'plain text'),
             (500, document, b'Database main is offline'),
             (503, '{"format":"x {a}","arguments":[]}', b'{"format":"x {a}","arguments":[]}'),
+            # Controls are shown, not obeyed; NUL no longer ends the text.
+            (500, 'a\x1b[2Jb\rc\x00d\u009be\tf\ng\x7f',
+             b'a\\x1b[2Jb\\x0dc\\x00d\\u009be\tf\ng\\x7f'),
+            (500, '{"format":"{a} failed","arguments":["\\u001b]0;owned\\u0007db"]}',
+             b'\\x1b]0;owned\\x07db failed'),
         ]
         for status, body, message in cases:
             with self.subTest(status=status, body=body):
@@ -206,6 +232,18 @@ class LoginAnswerTest(LoginRoadTest):
         self.assertRun(result, 2,
                        err=b'Logon Failed: Failed to connect to server: Invalid session token\n')
         self.assertFalse(self.cache().exists())
+
+    def test_a_session_token_that_is_no_base64_is_no_session(self):
+        for value in ('!!!!', '====', 'czE*', ' = ', 'c2Vz.c2lvbi05', 'c2Vzc2lvbi05\xe9'):
+            with self.subTest(value=value):
+                result, _ = self.answer(200, headers=[('SessionToken', value)])
+                self.assertRun(result, 2, err=b'Logon Failed: Failed to connect to server: '
+                                              b'Invalid session token\n')
+                self.assertFalse(self.cache().exists())
+        # Padding and blanks are Base64's own.
+        result, _ = self.answer(200, headers=[('SessionToken', ' c2Vzc2lv bi0xMA== ')])
+        self.assertRun(result, 0, LOGGED_IN)
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
 
     def test_a_password_login_keeps_the_typed_user(self):
         result, _ = self.answer(200, headers=[('SessionToken', b64('session-9')), ('User', 'bob')])
@@ -283,6 +321,15 @@ class RequestTest(LoginRoadTest):
                 self.assertRun(self.world.run('GET', resource), code, err=err + b'\n')
         self.assertEqual(self.requests('/api/target'), [])
 
+    def test_error_texts_show_controls_and_bodies_stay_exact(self):
+        raw = 'a\x1b[8m\rb\x00c\u009b'
+        server = self.start_server({'GET /api/shown': {'status': 500, 'body': raw},
+                                    'GET /api/kept': {'status': 200, 'body': raw}})
+        self.write_cache('session-1', host=server.url())
+        self.assertRun(self.world.run('GET', 'shown'), 1,
+                       err=b'API Request Failed: a\\x1b[8m\\x0db\\x00c\\u009b\n')
+        self.assertRun(self.world.run('GET', 'kept'), 0, raw.encode() + b'\n')
+
     def test_an_expired_or_missing_session(self):
         self.write_cache('session-expired')
         self.assertRun(self.world.run('GET', 'computers'), 2,
@@ -329,6 +376,10 @@ class OutputFileTest(LoginRoadTest):
 
     def get(self, resource, out_file, *parameters):
         return self.world.run('GET', resource, '--outFile', str(out_file), *parameters)
+
+    def skip_saying_so(self, reason):
+        print('skipped: ' + reason, file=sys.stderr)
+        self.skipTest(reason)
 
     def leftovers(self, directory=None):
         return sorted(p.name for p in (directory or self.directory).iterdir())
@@ -381,6 +432,37 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(target.read_bytes(), b'resource /api/computers')
         self.assertEqual(stat.S_IMODE(target.stat().st_mode), 0o640)
         self.assertEqual(self.leftovers(), ['link.txt', 'target.txt'])
+
+    def test_a_dangling_link_gets_its_target(self):
+        link = self.directory / 'link.txt'
+        link.symlink_to('made.txt')
+        self.assertRun(self.get('computers', link), 0, b'\n')
+        self.assertTrue(link.is_symlink())
+        self.assertEqual((self.directory / 'made.txt').read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), ['link.txt', 'made.txt'])
+
+    def test_a_link_planted_in_a_shared_folder_is_refused(self):
+        guard = pathlib.Path('/proc/sys/fs/protected_symlinks')
+        if not guard.exists() or guard.read_text().strip() == '0':
+            self.skip_saying_so('fs.protected_symlinks is 0: the kernel guards no links here')
+        if os.geteuid() != 0:
+            self.skip_saying_so('staging a link of another user in a shared folder needs root')
+        # Another user plants a link in a sticky world-writable folder (as
+        # /tmp is), pointing at a file of the victim; root names the link.
+        shared = self.world.root / 'shared'
+        shared.mkdir()
+        shared.chmod(0o1777)
+        victim = self.directory / 'victim.txt'
+        victim.write_bytes(b'precious')
+        for name, target in (('out.json', victim), ('new.json', self.directory / 'new.json')):
+            with self.subTest(name=name):
+                link = shared / name
+                link.symlink_to(target)
+                os.lchown(link, 65534, 65534)
+                self.assertRun(self.get('computers', link), 7, err=FAILED_OUTPUT)
+        self.assertEqual(victim.read_bytes(), b'precious')
+        self.assertEqual(self.leftovers(), ['victim.txt'])
+        self.assertEqual(sorted(p.name for p in shared.iterdir()), ['new.json', 'out.json'])
 
     def test_standard_output_and_a_fifo_are_written_in_place(self):
         self.assertRun(self.get('computers', '/dev/stdout'), 0, b'resource /api/computers\n')

@@ -106,6 +106,22 @@ class CertificateDialogueTest(ServerTrustTest):
         asked = self.dialogue(self.serve('new-key'), b'n')
         self.assertEqual((asked.code, asked.err.endswith(CHOICES + NOT_TRUSTED)), (4, True))
 
+    def test_a_crafted_name_cannot_forge_the_question(self):
+        # A common name that would hide the real question from the eye and
+        # put its own in place.
+        name = b'pinned.example\x1b[8m\r\xc2\x9b2K\x07'
+        key, cert = self.world.root / 'crafted.key', self.world.root / 'crafted.pem'
+        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
+                        '-utf8', '-keyout', str(key), '-out', str(cert), '-subj', b'/CN=' + name],
+                       check=True, capture_output=True)
+        server = TestServer(cert=cert, key=key)
+        self.addCleanup(server.close)
+        result = self.dialogue(server, b'n')
+        error = re.search(rb'\n   "(.*)"\n', result.err).group(1)
+        self.assertEqual(result.err, certificate_question(
+            b'pinned.example\\x1b[8m\\x0d\\u009b2K\\x07', error) + NOT_TRUSTED)
+        self.assertEqual(result.code, 4)
+
     def test_answers(self):
         server = self.serve('pinned')
         for answers, trusted in [((b'Y',), True), ((b'yes',), True), ((b'YES',), True),

@@ -29,7 +29,7 @@ TEST(NormalizeServerURLTest, SchemeAndPort) {
       {"https://server:1/x?y", "https://server:1/x?y"},
       {"HTTPS://server", "https://server:52311"},  // the scheme in any case
       {"Http://Server:2", "https://Server:2"},
-      {"user@server", "https://user@server:52311"},
+      {"https://server/a@b?c@d", "https://server:52311/a@b?c@d"},  // no user information
       {"[::1]:8443", "https://[::1]:8443"},
       {"server:", "https://server:52311"},  // an empty port is none
       {"::1", "https://[::1]:52311"},       // an IPv6 address without brackets
@@ -44,6 +44,12 @@ TEST(NormalizeServerURLTest, SchemeAndPort) {
   for (const char* bad : {"server:abc", "https://server:8a", "HTTPS://h:-1", "server::",
                           "https://server::", "server:1:2", "https://server:1:2"}) {
     EXPECT_THROW(NormalizeServerURL(Text(bad)), InvalidPortNumber) << bad;
+  }
+  // User information is refused, whatever else the text holds.
+  for (const char* bad : {"user@server", "bob:hunter2@server:1", "@server", "b\xc3\xb8" "b@server",
+                          "https://bob:hunter2@server", "HTTP://bob@server:abc/x", "a/b@c"}) {
+    EXPECT_TRUE(HasUserInformation(Text(bad))) << bad;
+    EXPECT_THROW(NormalizeServerURL(Text(bad)), UserInfoInServerURL) << bad;
   }
 }
 

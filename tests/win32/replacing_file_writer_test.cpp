@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +59,45 @@ TEST_F(ReplacingFileWriterTest, FollowsSymbolicLinksEvenDanglingOnes) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link")));
 
   ASSERT_EQ(::symlink(dir.Path("later").c_str(), dir.Path("dangling").c_str()), 0);
+  {
+    ReplacingFileWriter abandoned;  // the target it made goes again
+    ASSERT_TRUE(abandoned.OpenAtSystemPath(dir.Path("dangling")));
+    EXPECT_EQ(abandoned.Target(), dir.Path("later"));
+  }
+  EXPECT_EQ(EntryCount(), 3);
   EXPECT_TRUE(WriteWhole("dangling", "made"));
   EXPECT_EQ(ReadText(dir.Path("later")), "made");
+
+  // Relative links through a folder's link, resolved where each one lies.
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("sub", dir.Path("alias").c_str()), 0);
+  ASSERT_EQ(::symlink("../target", dir.Path("sub/up").c_str()), 0);
+  EXPECT_TRUE(WriteWhole("alias/up", "twice linked"));
+  EXPECT_EQ(ReadText(dir.Path("target")), "twice linked");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("sub/up")));
+
+  ASSERT_EQ(::symlink("loop", dir.Path("loop").c_str()), 0);
+  EXPECT_FALSE(WriteWhole("loop", "x"));
+}
+
+// A file named through /proc stands for an open file: it is written where
+// it is, added at its end, as a shell's redirection would.
+TEST_F(ReplacingFileWriterTest, WritesAnOpenFileNamedThroughProcInPlace) {
+  WriteText(dir.Path("open"), "kept\n");
+  const int fd = ::open(dir.Path("open").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string procName = "/proc/self/fd/" + std::to_string(fd);
+  ASSERT_EQ(::symlink(procName.c_str(), dir.Path("via").c_str()), 0);
+  for (const std::string& name : {procName, dir.Path("via")}) {
+    ReplacingFileWriter writer;
+    ASSERT_TRUE(writer.OpenAtSystemPath(name)) << name;
+    EXPECT_TRUE(writer.WritesInPlace()) << name;
+    EXPECT_TRUE(writer.Write("added\n", 6));
+    EXPECT_TRUE(writer.Commit());
+  }
+  ::close(fd);
+  EXPECT_EQ(ReadText(dir.Path("open")), "kept\nadded\nadded\n");
+  EXPECT_EQ(EntryCount(), 2);
 }
 
 TEST_F(ReplacingFileWriterTest, AbandonAndFailuresLeaveTheTargetWhole) {

@@ -1,0 +1,19 @@
+// Text that came from the network, made safe to show on a terminal.
+#pragma once
+
+#include "base/strings/copied_ustring.h"
+
+// The text with every control character made visible, so that text a
+// server sent cannot move the cursor, repaint or retitle the terminal, hide
+// or overwrite what the program itself shows, or end a message early:
+// - a byte 0x00-0x1F other than TAB and LF, and DEL (0x7F), becomes "\x"
+//   and two lower-case hexadecimal digits (ESC is "\x1b", CR "\x0d", NUL
+//   "\x00");
+// - a C1 control, U+0080-U+009F in well-formed UTF-8, becomes "\u0080" to
+//   "\u009f";
+// - a byte 0x80-0x9F that is not part of well-formed UTF-8 becomes "\x80"
+//   to "\x9f", since an 8-bit terminal reads it as a C1 control.
+// Every other byte, ill-formed UTF-8 included, is copied. A backslash is not
+// escaped: the result is for reading, not for decoding, and escaping it
+// again changes nothing.
+CopiedUString<UTF8> EscapeControlCharacters(const UTextRange<UTF8>& text);
