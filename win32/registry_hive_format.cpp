@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "win32/error_codes.h"
-#include "win32/registry.h"
 #include "win32/registry_name.h"
+#include "win32/registry_value_types.h"
 #include "win32/utf_codec.h"
 
 namespace win32 {
