@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "win32/descriptor_io.h"
@@ -54,10 +55,28 @@ bool IsUniqueSuffix(const char* text) {
   return length == kUniqueLength;
 }
 
+// Sets the file's modification time to the real-time clock and notes it
+// with the file's identity; the stamp stays empty when that fails.
+void StampModificationTime(int fd, ReplacedFileStamp& stamp) {
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  struct stat info;
+  if (::clock_gettime(CLOCK_REALTIME, &times[1]) != 0 || ::futimens(fd, times) != 0 ||
+      ::fstat(fd, &info) != 0) {
+    stamp = ReplacedFileStamp();
+    return;
+  }
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.modifiedSeconds = times[1].tv_sec;
+  stamp.modifiedNanoseconds = times[1].tv_nsec;
+}
+
 }  // namespace
 
 BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
-                                  unsigned mode) {
+                                  unsigned mode, ReplacedFileStamp* stamp) {
   if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
   while (target.size() > 1 && target.back() == '/') target.pop_back();
 
@@ -87,6 +106,7 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
   std::size_t written = 0;
   int error = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
   if (error == 0) error = WriteFully(fd, data, size, written);
+  if (error == 0 && stamp != nullptr) StampModificationTime(fd, *stamp);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) {

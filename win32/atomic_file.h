@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "win32/win32_types.h"
@@ -29,11 +30,26 @@ namespace win32 {
 // The write and rename fault hooks (fault_injection.h) apply.
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept;
 
+// The file that ReplaceWholeFileAtSystemPath put in place, as it was before
+// the rename: its device and inode, and the modification time it was given.
+struct ReplacedFileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+};
+
 // For the layer's own use: the same for a path already in the system's form
 // (UTF-8, '/' separators), with the file mode the result gets (set exactly,
-// whatever the umask). May throw std::bad_alloc.
+// whatever the umask). With a stamp, the new file's modification time is set
+// to the real-time clock read to the nanosecond before the file is flushed,
+// and the stamp receives that time and the file's identity (it stays empty
+// when that fails). The system stamps later changes of the file from a
+// clock that advances in ticks, so even a change within the same tick gives
+// the file another time: for a caller that keeps what it wrote and tells a
+// later change by the file's times. May throw std::bad_alloc.
 BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
-                                  unsigned mode = 0600);
+                                  unsigned mode = 0600, ReplacedFileStamp* stamp = nullptr);
 
 // For the layer's own use, by a writer that holds the target's own lock, so
 // that no other replacement of the target is under way: removes the

@@ -256,8 +256,10 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*k
     const RegistryHiveKey* parentKey = nullptr;
     status = ReadKey(parent, snapshot, parentKey);
     if (status != ERROR_SUCCESS) return status;
+    const bool exists = snapshot.hive->Find(path) != nullptr;
+    snapshot = RegistryHiveSnapshot();  // let go of the hive, which the update changes
     bool created = false;
-    if (snapshot.hive->Find(path) == nullptr) {
+    if (!exists) {
       if (!parent.isRoot && (parent.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
       status = UpdateKey(parent, [&](RegistryHive& hive, RegistryHiveKey& below, bool& changed) {
         std::vector<std::u16string> fullNames = below.names;

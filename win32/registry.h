@@ -37,6 +37,7 @@
 #include <cstdint>
 
 #include "win32/kernel_object.h"
+#include "win32/registry_value_types.h"
 #include "win32/win32_types.h"
 
 namespace win32 {
@@ -69,17 +70,6 @@ inline constexpr REGSAM KEY_READ = 0x00020019;
 inline constexpr REGSAM KEY_WRITE = 0x00020006;
 inline constexpr REGSAM KEY_EXECUTE = KEY_READ;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0x000F003F;
-
-// Value types.
-inline constexpr DWORD REG_NONE = 0;
-inline constexpr DWORD REG_SZ = 1;
-inline constexpr DWORD REG_EXPAND_SZ = 2;
-inline constexpr DWORD REG_BINARY = 3;
-inline constexpr DWORD REG_DWORD = 4;
-inline constexpr DWORD REG_DWORD_BIG_ENDIAN = 5;
-inline constexpr DWORD REG_LINK = 6;
-inline constexpr DWORD REG_MULTI_SZ = 7;
-inline constexpr DWORD REG_QWORD = 11;
 
 // Options of RegCreateKeyExW and RegOpenKeyExW.
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;

@@ -1,5 +1,6 @@
 #include "win32/registry_hive_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -75,9 +76,11 @@ DWORD SignatureAt(const std::string& path, FileSignature& out) {
   return ErrorFromErrno(errno);
 }
 
-// A file changed twice within the file system's timestamp granularity can
-// keep its size and times; so a file that was modified lately is read again
-// and compared with the text it held when it was parsed.
+// The system stamps a change of a file with a clock that advances in ticks
+// (or, on file systems that keep whole seconds, by seconds), so a file
+// changed twice within one tick can keep its size and times. A file that
+// was modified lately is therefore read again and compared with the text it
+// held when it was parsed, until its time lies safely in the past.
 constexpr std::int64_t kRacySeconds = 3;
 
 bool IsRacy(const FileSignature& signature) {
@@ -87,12 +90,16 @@ bool IsRacy(const FileSignature& signature) {
   return now.tv_sec - signature.modified.tv_sec < kRacySeconds;
 }
 
+// A hive kept for one state of its file.
 struct CachedHive {
   FileSignature signature;
   DWORD status = ERROR_SUCCESS;
-  std::shared_ptr<const RegistryHive> hive;
-  bool racy = false;
-  std::string text;  // the file's text while it is racy
+  // Handed to readers as const; changed in place only by a writer that took
+  // it out of the cache and holds the only reference.
+  std::shared_ptr<RegistryHive> hive;
+  // The file's text while a change within the same tick could go unseen
+  // (see IsRacy); null once the signature alone tells.
+  std::shared_ptr<const std::string> text;
   std::uint64_t lastUse = 0;
 };
 
@@ -104,13 +111,12 @@ CachedHive ParsedHive(std::string text, const FileSignature& signature, Registry
   entry.status =
       ParseRegistryHive(text, RegistryRootName(root), *hive) ? ERROR_SUCCESS : ERROR_BADDB;
   if (entry.status == ERROR_SUCCESS) entry.hive = std::move(hive);
-  entry.racy = IsRacy(signature);
-  if (entry.racy) entry.text = std::move(text);
+  if (IsRacy(signature)) entry.text = std::make_shared<const std::string>(std::move(text));
   return entry;
 }
 
-// The hives read last, by path. Tests move the hives to a new directory for
-// each case, so only a few are kept.
+// The hives read or written last, by path. Tests move the hives to a new
+// directory for each case, so only a few are kept.
 class HiveCache {
  public:
   static HiveCache& Instance() {
@@ -118,12 +124,23 @@ class HiveCache {
     return cache;
   }
 
+  // The entry kept for the file in the state the signature describes.
   bool Find(const std::string& path, const FileSignature& signature, CachedHive& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = entries_.find(path);
     if (found == entries_.end() || !(found->second.signature == signature)) return false;
     found->second.lastUse = ++clock_;
     out = found->second;
+    return true;
+  }
+
+  // Removes the entry kept for the file, whatever its state, into out.
+  bool Take(const std::string& path, CachedHive& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = entries_.find(path);
+    if (found == entries_.end()) return false;
+    out = std::move(found->second);
+    entries_.erase(found);
     return true;
   }
 
@@ -168,6 +185,7 @@ DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signat
   } else {
     signature = SignatureOf(info);
     text.clear();
+    text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     while (true) {
       const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -184,34 +202,62 @@ DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signat
   return status;
 }
 
+// The entry for the file at path, whose signature was just taken: kept, the
+// kept one when it still describes the file (its text compared again while
+// that is needed), else the file read and parsed. stale tells whether the
+// cache should learn the result.
+DWORD CurrentEntry(const std::string& path, RegistryRoot root, const FileSignature& signature,
+                   bool found, CachedHive& entry, bool& stale) {
+  stale = false;
+  if (found && entry.signature == signature && entry.text == nullptr) return ERROR_SUCCESS;
+  std::string text;
+  FileSignature current;
+  const DWORD status = ReadFile(path, text, current);
+  if (status != ERROR_SUCCESS) return status;
+  stale = true;
+  if (found && current == entry.signature && entry.text != nullptr && text == *entry.text) {
+    if (!IsRacy(current)) entry.text.reset();
+  } else {
+    entry = ParsedHive(std::move(text), current, root);
+  }
+  return ERROR_SUCCESS;
+}
+
 // Holds flock on the hive's lock file while it lives.
 class HiveLock {
  public:
-  explicit HiveLock(const std::string& hivePath) {
-    const std::string lockPath = hivePath + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) {
-      status_ = ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
-      return;
-    }
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        status_ = ErrorFromErrno(errno);
-        return;
-      }
-    }
-  }
+  HiveLock() = default;
   ~HiveLock() {
     if (fd_ >= 0) ::close(fd_);
   }
   HiveLock(const HiveLock&) = delete;
   HiveLock& operator=(const HiveLock&) = delete;
 
-  DWORD Status() const noexcept { return status_; }
+  // Takes the lock of the hive at hivePath. The lock file is made when
+  // missing, and the hive's directories with it when they are missing too.
+  DWORD Take(const std::string& hivePath, StateScope scope) {
+    const std::string lockPath = hivePath + ".lock";
+    fd_ = Open(lockPath);
+    if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      const std::string directory = ParentOfSystemPath(hivePath);
+      if (const int error = CreateStateDirectories(scope, directory); error != 0) {
+        return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
+      }
+      fd_ = Open(lockPath);
+    }
+    if (fd_ < 0) return ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) return ErrorFromErrno(errno);
+    }
+    return ERROR_SUCCESS;
+  }
 
  private:
+  static int Open(const std::string& lockPath) {
+    return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }
+
   int fd_ = -1;
-  DWORD status_ = ERROR_SUCCESS;
 };
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
@@ -220,38 +266,71 @@ StateScope ScopeOf(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? StateScope::Machine : StateScope::User;
 }
 
-// Checks that the hive may be written, makes its directories and takes its
-// lock.
-DWORD LockForUpdate(const std::string& path, RegistryRoot root, std::unique_ptr<HiveLock>& lock) {
+// Checks that the hive may be written, takes its lock (making its
+// directories when they are missing) and takes the hive as its file holds
+// it now out of the cache, for this writer alone to change.
+DWORD TakeForUpdate(const std::string& path, RegistryRoot root, HiveLock& lock,
+                    CachedHive& out) {
   DWORD status = CheckRegistryHiveWritable(path);
+  if (status == ERROR_SUCCESS) status = lock.Take(path, ScopeOf(root));
+  FileSignature signature;
+  if (status == ERROR_SUCCESS) status = SignatureAt(path, signature);
   if (status != ERROR_SUCCESS) return status;
-  const std::string directory = ParentOfSystemPath(path);
-  if (const int error = CreateStateDirectories(ScopeOf(root), directory); error != 0) {
-    return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
+  CachedHive entry;
+  const bool found = HiveCache::Instance().Take(path, entry);
+  bool stale = false;
+  status = CurrentEntry(path, root, signature, found, entry, stale);
+  if (status != ERROR_SUCCESS) return status;
+  if (entry.status != ERROR_SUCCESS) {
+    status = entry.status;
+    HiveCache::Instance().Store(path, std::move(entry));  // a hive that does not parse
+    return status;
   }
-  lock = std::make_unique<HiveLock>(path);
-  return lock->Status();
+  // A reader of another thread that got the hive before it left the cache
+  // may still be reading it: that reader keeps it, and this writer changes
+  // a copy. The acquire fence orders this writer's changes after the
+  // reads of every reader that has let go of it.
+  if (entry.hive.use_count() != 1) {
+    entry.hive = std::make_shared<RegistryHive>(*entry.hive);
+  } else {
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  out = std::move(entry);
+  return ERROR_SUCCESS;
 }
 
 // Writes the hive file, under its lock, and keeps the hive as the file's. A
 // new machine hive is readable by every local user, a new user hive by its
 // user only; an existing file keeps its mode. Temporary files of writers
-// that died mid-write are removed first.
-DWORD WriteHive(const std::string& path, RegistryRoot root, std::shared_ptr<const RegistryHive> hive) {
+// that died mid-write are removed first. On failure the entry is not kept:
+// its hive holds changes that its file does not.
+DWORD WriteHive(const std::string& path, RegistryRoot root, CachedHive entry) {
   struct stat info;
   const unsigned mode = ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777
                         : root == RegistryRoot::LocalMachine ? 0644u
                                                              : 0600u;
   RemoveStaleTemporaryFiles(path);
-  std::string text = FormatRegistryHive(*hive, RegistryRootName(root));
-  if (!ReplaceWholeFileAtSystemPath(path, text.data(), text.size(), mode)) return GetLastError();
-  CachedHive entry;
-  if (SignatureAt(path, entry.signature) == ERROR_SUCCESS && entry.signature.exists) {
-    entry.hive = std::move(hive);
-    entry.racy = IsRacy(entry.signature);
-    if (entry.racy) entry.text = std::move(text);
-    HiveCache::Instance().Store(path, std::move(entry));
+  std::string text = FormatRegistryHive(*entry.hive, RegistryRootName(root));
+  ReplacedFileStamp stamp;
+  if (!ReplaceWholeFileAtSystemPath(path, text.data(), text.size(), mode, &stamp)) {
+    return GetLastError();
   }
+  // The hive is kept as the file's, which the rename put in place unless
+  // another hand has replaced it since. Its modification time, taken from
+  // the fine clock, is one that no later change of the file gets, so the
+  // file's signature alone tells a later change. When the file shows
+  // another time (a file system that keeps coarser times, or a change made
+  // since), the text is compared before the hive is used again.
+  if (::stat(path.c_str(), &info) != 0 || info.st_dev != stamp.device ||
+      info.st_ino != stamp.inode) {
+    return ERROR_SUCCESS;
+  }
+  entry.signature = SignatureOf(info);
+  entry.status = ERROR_SUCCESS;
+  const bool stamped = info.st_mtim.tv_sec == stamp.modifiedSeconds &&
+                       info.st_mtim.tv_nsec == stamp.modifiedNanoseconds;
+  entry.text = stamped ? nullptr : std::make_shared<const std::string>(std::move(text));
+  HiveCache::Instance().Store(path, std::move(entry));
   return ERROR_SUCCESS;
 }
 
@@ -260,10 +339,10 @@ DWORD WriteHive(const std::string& path, RegistryRoot root, std::shared_ptr<cons
 struct PendingHive {
   RegistryRoot root = RegistryRoot::LocalMachine;
   std::unique_ptr<HiveLock> lock;
-  std::shared_ptr<const RegistryHive> hive;
-  // The batch's own copy once it changed something; hive then points to it.
-  std::shared_ptr<RegistryHive> own;
-  FILETIME lastWriteTime{};
+  CachedHive entry;
+  bool changed = false;
+  // A change stopped by an exception midway: the hive is not written.
+  bool broken = false;
 };
 
 // The write batch of the calling thread: how many batches are open, and the
@@ -278,45 +357,34 @@ ThreadBatch& CurrentBatch() {
   return batch;
 }
 
-// The change applied to a copy of the hive; the copy replaces it when the
-// change succeeded and changed something.
-DWORD ApplyChange(std::shared_ptr<const RegistryHive>& hive, const RegistryHiveChange& change,
-                  bool& changed) {
-  RegistryHive copy = *hive;
-  changed = false;
-  const DWORD status = change(copy, changed);
-  if (status == ERROR_SUCCESS && changed) hive = std::make_shared<const RegistryHive>(std::move(copy));
-  return status;
-}
-
 // UpdateRegistryHiveFile inside a write batch: the first change of a hive
-// takes its lock and reads it; every change goes to the held hive.
+// takes its lock and the hive; every change goes to the held hive, in place.
 DWORD UpdateInBatch(ThreadBatch& batch, const std::string& path, RegistryRoot root,
                     const RegistryHiveChange& change) {
   auto pending = batch.hives.find(path);
   if (pending == batch.hives.end()) {
     PendingHive held;
     held.root = root;
-    DWORD status = LockForUpdate(path, root, held.lock);
+    held.lock = std::make_unique<HiveLock>();
+    const DWORD status = TakeForUpdate(path, root, *held.lock, held.entry);
     if (status != ERROR_SUCCESS) return status;
-    RegistryHiveSnapshot current;
-    status = ReadRegistryHiveFile(path, root, current);
-    if (status != ERROR_SUCCESS) return status;
-    held.hive = std::move(current.hive);
-    held.lastWriteTime = current.lastWriteTime;
     pending = batch.hives.emplace(path, std::move(held)).first;
   }
   PendingHive& held = pending->second;
-  bool changed = false;
-  // The batch's own copy is changed in place while no reader holds it (a
-  // change that fails changes nothing); else a copy is changed.
-  if (held.own != nullptr && held.own.use_count() == 2) return change(*held.own, changed);
-  RegistryHive copy = *held.hive;
-  const DWORD status = change(copy, changed);
-  if (status == ERROR_SUCCESS && changed) {
-    held.own = std::make_shared<RegistryHive>(std::move(copy));
-    held.hive = held.own;
+  // This thread's own readers let go of the hive before they return; one
+  // that still holds it keeps what it read.
+  if (held.entry.hive.use_count() != 1) {
+    held.entry.hive = std::make_shared<RegistryHive>(*held.entry.hive);
   }
+  bool changed = false;
+  DWORD status;
+  try {
+    status = change(*held.entry.hive, changed);
+  } catch (...) {
+    held.broken = true;
+    throw;
+  }
+  if (status == ERROR_SUCCESS && changed) held.changed = true;
   return status;
 }
 
@@ -328,8 +396,7 @@ const char* RegistryRootName(RegistryRoot root) noexcept {
 
 DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
   std::string directory;
-  const DWORD status = StateDirectory(
-      root == RegistryRoot::LocalMachine ? StateScope::Machine : StateScope::User, directory);
+  const DWORD status = StateDirectory(ScopeOf(root), directory);
   if (status != ERROR_SUCCESS) return status;
   out = directory + "/registry/" + RegistryRootName(root) + ".reg";
   return ERROR_SUCCESS;
@@ -338,8 +405,8 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out) {
   const ThreadBatch& batch = CurrentBatch();
   if (const auto pending = batch.hives.find(path); pending != batch.hives.end()) {
-    out.hive = pending->second.hive;
-    out.lastWriteTime = pending->second.lastWriteTime;
+    out.hive = pending->second.entry.hive;
+    out.lastWriteTime = FileTimeOf(pending->second.entry.signature);
     return ERROR_SUCCESS;
   }
   FileSignature signature;
@@ -347,21 +414,12 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
   if (status != ERROR_SUCCESS) return status;
   CachedHive entry;
   const bool found = HiveCache::Instance().Find(path, signature, entry);
-  if (!found || entry.racy) {
-    std::string text;
-    FileSignature current;
-    status = ReadFile(path, text, current);
-    if (status != ERROR_SUCCESS) return status;
-    if (found && current == entry.signature && text == entry.text) {
-      entry.racy = IsRacy(current);
-      if (!entry.racy) entry.text.clear();
-    } else {
-      entry = ParsedHive(std::move(text), current, root);
-    }
-    HiveCache::Instance().Store(path, entry);
-  }
+  bool stale = false;
+  status = CurrentEntry(path, root, signature, found, entry, stale);
+  if (status != ERROR_SUCCESS) return status;
+  if (stale) HiveCache::Instance().Store(path, entry);
   if (entry.status != ERROR_SUCCESS) return entry.status;
-  out.hive = entry.hive;
+  out.hive = std::move(entry.hive);
   out.lastWriteTime = FileTimeOf(entry.signature);
   return ERROR_SUCCESS;
 }
@@ -386,16 +444,19 @@ DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
   ThreadBatch& batch = CurrentBatch();
   if (batch.depth > 0) return UpdateInBatch(batch, path, root, change);
 
-  std::unique_ptr<HiveLock> lock;
-  DWORD status = LockForUpdate(path, root, lock);
+  HiveLock lock;
+  CachedHive entry;
+  DWORD status = TakeForUpdate(path, root, lock, entry);
   if (status != ERROR_SUCCESS) return status;
-  RegistryHiveSnapshot current;
-  status = ReadRegistryHiveFile(path, root, current);
-  if (status != ERROR_SUCCESS) return status;
+  // An exception out of the change drops the hive it may have changed in
+  // part; the next use reads the file.
   bool changed = false;
-  status = ApplyChange(current.hive, change, changed);
-  if (status != ERROR_SUCCESS || !changed) return status;
-  return WriteHive(path, root, std::move(current.hive));
+  status = change(*entry.hive, changed);
+  if (status != ERROR_SUCCESS || !changed) {
+    HiveCache::Instance().Store(path, std::move(entry));  // a change that failed changed nothing
+    return status;
+  }
+  return WriteHive(path, root, std::move(entry));
 }
 
 void BeginRegistryWriteBatch() noexcept { ++CurrentBatch().depth; }
@@ -405,10 +466,15 @@ DWORD EndRegistryWriteBatch() noexcept {
   if (batch.depth == 0 || --batch.depth > 0) return ERROR_SUCCESS;
   DWORD result = ERROR_SUCCESS;
   for (auto& [path, pending] : batch.hives) {
-    if (pending.own == nullptr) continue;
-    DWORD status;
+    DWORD status = ERROR_SUCCESS;
     try {
-      status = WriteHive(path, pending.root, pending.hive);
+      if (pending.broken) {
+        status = ERROR_NOT_ENOUGH_MEMORY;
+      } else if (!pending.changed) {
+        HiveCache::Instance().Store(path, std::move(pending.entry));
+      } else {
+        status = WriteHive(path, pending.root, std::move(pending.entry));
+      }
     } catch (...) {
       status = ERROR_NOT_ENOUGH_MEMORY;
     }

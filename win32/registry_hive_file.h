@@ -1,6 +1,7 @@
 // The hive files behind the registry roots: where they are, how they are read
 // (parsed once and kept while the file stays the same) and how they are
-// changed (under an exclusive lock, written whole and renamed into place).
+// changed (under an exclusive lock, in place, then written whole and renamed
+// into place, the written hive kept as the new file's).
 // For the registry's own sources.
 //
 // HKEY_LOCAL_MACHINE is <machine state>/registry/HKEY_LOCAL_MACHINE.reg and
@@ -39,10 +40,12 @@ struct RegistryHiveSnapshot {
 };
 
 // The hive as its file holds it now: the one kept from the last read or write
-// when the file's identity, size and times have not changed since (and, for
-// a file modified in the last seconds, whose times may not show a change
-// yet, its text has not changed either), else parsed anew. 0; ERROR_BADDB
-// (1009) when the file does not parse; the Win32 code of a failed read
+// when the file's identity, size and times have not changed since, else
+// parsed anew. A file that another hand modified in the last seconds, whose
+// times may not show a further change yet, is read again and compared with
+// the text it held; one this process wrote is not (its modification time is
+// one that no later change gets, see atomic_file.h). 0; ERROR_BADDB (1009)
+// when the file does not parse; the Win32 code of a failed read
 // (ERROR_ACCESS_DENIED, 5, for one refused).
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out);
 
@@ -58,15 +61,19 @@ DWORD CheckRegistryHiveWritable(const std::string& path);
 // nothing.
 using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed)>;
 
-// Read, change and write under the hive's lock: makes the missing
-// directories, takes the lock, reads the hive as it is now, applies change
-// and, when it changed something, writes the new file (temporary file,
-// flush, rename). Returns change's status, 0, ERROR_BADDB (1009) for a file
-// that does not parse (it is left as it is), CheckRegistryHiveWritable's
-// refusal, or the Win32 code of a failed directory creation, lock or write.
-// Inside a write batch of the calling thread the first change of a hive
-// takes its lock and reads it, and the changed hive is held (and read by
-// this thread) instead of written; the batch's end writes it.
+// Read, change and write under the hive's lock: takes the lock (making the
+// missing directories), takes the hive as it is now (kept or parsed, as
+// ReadRegistryHiveFile does), applies change to it in place and, when it
+// changed something, writes the new file (temporary file, flush, rename,
+// directory flush) and keeps the hive as that file's. Readers of other
+// threads meanwhile see the hive as the file holds it. Returns change's
+// status, 0, ERROR_BADDB (1009) for a file that does not parse (it is left
+// as it is), CheckRegistryHiveWritable's refusal, or the Win32 code of a
+// failed directory creation, lock or write (the file is then as it was, and
+// so is the hive that readers see). Inside a write batch of the calling
+// thread the first change of a hive takes its lock and the hive, and the
+// changed hive is held (and read by this thread) instead of written; the
+// batch's end writes it.
 DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
                              const RegistryHiveChange& change);
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "win32/error_codes.h"
-#include "win32/registry.h"
 #include "win32/registry_name.h"
+#include "win32/registry_value_types.h"
 #include "win32/utf_codec.h"
 
 namespace win32 {
@@ -43,10 +43,25 @@ void AppendCodePoint(std::string& out, std::uint32_t point) {
   }
 }
 
+// True when the unit is written as the one ASCII byte of the same value.
+bool StandsForItself(char16_t unit, bool quoted) {
+  return unit < 0x80 && (!quoted || (unit >= 0x20 && unit != u'\\' && unit != u'"'));
+}
+
 // The units as UTF-8 with the escapes of quoted text (quoted) or plain
 // (key names, which hold no control characters or unpaired surrogates).
 void AppendText(std::string& out, std::u16string_view units, bool quoted) {
   for (std::size_t i = 0; i < units.size(); ++i) {
+    // A run of units that stand for themselves, the most of every hive, is
+    // copied in one step.
+    std::size_t end = i;
+    while (end < units.size() && StandsForItself(units[end], quoted)) ++end;
+    if (end != i) {
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (char* to = out.data() + at; i < end; ++i) *to++ = static_cast<char>(units[i]);
+      if (i == units.size()) break;
+    }
     const char16_t unit = units[i];
     if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
       AppendCodePoint(out, 0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) +
@@ -83,10 +98,11 @@ bool IsQuotableText(const RegistryHiveValue& value) {
          data[data.size() - 1] == 0 && data[data.size() - 2] == 0;
 }
 
-void AppendData(std::string& out, const RegistryHiveValue& value) {
+// units: room for a text value's units, kept from one value to the next.
+void AppendData(std::string& out, const RegistryHiveValue& value, std::u16string& units) {
   const std::vector<BYTE>& data = value.data;
   if (IsQuotableText(value)) {
-    std::u16string units(data.size() / 2 - 1, u'\0');
+    units.resize(data.size() / 2 - 1);
     for (std::size_t i = 0; i < units.size(); ++i) {
       units[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     }
@@ -324,19 +340,45 @@ class HiveParser {
   RegistryHiveKey* key_ = nullptr;
 };
 
+// About the size of the hive's text when its names and texts are ASCII, so
+// that the text is seldom moved while it grows.
+std::size_t ExpectedTextSize(const RegistryHive& hive, std::string_view rootName) {
+  std::size_t size = 128;
+  for (const auto& [path, key] : hive.Keys()) {
+    size += rootName.size() + 4;
+    for (const std::u16string& name : key.names) size += name.size() + 1;
+    for (const auto& [folded, value] : key.values) {
+      size += value.name.size() + 4 +
+              (IsQuotableText(value) ? value.data.size() / 2 + 2 : value.data.size() * 3 + 16);
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
 std::string FormatRegistryHive(const RegistryHive& hive, std::string_view rootName) {
-  std::string out = "; Registry hive ";
+  std::string out;
+  out.reserve(ExpectedTextSize(hive, rootName));
+  out += "; Registry hive ";
   out += rootName;
   out += " (UTF-8). Comments are not kept when the hive is written.\n";
+  std::u16string units;
+  // The keys come in the order of a walk, each after its parent, so a key's
+  // section name is its parent's and its own name: sections[d] holds the
+  // section name of the last key of depth d.
+  std::vector<std::string> sections(1, std::string(rootName));
   for (const auto& [path, key] : hive.Keys()) {
-    out += "\n[";
-    out += rootName;
-    for (const std::u16string& name : key.names) {
-      out += '\\';
-      AppendText(out, name, false);
+    const std::size_t depth = key.names.size();
+    if (depth != 0) {
+      if (sections.size() <= depth) sections.resize(depth + 1);
+      std::string& section = sections[depth];
+      section = sections[depth - 1];
+      section += '\\';
+      AppendText(section, key.names.back(), false);
     }
+    out += "\n[";
+    out += sections[depth];
     out += "]\n";
     for (const auto& [folded, value] : key.values) {
       if (value.name.empty()) {
@@ -345,7 +387,7 @@ std::string FormatRegistryHive(const RegistryHive& hive, std::string_view rootNa
         AppendQuoted(out, value.name);
       }
       out += '=';
-      AppendData(out, value);
+      AppendData(out, value, units);
       out += '\n';
     }
   }

@@ -1,6 +1,9 @@
 #include "win32/registry.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +45,32 @@ LSTATUS SetText(HKEY key, const char16_t* name, std::u16string_view text) {
 
 LSTATUS SetDword(HKEY key, const char16_t* name, DWORD number) {
   return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+}
+
+// The value's DWORD, or ~0u when it cannot be read as one.
+DWORD QueryDword(HKEY key, const char16_t* name) {
+  DWORD number = 0;
+  DWORD size = 4;
+  DWORD type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || size != 4) {
+    return ~0u;
+  }
+  return number;
+}
+
+// The value's text, or "<none>" when it cannot be read as REG_SZ.
+std::u16string QueryText(HKEY key, const char16_t* name) {
+  WCHAR text[64] = {};
+  DWORD size = sizeof text - sizeof(WCHAR);
+  DWORD type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return u"<none>";
+  }
+  return text;
 }
 
 // The names of the subkeys, in enumeration order.
@@ -389,6 +418,120 @@ TEST(Registry, SeesChangesMadeToTheFileByOthers) {
   RegCloseKey(key);
 }
 
+TEST(Registry, ChangesOfOthersBetweenTwoWritesAreKept) {
+  // Between two writes of this process, another hand changes the value w
+  // from "one" to "two" (the same size), right after the first write.
+  const struct {
+    const char* who;
+    void (*change)(HKEY key, const std::string& hive);
+  } others[] = {
+      {"another process through the registry",
+       [](HKEY key, const std::string&) {
+         const pid_t child = ::fork();
+         ASSERT_GE(child, 0);
+         if (child == 0) ::_exit(SetText(key, u"w", u"two") == ERROR_SUCCESS ? 0 : 1);
+         int status = 0;
+         ASSERT_EQ(::waitpid(child, &status, 0), child);
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+       }},
+      {"an editor rewriting the file in place",
+       [](HKEY, const std::string& hive) {
+         std::string text = ReadText(hive);
+         text.replace(text.find("\"one\""), 5, "\"two\"");
+         WriteText(hive, text);
+       }},
+      {"an editor replacing the file",
+       [](HKEY, const std::string& hive) {
+         std::string text = ReadText(hive);
+         text.replace(text.find("\"one\""), 5, "\"two\"");
+         WriteText(hive + ".new", text);
+         ASSERT_EQ(std::rename((hive + ".new").c_str(), hive.c_str()), 0);
+       }},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.who);
+    PrivateRegistry registry;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Shared");
+    ASSERT_EQ(SetDword(key, u"x", 1), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, u"w", u"one"), ERROR_SUCCESS);
+    other.change(key, registry.MachineHive());
+    ASSERT_EQ(SetDword(key, u"y", 2), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, u"w"), u"two");
+    EXPECT_EQ(QueryDword(key, u"x"), 1u);
+    EXPECT_EQ(QueryDword(key, u"y"), 2u);
+    const std::string text = ReadText(registry.MachineHive());
+    EXPECT_NE(text.find("\"w\"=\"two\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"y\"=dword:00000002"), std::string::npos) << text;
+    RegCloseKey(key);
+  }
+}
+
+TEST(Registry, ReadersOfOtherThreadsSeeWholeValues) {
+  // One thread rewrites a value of 4 KB of one repeated byte, alone or in a
+  // batch with a second value; others read it all the while. A reader sees
+  // the value before a write or after it, never a mix, and never memory a
+  // write has let go of.
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Busy");
+  constexpr DWORD kSize = 4096;
+  constexpr int kWrites = 40;
+  const auto write = [&](int round) {
+    const std::vector<BYTE> data(kSize, static_cast<BYTE>(round));
+    return RegSetValueExW(key, u"data", 0, REG_BINARY, data.data(), kSize);
+  };
+  ASSERT_EQ(write(0), ERROR_SUCCESS);
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::atomic<int> failed{0};
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < 2; ++reader) {
+    readers.emplace_back([&] {
+      std::vector<BYTE> data(kSize);
+      while (!done) {
+        DWORD size = kSize;
+        if (RegQueryValueExW(key, u"data", nullptr, nullptr, data.data(), &size) != 0) {
+          ++failed;
+        } else if (size != kSize ||
+                   std::count(data.begin(), data.end(), data.front()) != std::ptrdiff_t{kSize}) {
+          ++torn;
+        }
+      }
+    });
+  }
+  for (int round = 1; round <= kWrites; ++round) {
+    if (round % 2 == 0) {
+      RegistryWriteBatch batch;
+      EXPECT_EQ(write(round), ERROR_SUCCESS);
+      EXPECT_EQ(SetDword(key, u"round", static_cast<DWORD>(round)), ERROR_SUCCESS);
+      EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    } else {
+      EXPECT_EQ(write(round), ERROR_SUCCESS);
+    }
+  }
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(failed, 0);
+  std::vector<BYTE> data(kSize);
+  DWORD size = kSize;
+  ASSERT_EQ(RegQueryValueExW(key, u"data", nullptr, nullptr, data.data(), &size), ERROR_SUCCESS);
+  EXPECT_EQ(data.front(), static_cast<BYTE>(kWrites));
+  RegCloseKey(key);
+}
+
+TEST(Registry, AWriteMakesItsDirectoriesAgainWhenTheyAreGone) {
+  PrivateRegistry registry;
+  ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"v", 1), ERROR_SUCCESS);
+  std::filesystem::remove_all(registry.Directory().Path("machine"));
+  const mode_t umask = ::umask(077);
+  EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"w", 2), ERROR_SUCCESS);
+  ::umask(umask);
+  EXPECT_EQ(ModeOf(registry.Directory().Path("machine/registry")), 0755u);
+  EXPECT_EQ(ModeOf(registry.MachineHive()), 0644u);
+  EXPECT_EQ(QueryDword(HKEY_LOCAL_MACHINE, u"v"), ~0u);  // gone with its file
+  EXPECT_EQ(QueryDword(HKEY_LOCAL_MACHINE, u"w"), 2u);
+}
+
 TEST(Registry, ACorruptHiveIsReportedAndNeverWritten) {
   PrivateRegistry registry;
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software");
@@ -423,6 +566,7 @@ TEST(Registry, AFailedOrRefusedWriteLeavesTheHiveAsItWas) {
   EXPECT_EQ(SetDword(key, u"v", 2), ERROR_DISK_FULL);
   ClearFaults();
   EXPECT_EQ(ReadText(registry.MachineHive()), before);
+  EXPECT_EQ(QueryDword(key, u"v"), 1u);  // readers see the file's hive, not the failed change
 
   // A read-only hive (no owner write bit) may be read but not changed, by
   // root as by anyone.

@@ -235,6 +235,20 @@ TEST_F(SettingStoreTest, EachChangeWritesTheHiveOnce) {
   EXPECT_FALSE(store_.SetValue("Sub", "c", "4", kDate, nullptr));
   ClearFaults();
   EXPECT_EQ(ReadText(registry_.UserHive()), hive);
+  EXPECT_EQ(Raw("c"), "<none>");
+}
+
+TEST_F(SettingStoreTest, AWriteOfAnotherProcessBetweenTwoOfOursIsKept) {
+  ASSERT_TRUE(store_.SetValue("Sub", "a", "1", kDate, nullptr));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(store_.SetValue("Sub", "b", "2", kDate, nullptr) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(store_.SetValue("Sub", "c", "3", kDate, nullptr));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(Raw("b"), "2");
 }
 
 TEST_F(SettingStoreTest, TypedValuesRoundTrip) {
