@@ -10,6 +10,7 @@
 #include "crypto/fips_configuration.h"
 #include "crypto/fips_provider.h"
 #include "crypto/openssl_errors.h"
+#include "crypto/private_extensions.h"
 #include "base/sync/critical_section.h"
 
 namespace {
@@ -85,6 +86,7 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
   state.setUp = true;
   ASN1_STRING_set_default_mask_asc("default");
   try {
+    OpenSSL::RegisterPrivateExtensions();
     SiteCertificate::EquivalentIssuerTable();
   } catch (...) {
     state.setUp = false;
