@@ -1,5 +1,7 @@
 #include "cli/login_commands.h"
 
+#include <string>
+
 #include "cli/cli_error.h"
 #include "cli/console_output.h"
 #include "cli/data_directory.h"
@@ -11,6 +13,8 @@
 #include "server/kerberos_client.h"
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
+#include "server/principal_names_host.h"
+#include "url/url_info.h"
 
 namespace {
 
@@ -147,6 +151,67 @@ void CheckServerAnswer(KerberosClient& client, const ServicePrincipalName& princ
   }
 }
 
+// The length of the well-formed UTF-8 sequence at p, or 0.
+std::size_t SequenceLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned lead = p[0];
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  else return 0;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+// The text with NUL, every control character (C0, DEL, C1) and every byte
+// that is not part of well-formed UTF-8 shown as a visible escape (\xHH for
+// a byte, \u00HH for a C1 character), so that a text from the server can
+// neither move the cursor, repaint the screen nor cut the message short.
+CopiedUString<UTF8> VisibleText(const UTextRange<UTF8>& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  const auto* p = reinterpret_cast<const unsigned char*>(text.begin());
+  const auto* end = reinterpret_cast<const unsigned char*>(text.end());
+  std::string shown;
+  const auto escape = [&](const char* prefix, unsigned value) {
+    shown += prefix;
+    shown += digits[value >> 4];
+    shown += digits[value & 15];
+  };
+  while (p != end) {
+    const std::size_t length = SequenceLength(p, end);
+    if (length == 0 || (length == 1 && (*p < 0x20 || *p == 0x7F))) {
+      escape("\\x", *p);
+      ++p;
+    } else if (length == 2 && p[0] == 0xC2 && p[1] <= 0x9F) {
+      escape("\\u00", p[1]);
+      p += 2;
+    } else {
+      shown.append(reinterpret_cast<const char*>(p), length);
+      p += length;
+    }
+  }
+  return CopiedUString<UTF8>(UTextRange<UTF8>(std::string_view(shown)));
+}
+
+[[noreturn]] void ThrowForeignPrincipal(const ServicePrincipalName& principal,
+                                        const UTextRange<UTF8>& host) {
+  CopiedUString<UTF8> message(UTextRange<UTF8>("Logon Failed: The server named the Kerberos principal \""));
+  message += VisibleText(principal.Text().Text()).Text();
+  message += UTextRange<UTF8>("\", which is not a service of the server \"");
+  message += VisibleText(host).Text();
+  message += UTextRange<UTF8>("\".");
+  ThrowCLIError(message.Text(), 2);
+}
+
 }  // namespace
 
 bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& masthead) {
@@ -178,8 +243,15 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
     ThrowLogonFailure(result);
   }
 
-  // Second step: one Kerberos token for that principal.
+  // The principal must be a service of the server the user asked for;
+  // otherwise the token would be one for another service of the realm,
+  // which this server could relay. No ticket is asked for then.
   const ServicePrincipalName principal(*result.principal);
+  if (!PrincipalNamesHost(principal, URLInfo(serverURL).Host())) {
+    ThrowForeignPrincipal(principal, URLInfo(serverURL).Host());
+  }
+
+  // Second step: one Kerberos token for that principal.
   KerberosClient client;
   const AuthorizationValue token = client.MakeAuthorization(principal, nullptr);
   ServerDataSource second(ServerConnectionParameters(serverURL.Text(), user.Text(), principal, nullptr,
