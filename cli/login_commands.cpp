@@ -1,16 +1,21 @@
 #include "cli/login_commands.h"
 
+#include <string>
+
 #include "cli/cli_error.h"
 #include "cli/console_output.h"
 #include "cli/data_directory.h"
 #include "cli/quiet_mode.h"
 #include "cli/server_trust_dialogue.h"
 #include "base/errors/exception_pl.h"
+#include "base/strings/control_character_escape.h"
 #include "base/errors/utf_conversions.h"
 #include "server/current_user_name.h"
 #include "server/kerberos_client.h"
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
+#include "server/principal_names_host.h"
+#include "url/url_info.h"
 
 namespace {
 
@@ -160,6 +165,16 @@ void CheckServerAnswer(KerberosClient& client, const ServicePrincipalName& princ
   }
 }
 
+[[noreturn]] void ThrowForeignPrincipal(const ServicePrincipalName& principal,
+                                        const UTextRange<UTF8>& host) {
+  CopiedUString<UTF8> message(UTextRange<UTF8>("Logon Failed: The server named the Kerberos principal \""));
+  message += EscapeControlCharacters(principal.Text().Text()).Text();
+  message += UTextRange<UTF8>("\", which is not a service of the server \"");
+  message += EscapeControlCharacters(host).Text();
+  message += UTextRange<UTF8>("\".");
+  ThrowCLIError(message.Text(), 2);
+}
+
 }  // namespace
 
 bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange<UTF8>& masthead) {
@@ -191,8 +206,15 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
     ThrowLogonFailure(result);
   }
 
-  // Second step: one Kerberos token for that principal.
+  // The principal must be a service of the server the user asked for;
+  // otherwise the token would be one for another service of the realm,
+  // which this server could relay. No ticket is asked for then.
   const ServicePrincipalName principal(*result.principal);
+  if (!PrincipalNamesHost(principal, URLInfo(serverURL).Host())) {
+    ThrowForeignPrincipal(principal, URLInfo(serverURL).Host());
+  }
+
+  // Second step: one Kerberos token for that principal.
   KerberosClient client;
   const AuthorizationValue token = client.MakeAuthorization(principal, nullptr);
   ServerDataSource second(ServerConnectionParameters(serverURL.Text(), user.Text(), principal, nullptr,

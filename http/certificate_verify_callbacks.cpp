@@ -131,10 +131,13 @@ int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings) {
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
   const HTTPRequestSettings& s = *static_cast<const HTTPRequestSettings*>(argument);
   const std::string server(s.m_serverName.begin(), s.m_serverName.end());
+  // The cache holds the status of the certificate the server presents now,
+  // whatever name it was reached by.
   OCSPCache& cache = OCSPCache::Instance();
-  std::int32_t status = cache.Lookup(server);
+  X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
+  const std::string key = OCSPCache::KeyOf(leaf);
+  std::int32_t status = key.empty() ? OCSPCache::kUnknown : cache.Lookup(key);
   if (status == OCSPCache::kUnknown) {
-    X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
     if (leaf != nullptr &&
         X509_NAME_cmp(X509_get_subject_name(leaf), X509_get_issuer_name(leaf)) == 0) {
       OXL_LOG("debug") << "Found self-signed certificate on HTTP server " << server
@@ -148,7 +151,7 @@ int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
       // would hide the verification failure from libcurl (code 60).
       ERR_clear_error();
     }
-    cache.Store(server, status);
+    if (!key.empty()) cache.Store(key, status);
   }
   if (status != OCSPCache::kNotRevoked) return Reject(storeContext);
   OXL_LOG("debug") << "Certificate of HTTP server " << server << " is not revoked.";

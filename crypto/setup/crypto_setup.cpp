@@ -11,6 +11,7 @@
 #include "crypto/setup/fips_configuration.h"
 #include "crypto/setup/fips_provider.h"
 #include "crypto/openssl/openssl_errors.h"
+#include "crypto/x509/private_extensions.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
   access.SetSetUp(true);
   ASN1_STRING_set_default_mask_asc("default");
   try {
+    OpenSSL::RegisterPrivateExtensions();
     SiteCertificate::EquivalentIssuerTable();
   } catch (...) {
     access.SetSetUp(false);

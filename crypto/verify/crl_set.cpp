@@ -9,6 +9,7 @@
 #include "crypto/x509/private_extensions.h"
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_crl.h"
+#include "crypto/x509/built_in_roots.h"
 
 namespace {
 
@@ -45,6 +46,23 @@ X509* FindSigner(X509_CRL* list, const ASN1_OCTET_STRING* key, const STACK_OF(X5
   return nullptr;
 }
 
+// The built-in root that signed the list, as a new reference; empty when
+// none did. A root's list may travel without the root itself.
+OpenSSL::X509Ptr BuiltInRootSigner(X509_CRL* list, const ASN1_OCTET_STRING* key) {
+  OpenSSL::X509Ptr root;
+  if (SignedBy(list, key, OpenSSL::BuiltInRootSHA256(root).Get())) return root;
+  if (SignedBy(list, key, OpenSSL::BuiltInRootSHA384(root).Get())) return root;
+  root.Reset();
+  return root;
+}
+
+// A list with a critical extension revokes nothing here (a delta list, a
+// list of one distribution point, an extension nobody knows): it must not
+// replace, nor keep out, the full list of its issuer.
+bool HasCriticalExtension(const X509_CRL* list) {
+  return X509v3_get_ext_by_critical(X509_CRL_get0_extensions(list), 1, -1) >= 0;
+}
+
 void RegisterChainCheckTranslators() {
   static const bool registered = [] {
     RegisterExceptionTranslator(&TranslateException<std::exception>);
@@ -77,7 +95,7 @@ std::size_t CRLSet::Count() {
 }
 
 void CRLSet::Add(X509_CRL* list, const STACK_OF(X509) * supporting) {
-  if (list == nullptr) return;
+  if (list == nullptr || HasCriticalExtension(list)) return;
   const CriticalSectionLock held = lock_.Lock();
   struct KeyHolder {
     ASN1_OCTET_STRING* key;
@@ -90,12 +108,16 @@ void CRLSet::Add(X509_CRL* list, const STACK_OF(X509) * supporting) {
   } catch (...) {
     // An extension that cannot be read counts as absent.
   }
+  OpenSSL::X509Ptr signerCopy;
   X509* signer = FindSigner(list, key.key, ownSupporting.Get());
   if (signer == nullptr) signer = FindSigner(list, key.key, supporting);
-  if (signer == nullptr) return;
-  OpenSSL::X509Ptr signerCopy;
-  X509_up_ref(signer);
-  signerCopy.Reset(signer);
+  if (signer != nullptr) {
+    X509_up_ref(signer);
+    signerCopy.Reset(signer);
+  } else {
+    signerCopy = BuiltInRootSigner(list, key.key);
+    if (!signerCopy) return;
+  }
   OpenSSL::EVPKeyPtr signerKey;
   OpenSSL::PublicKeyOf(signerKey, signerCopy.Get());
 

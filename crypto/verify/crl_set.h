@@ -27,9 +27,11 @@ class CRLSet {
   static CRLSet& Instance();
 
   // Keeps a copy of the list when its signer is found among the
-  // certificates of its own supporting-certificates extension or among the
-  // given ones (may be null), and drops the older lists of that signer; a
-  // list not newer than a kept one of its signer is not kept. Throws
+  // certificates of its own supporting-certificates extension, among the
+  // given ones (may be null) or among the built-in roots, and drops the
+  // older lists of that signer; a list not newer than a kept one of its
+  // signer is not kept. A list with a critical extension, which revokes
+  // nothing, is never kept and drops nothing. Throws
   // DuplicateX509_CRL_Failed and AddX509_CRLFailed.
   void Add(X509_CRL* list, const STACK_OF(X509) * supporting);
 

@@ -77,6 +77,12 @@ int CRLSupportingCertificatesNID() {
   return nid;
 }
 
+void RegisterPrivateExtensions() {
+  ClientCertificateVersionNID();
+  IndirectRevocationListNID();
+  CRLSupportingCertificatesNID();
+}
+
 // Each reader searches from position -1: without a position OpenSSL finds
 // nothing when the extension occurs twice, and the first occurrence counts.
 std::int32_t ClientCertificateVersion(const X509* certificate) {

@@ -26,6 +26,11 @@ int ClientCertificateVersionNID();
 int IndirectRevocationListNID();
 int CRLSupportingCertificatesNID();
 
+// Registers the three extension methods. OpenSSL's table of extension
+// methods has no lock, so the crypto set-up calls this once, before any
+// certificate is read; the NID functions then only return the NIDs.
+void RegisterPrivateExtensions();
+
 // The value of the certificate's first client-certificate-version
 // extension; 0 for a null certificate, without the extension, when it does
 // not decode, or for a negative value.

@@ -7,6 +7,8 @@ import json
 import os
 import pathlib
 import pwd
+import shutil
+import subprocess
 import sys
 import unittest
 
@@ -119,6 +121,38 @@ class WindowsLoginTest(unittest.TestCase):
                          b'Logon Failed: Failed to connect to server: Windows Error 0x57: '
                          b'The parameter is incorrect.\n')
         self.assertEqual(len(server.log()), 1)
+
+    def test_a_principal_of_another_host_gets_no_ticket(self):
+        # The login runs on its own copy of the credential cache, so that
+        # klist shows the tickets this login obtained.
+        cache = self.world.root / 'ccache'
+        shutil.copyfile(KDC_DIR / 'ccache', cache)
+        cases = [
+            # name, the principal the server names, as the message shows it
+            ('a service of the realm on another host', 'cifs/fileserver', b'cifs/fileserver'),
+            ('the right service, another realm', 'HTTP/localhost@EVIL.TEST',
+             b'HTTP/localhost@EVIL.TEST'),
+            # Header values travel as Latin-1 here: '\xc2\x85' is the UTF-8
+            # of the C1 control U+0085; '\x9b' alone is no UTF-8 (an 8-bit
+            # CSI). C0 controls do not pass the client's header parser.
+            ('control characters', 'cifs/file\xc2\x85server\x9b',
+             b'cifs/file\\u0085server\\x9B'),
+        ]
+        for name, principal, shown in cases:
+            with self.subTest(name):
+                server = self.start_server({'GET /api/login PrincipalName': {
+                    'status': 401, 'headers': [['PrincipalName', principal]]}})
+                result = self.login(server, '-q', env={'KRB5CCNAME': 'FILE:' + str(cache)})
+                self.assertEqual((result.code, result.out), (2, b'User    : alice@OXL.TEST\n'))
+                self.assertEqual(result.err, b'Logon Failed: The server named the Kerberos principal "' +
+                                 shown + b'", which is not a service of the server "127.0.0.1".\n')
+                self.assertFalse(self.cache().exists())
+                self.assertEqual(len(server.log()), 1)
+        tickets = subprocess.run(['klist', '-c', 'FILE:' + str(cache)], env=kerberos_environment(),
+                                 stdout=subprocess.PIPE, check=True).stdout
+        self.assertIn(b'krbtgt/OXL.TEST@OXL.TEST', tickets)
+        self.assertNotIn(b'fileserver', tickets)
+        self.assertNotIn(b'HTTP/', tickets)
 
     def test_user_and_windows_authentication_exclude_each_other(self):
         server = self.start_server()

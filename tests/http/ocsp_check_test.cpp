@@ -21,6 +21,9 @@ namespace {
 
 constexpr char kGoodSerial[] = "1001";
 constexpr char kRevokedSerial[] = "1002";
+// More good certificates: the remembered answers belong to a certificate
+// (issuer and serial), so each fresh check needs a serial of its own.
+constexpr const char* kMoreGoodSerials[] = {"1011", "1012", "1013"};
 
 // A TCP listener on loopback that takes connections into its backlog and
 // never answers: a silent responder.
@@ -50,9 +53,12 @@ class OCSPCheckTest : public testing::Test {
   void SetUp() override {
     SetUpCryptoForTests();
     const std::string dir = directory_.Path();
-    std::ofstream(dir + "/index.txt") << "V\t301231235959Z\t\t" << kGoodSerial << "\tunknown\t/CN=good\n"
-                                      << "R\t301231235959Z\t240101000000Z\t" << kRevokedSerial
-                                      << "\tunknown\t/CN=revoked\n";
+    std::ofstream index(dir + "/index.txt");
+    index << "V\t301231235959Z\t\t" << kGoodSerial << "\tunknown\t/CN=good\n"
+          << "R\t301231235959Z\t240101000000Z\t" << kRevokedSerial << "\tunknown\t/CN=revoked\n";
+    for (const char* serial : kMoreGoodSerials) {
+      index << "V\t301231235959Z\t\t" << serial << "\tunknown\t/CN=good-" << serial << "\n";
+    }
   }
 
   // Starts a responder over the index, signing with the test root; with a
@@ -92,13 +98,15 @@ class OCSPCheckTest : public testing::Test {
     return "https://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/";
   }
 
-  // Settings with the own revocation check, under a server name of its own
-  // (the cache is per server name).
-  std::unique_ptr<HTTPRequestSettings> CheckingSettings() {
+  // Settings with the own revocation check, under the server name given or
+  // else one of its own.
+  std::unique_ptr<HTTPRequestSettings> CheckingSettings(std::string name = "") {
     auto settings = TrustingSettings();
     settings->m_ownRevocationCheck = true;
-    const std::string name = "server-" + std::to_string(++names_) + "-" +
-                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (name.empty()) {
+      name = "server-" + std::to_string(++names_) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
     settings->m_serverName = UTextRange<UTF8>(std::string_view(name));
     settings->m_connectTimeout = 2000000;
     return settings;
@@ -106,8 +114,8 @@ class OCSPCheckTest : public testing::Test {
 
   // The code of the failure of a GET, 0 when it passed; what went to
   // standard output meanwhile goes to output.
-  int Get(const std::string& url, std::string& output) {
-    const auto settings = CheckingSettings();
+  int Get(const std::string& url, std::string& output, const std::string& serverName = "") {
+    const auto settings = CheckingSettings(serverName);
     HTTPRequestSender sender(*settings);
     testing::internal::CaptureStdout();
     const auto [code, text] = CurlFailure([&] { Exchange(sender, HTTPMethod::GET, url); });
@@ -133,14 +141,32 @@ TEST_F(OCSPCheckTest, AcceptsAGoodCertificateAndRefusesARevokedOne) {
   EXPECT_EQ(output, "");
 }
 
+// The remembered answer belongs to the certificate: after a good answer for
+// one certificate, another one under the same server name is still asked
+// about, and a revoked one refused, in the same process.
+TEST_F(OCSPCheckTest, RemembersTheAnswerPerCertificateNotPerServerName) {
+  const std::string responder = StartResponder();
+  const std::string name = "one.example";
+  const std::string good = StartServer(kGoodSerial, responder);
+  std::string output;
+  EXPECT_EQ(Get(good, output, name), 0);
+  EXPECT_EQ(Get(StartServer(kRevokedSerial, responder), output, name), 60);
+  // An unknown serial under the same issuer: the responder knows nothing.
+  EXPECT_EQ(Get(StartServer("1003", responder), output, name), 60);
+  // The good certificate's answer is remembered: with the responder gone,
+  // it is still accepted.
+  responders_.clear();
+  EXPECT_EQ(Get(good, output, name), 0);
+}
+
 TEST_F(OCSPCheckTest, RefusesAnAnswerOutsideItsValidityPeriod) {
   std::string output;
   // Dated an hour back, with the next update a day later: still valid.
-  EXPECT_EQ(Get(StartServer(kGoodSerial, StartResponder("-1h")), output), 0);
+  EXPECT_EQ(Get(StartServer(kMoreGoodSerials[0], StartResponder("-1h")), output), 0);
   // Dated two days back: its next update has passed.
-  EXPECT_EQ(Get(StartServer(kGoodSerial, StartResponder("-2d")), output), 60);
+  EXPECT_EQ(Get(StartServer(kMoreGoodSerials[1], StartResponder("-2d")), output), 60);
   // Dated a day ahead: not valid yet.
-  EXPECT_EQ(Get(StartServer(kGoodSerial, StartResponder("+1d")), output), 60);
+  EXPECT_EQ(Get(StartServer(kMoreGoodSerials[2], StartResponder("+1d")), output), 60);
   EXPECT_EQ(output, "");
 }
 

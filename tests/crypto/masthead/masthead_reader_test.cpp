@@ -112,6 +112,13 @@ TEST(MastheadReader, EveryGeneratedMasthead) {
       {"subject-mismatch.tkzp", {}, Is<NoAuthorizedSignature>, rejectedChain},
       {"revoked.tkzp", {}, Is<NoAuthorizedSignature>,
        "class NoAuthorizedSignature (class CertificateRevoked)"},
+      // The root's list revokes the registrar. The set of lists is
+      // process-wide, so the masthead without the root comes first: its own
+      // list must be kept, with the root found among the built-in ones.
+      {"withdrawn-registrar.tkzp", {}, Is<NoAuthorizedSignature>,
+       "class NoAuthorizedSignature (class CertificateRevoked)"},
+      {"withdrawn-registrar-with-root.tkzp", {}, Is<NoAuthorizedSignature>,
+       "class NoAuthorizedSignature (class CertificateRevoked)"},
       {"not-a-masthead.tkzp", {}, Is<NotAMasthead>, "class NotAMasthead"},
       {"not-signed.tkzp", {}, Is<NotASignedMessage>, "class NotASignedMessage"},
   };

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/provider.h>
+#include <openssl/x509v3.h>
 
 #include "crypto/setup/fips_configuration.h"
 #include "crypto/openssl/openssl_errors.h"
@@ -63,6 +65,23 @@ TEST_F(CryptoSetUpTest, ModeZeroWithoutAFileLoadsOnlyTheDefaultProvider) {
   WriteFile(libPath.Configuration(), RewriteFipsSection(kLoadable, false, RequiredFipsKeys(1)));
   EXPECT_EQ(SetUpCrypto(1, nullptr, true), 1) << "the FIPS state differs from the mode";
   EXPECT_FALSE(IsFipsEnabled());
+}
+
+// The private extensions' methods are in OpenSSL's table once the set-up
+// has run, before anything reads an extension: the table takes no lock, so
+// a registration on first read could race with another thread's lookup.
+TEST_F(CryptoSetUpTest, RegistersThePrivateExtensionMethods) {
+  const char* const identifiers[] = {"1.3.6.1.4.1.32473.13", "1.3.6.1.4.1.32473.4",
+                                     "1.3.6.1.4.1.32473.7"};
+  for (const char* identifier : identifiers) {
+    EXPECT_EQ(OBJ_txt2nid(identifier), NID_undef) << identifier;
+  }
+  ASSERT_EQ(SetUpCrypto(0, nullptr, true), 0);
+  for (const char* identifier : identifiers) {
+    const int nid = OBJ_txt2nid(identifier);
+    ASSERT_NE(nid, NID_undef) << identifier;
+    EXPECT_NE(X509V3_EXT_get_nid(nid), nullptr) << identifier;
+  }
 }
 
 TEST_F(CryptoSetUpTest, ModeZeroStillNormalisesAPresentFile) {

@@ -65,30 +65,82 @@ TEST(CRLSet, ANewerListReplacesTheOlderOneOfItsSigner) {
   EXPECT_TRUE(Revoked("crl/second.pem", "crl-registrar.pem"));
 }
 
-// A list of the consumer registrar, made here with a critical extension.
-TEST(CRLSet, AKeptListWithACriticalExtensionRevokesNothing) {
-  CRLSet& set = Set();
-  const std::size_t before = set.Count();
+// A list of the consumer registrar, made here: dated days before now,
+// revoking the certificates of the files, with one extension (critical)
+// when an identifier is given.
+OpenSSL::X509CRLPtr ConsumerList(int daysAgo, std::initializer_list<const char*> revoked,
+                                 const char* identifier = nullptr,
+                                 const test_signing::Bytes& value = {}) {
   const OpenSSL::EVPKeyPtr key = test_signing::Key("registrar-consumer");
   const OpenSSL::X509Ptr issuer = test_pki::Certificate("registrar-consumer.pem");
   OpenSSL::X509CRLPtr list(X509_CRL_new());
   X509_CRL_set_version(list.Get(), X509_CRL_VERSION_2);
   X509_CRL_set_issuer_name(list.Get(), X509_get_subject_name(issuer.Get()));
-  ASN1_TIME* now = ASN1_TIME_set(nullptr, time(nullptr));
-  X509_CRL_set1_lastUpdate(list.Get(), now);
-  X509_REVOKED* entry = X509_REVOKED_new();
-  X509_REVOKED_set_serialNumber(entry, X509_get_serialNumber(issuer.Get()));
-  X509_REVOKED_set_revocationDate(entry, now);
-  X509_CRL_add0_revoked(list.Get(), entry);
-  ASN1_TIME_free(now);
+  ASN1_TIME* then = ASN1_TIME_set(nullptr, time(nullptr) - daysAgo * 86400L);
+  X509_CRL_set1_lastUpdate(list.Get(), then);
+  for (const char* file : revoked) {
+    X509_REVOKED* entry = X509_REVOKED_new();
+    X509_REVOKED_set_serialNumber(entry, X509_get_serialNumber(test_pki::Certificate(file).Get()));
+    X509_REVOKED_set_revocationDate(entry, then);
+    X509_CRL_add0_revoked(list.Get(), entry);
+  }
+  ASN1_TIME_free(then);
   X509_CRL_sign(list.Get(), key.Get(), EVP_sha256());
-  const OpenSSL::X509CRLPtr critical = test_signing::WithExtension(
-      list.Get(), "1.3.6.1.4.1.32473.99", {0x05, 0x00}, true, key.Get());
+  if (identifier == nullptr) return list;
+  return test_signing::WithExtension(list.Get(), identifier, value, true, key.Get());
+}
 
-  set.Add(critical.Get(), Stack({"registrar-consumer.pem"}).Get());
+// A list with a critical extension revokes nothing; a newer one of the same
+// issuer must neither drop the full list in force nor keep out a later full
+// list that is older than it. Each row's lists are newer than the last
+// row's.
+TEST(CRLSet, AListWithACriticalExtensionNeitherReplacesNorShadowsAFullList) {
+  CRLSet& set = Set();
+  const std::size_t before = set.Count();
+  const OpenSSL::X509StackPtr issuer = Stack({"registrar-consumer.pem"});
+  const char* const first = "sites/consumer.pem";
+  const char* const second = "sites/consumer-bare.pem";
+  const struct {
+    const char* name;
+    const char* identifier;
+    test_signing::Bytes value;
+  } rows[] = {
+      {"delta list", "2.5.29.27", {0x02, 0x01, 0x01}},                    // deltaCRLIndicator 1
+      {"distribution point list", "2.5.29.28", {0x30, 0x03, 0x81, 0x01, 0xFF}},  // user certificates only
+      {"unknown extension", "1.3.6.1.4.1.32473.99", {0x05, 0x00}},
+  };
+  int daysAgo = 100;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    set.Add(ConsumerList(daysAgo, {first}).Get(), issuer.Get());
+    EXPECT_EQ(set.Count(), before + 1);
+    EXPECT_TRUE(Revoked(first, "registrar-consumer.pem"));
+    EXPECT_FALSE(Revoked(second, "registrar-consumer.pem"));
+
+    const OpenSSL::X509CRLPtr critical =
+        ConsumerList(daysAgo - 2, {first, second}, row.identifier, row.value);
+    set.Add(critical.Get(), issuer.Get());
+    EXPECT_EQ(set.Count(), before + 1);
+    EXPECT_TRUE(Revoked(first, "registrar-consumer.pem")) << "the full list stays in force";
+    EXPECT_FALSE(Revoked(second, "registrar-consumer.pem"));
+
+    // A full list dated between the two replaces the first.
+    set.Add(ConsumerList(daysAgo - 1, {first, second}).Get(), issuer.Get());
+    EXPECT_EQ(set.Count(), before + 1);
+    EXPECT_TRUE(Revoked(first, "registrar-consumer.pem"));
+    EXPECT_TRUE(Revoked(second, "registrar-consumer.pem"));
+    daysAgo -= 10;
+  }
+}
+
+// A root's list is kept when the root is built in, though no certificate
+// travels with it.
+TEST(CRLSet, FindsTheSignerOfARootListAmongTheBuiltInRoots) {
+  CRLSet& set = Set();
+  const std::size_t before = set.Count();
+  set.Add(test_signing::CRL("crl/root-sha384.crl").Get(), nullptr);
   EXPECT_EQ(set.Count(), before + 1);
-  // Its serial number is listed, but the list's critical extension stands.
-  EXPECT_FALSE(Revoked("registrar-consumer.pem", "registrar-consumer.pem"));
+  EXPECT_TRUE(Revoked("roots/root-sha384.pem", "roots/root-sha384.pem"));
 }
 
 TEST(CRLSet, ChainChecksEveryCertificateButTheAnchor) {
