@@ -136,7 +136,7 @@ class WindowsLoginTest(unittest.TestCase):
             # of the C1 control U+0085; '\x9b' alone is no UTF-8 (an 8-bit
             # CSI). C0 controls do not pass the client's header parser.
             ('control characters', 'cifs/file\xc2\x85server\x9b',
-             b'cifs/file\\u0085server\\x9B'),
+             b'cifs/file\\u0085server\\x9b'),
         ]
         for name, principal, shown in cases:
             with self.subTest(name):
