@@ -1,6 +1,9 @@
 #include "cli/request_command.h"
 
+#include <memory>
+
 #include "cli/cli_error.h"
+#include "cli/console_output.h"
 #include "cli/login_commands.h"
 #include "cli/output_file.h"
 #include "base/pipeline/const_data_reader.h"
@@ -8,6 +11,7 @@
 #include "http/http_request_sender.h"
 #include "http/send_headers.h"
 #include "server/server_error_message.h"
+#include "server/whole_body.h"
 #include "url/url_builder.h"
 #include "url/url_coding.h"
 #include "url/url_path.h"
@@ -22,6 +26,22 @@ UTextRange<UTF8> ResourcePathPart(const UTextRange<UTF8>& resource) {
   const char* end = resource.begin();
   while (end != resource.end() && *end != '?' && *end != '#') ++end;
   return UTextRange<UTF8>(resource.begin(), end);
+}
+
+// One TLS record's worth: the transfer delivers a record straight into the
+// range of the read that waits for it, and each full piece is one write.
+constexpr std::size_t kOutputPieceSize = 16 * 1024;
+
+// The body to standard output as it arrives, in pieces of kOutputPieceSize
+// (the last one shorter), so that a body of any size takes constant memory.
+void StreamToStandardOutput(DataReader& body) {
+  const auto buffer = std::make_unique<std::uint8_t[]>(kOutputPieceSize);
+  const auto* const text = reinterpret_cast<const char*>(buffer.get());
+  while (body.HasMore()) {
+    ByteCursor out{buffer.get(), buffer.get() + kOutputPieceSize};
+    body.Read(out);
+    WriteOutput(UTextRange<UTF8>(text, text + (out.position - buffer.get())));
+  }
 }
 
 bool FirstSegmentIsAPI(const UTextRange<UTF8>& path) {
@@ -67,10 +87,9 @@ HTTPRequestReceiver& OpenRESTRequest(ServerDataSource& dataSource, HTTPMethod me
   return receiver;
 }
 
-CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
-                                      const UTextRange<UTF8>& resourcePath,
-                                      const ParameterList& parameters,
-                                      const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile) {
+void RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
+                       const UTextRange<UTF8>& resourcePath, const ParameterList& parameters,
+                       const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile) {
   const std::unique_ptr<ServerDataSource> dataSource = MakeRequestDataSource(configuration);
   HTTPRequestReceiver& request = OpenRESTRequest(*dataSource, method, resourcePath, parameters);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.begin());
@@ -85,11 +104,15 @@ CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTT
                   2);
   }
   if (status >= 200 && status < 300) {
-    if (outFile.IsEmpty()) return CopiedUString<UTF8>(ReadText(response.BodyReader()));
-    WriteOutputFile(outFile, response.BodyReader());
-    return CopiedUString<UTF8>();
+    if (outFile.IsEmpty()) {
+      StreamToStandardOutput(response.BodyReader());
+    } else {
+      WriteOutputFile(outFile, response.BodyReader());
+    }
+    WriteOutputLine(UTextRange<UTF8>());
+    return;
   }
-  const AutoUString<UTF8> errorBody = ReadText(response.BodyReader());
+  const CopiedUString<UTF8> errorBody = ReadWholeBody(response.BodyReader());
   CopiedUString<UTF8> message(UTextRange<UTF8>("API Request Failed: "));
   message += ServerErrorMessage(errorBody.Text()).Text();
   ThrowCLIError(message.Text(), 1);
