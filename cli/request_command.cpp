@@ -28,9 +28,12 @@ UTextRange<UTF8> ResourcePathPart(const UTextRange<UTF8>& resource) {
   return UTextRange<UTF8>(resource.begin(), end);
 }
 
-// One TLS record's worth: the transfer delivers a record straight into the
-// range of the read that waits for it, and each full piece is one write.
-constexpr std::size_t kOutputPieceSize = 16 * 1024;
+// A pipe's buffer: the transfer delivers what it receives straight into the
+// range of the read that waits for it while the range has room, so a piece
+// this large takes most of what one round of the transfer brings without a
+// copy, and each full piece is one write. (Pieces of 16 KiB cost a quarter
+// more processor time on a 1 GiB body through a pipe.)
+constexpr std::size_t kOutputPieceSize = 64 * 1024;
 
 // The body to standard output as it arrives, in pieces of kOutputPieceSize
 // (the last one shorter), so that a body of any size takes constant memory.
