@@ -120,7 +120,7 @@ class ResponseBodyTest(unittest.TestCase):
 
 class StreamedBodyTest(ResponseBodyTest):
     def test_complete_bodies_are_followed_by_the_line_end(self):
-        for size in (0, 1, 16383, 16384, 16385, (1 << 20) + 7):
+        for size in (0, 1, 65535, 65536, 65537, (1 << 20) + 7):
             with self.subTest(size=size):
                 body = pattern(size)
                 self.serve(lambda head, body=body: answer(200, body))
