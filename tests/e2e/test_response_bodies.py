@@ -28,6 +28,7 @@ UNEXPECTED = b'An unexpected error occurred : '
 TOO_LARGE = b"The server's answer is larger than 16 MiB, the most that is read whole.\n"
 CAP = 16 << 20
 OUTPUT_FAILED = b'Failed to write to standard output: '
+LOGIN_TOO_LARGE = b'Logon Failed: Failed to connect to server: ' + TOO_LARGE
 
 
 def pattern(size):
@@ -200,27 +201,13 @@ class StandardOutputFailureTest(ResponseBodyTest):
 class WholeBodyCapTest(ResponseBodyTest):
     """Error documents and login answers are read whole, up to 16 MiB."""
 
-    def test_request_error_documents(self):
-        at_cap = b'e' * CAP
-        cases = [
-            (answer(500, at_cap), 1, b'API Request Failed: ' + at_cap + b'\n'),
-            (answer(500, at_cap + b'e'), 255, UNEXPECTED + TOO_LARGE),
-            (gzip_bomb(500, CAP + 1), 255, UNEXPECTED + TOO_LARGE),
-            (gzip_bomb(404, 64 << 20), 255, UNEXPECTED + TOO_LARGE),
-        ]
+    def check_requests(self, cases):
         for script, code, err in cases:
             with self.subTest(code=code, size=len(script[1])):
                 self.serve(lambda head, script=script: script)
                 self.assertEqual(self.run_oxl('GET', 'x'), (code, b'', err))
 
-    def test_login_answers(self):
-        failed = b'Logon Failed: Failed to connect to server: ' + TOO_LARGE
-        cases = [
-            (answer(500, b'e' * CAP), 2, b'Logon Failed: Server error: ' + b'e' * CAP + b'\n'),
-            (answer(500, b'e' * (CAP + 1)), 2, failed),
-            (gzip_bomb(500, 64 << 20), 2, failed),
-            (answer(200, b'e' * (CAP + 1), [('SessionToken', 'c2Vzc2lvbi0y')]), 2, failed),
-        ]
+    def check_logins(self, cases):
         for script, code, err in cases:
             with self.subTest(code=code, size=len(script[1])):
                 server = self.serve(lambda head, script=script: script)
@@ -228,6 +215,30 @@ class WholeBodyCapTest(ResponseBodyTest):
                                       '--password=secret')
                 self.assertEqual(result, (code, b'', err))
 
+    def test_request_error_documents(self):
+        at_cap = b'e' * CAP
+        self.check_requests([
+            (answer(500, at_cap), 1, b'API Request Failed: ' + at_cap + b'\n'),
+            (answer(500, at_cap + b'e'), 255, UNEXPECTED + TOO_LARGE),
+        ])
+
+    def test_compressed_request_error_documents(self):
+        self.check_requests([
+            (gzip_bomb(500, CAP + 1), 255, UNEXPECTED + TOO_LARGE),
+            (gzip_bomb(404, 64 << 20), 255, UNEXPECTED + TOO_LARGE),
+        ])
+
+    def test_login_answers(self):
+        self.check_logins([
+            (answer(500, b'e' * CAP), 2, b'Logon Failed: Server error: ' + b'e' * CAP + b'\n'),
+            (answer(500, b'e' * (CAP + 1)), 2, LOGIN_TOO_LARGE),
+        ])
+
+    def test_compressed_and_successful_login_answers(self):
+        self.check_logins([
+            (gzip_bomb(500, 64 << 20), 2, LOGIN_TOO_LARGE),
+            (answer(200, b'e' * (CAP + 1), [('SessionToken', 'c2Vzc2lvbi0y')]), 2, LOGIN_TOO_LARGE),
+        ])
 
 if __name__ == '__main__':
     unittest.main()
