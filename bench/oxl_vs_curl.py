@@ -2,6 +2,7 @@
 """Whole-process benchmarks of the built oxl against curl on loopback HTTPS.
 
   bench/oxl_vs_curl.py OXL [--runs N] [--size-mib M] [--download-runs D]
+                           [--skip-small] [--skip-file]
 
 Both clients fetch from one `openssl s_server -WWW` (not the Python test
 server) with a certificate made here by the openssl tool, which both trust
@@ -16,6 +17,13 @@ through their CA file (oxl through SSL_CERT_FILE):
    RSS, and oxl's peak RSS for a file of M/16 MiB as well, to show it flat
    in the size (goals: at least 0.95x curl's throughput, peak RSS at most
    curl's + 4 MiB).
+3. standard output: the same file with `oxl GET` and with curl, each
+   writing to standard output through a pipe into `cat >/dev/null`, D times
+   each: median wall time (the pipeline's) and oxl's and curl's own
+   processor time, the highest peak RSS, and oxl's peak RSS for M/16 MiB
+   (goals: at most 1.1x curl's time, peak RSS at most curl's + 4 MiB, flat
+   in the size). One run of each into `wc -c` first checks the byte counts
+   (oxl's output ends in a line end, curl's does not).
 
 The machine may be shared: the two clients' runs alternate (the order
 swapped every round) so that other load falls on both alike, medians are
@@ -86,6 +94,31 @@ def timed(command, env):
     return Run(elapsed, usage.ru_utime + usage.ru_stime, rss)
 
 
+def piped(command, env, reader=('cat',)):
+    """Runs the command with its standard output piped into the reader; the
+    command's run as `timed` measures it, but with the whole pipeline's wall
+    time, and the reader's output as `output`."""
+    with tempfile.TemporaryFile() as errors, tempfile.TemporaryFile() as output:
+        start = time.perf_counter()
+        process = subprocess.Popen(['/usr/bin/time', '-f', '%M', *command], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=errors)
+        sink = subprocess.Popen(list(reader), stdin=process.stdout, stdout=output)
+        process.stdout.close()
+        _, status, usage = os.wait4(process.pid, 0)
+        sink.wait()
+        elapsed = time.perf_counter() - start
+        errors.seek(0)
+        report = errors.read()
+        if os.waitstatus_to_exitcode(status) != 0 or sink.returncode != 0:
+            raise RuntimeError('%s failed: %s' % (command[0], report.decode()[-500:]))
+        output.seek(0)
+        run = Run(elapsed, usage.ru_utime + usage.ru_stime,
+                  int(re.findall(rb'(\d+)\s*$', report)[-1]))
+        run.output = output.read()
+        return run
+
+
 def alternating(rounds, first, second):
     """Runs the two callables `rounds` times each, alternating and swapping
     which goes first every round; the two lists of their results."""
@@ -107,6 +140,8 @@ def main():
     parser.add_argument('--runs', type=int, default=200)
     parser.add_argument('--size-mib', type=int, default=1024)
     parser.add_argument('--download-runs', type=int, default=3)
+    parser.add_argument('--skip-small', action='store_true', help='leave out part 1')
+    parser.add_argument('--skip-file', action='store_true', help='leave out part 2')
     args = parser.parse_args()
     oxl = str(pathlib.Path(args.oxl).resolve())
 
@@ -153,47 +188,80 @@ def main():
         # Warm both up once (page cache, dynamic loader).
         timed([oxl, 'GET', 'computers'], env)
         timed([*curl, base + 'computers', '-o', os.devnull], env)
-        ours, theirs = alternating(
-            args.runs, lambda: timed([oxl, 'GET', 'computers'], env),
-            lambda: timed([*curl, base + 'computers', '-o', os.devnull], env))
-        print('small GET, %d runs each (medians): oxl %.2f ms/run (cpu %.2f ms), '
-              'curl %.2f ms/run (cpu %.2f ms)'
-              % (args.runs, 1000 * median(r.wall for r in ours), 1000 * median(r.cpu for r in ours),
-                 1000 * median(r.wall for r in theirs), 1000 * median(r.cpu for r in theirs)))
-        print('  oxl/curl wall time %.3f (means %.3f), cpu time %.3f'
-              % (median(r.wall for r in ours) / median(r.wall for r in theirs),
-                 sum(r.wall for r in ours) / sum(r.wall for r in theirs),
-                 median(r.cpu for r in ours) / median(r.cpu for r in theirs)))
-
-        out = root / 'out.bin'
-        size = args.size_mib * 1024 * 1024
-
-        def download(command):
-            run = timed(command, env)
-            if out.stat().st_size != size:
-                raise RuntimeError('%s wrote %d bytes' % (command[0], out.stat().st_size))
-            out.unlink()
-            return run
-
-        ours, theirs = alternating(
-            args.download_runs, lambda: download([oxl, 'GET', 'big', '--outFile', str(out)]),
-            lambda: download([*curl, base + 'big', '-o', str(out)]))
-        small_rss = timed([oxl, 'GET', 'small-big', '--outFile', str(out)], env).rss
-        mib = size / 1048576
-        oxl_time, curl_time = median(r.wall for r in ours), median(r.wall for r in theirs)
-        print('download %d MiB, %d runs each (medians): oxl %.0f MiB/s (cpu %.2f s), '
-              'curl %.0f MiB/s (cpu %.2f s), oxl/curl throughput %.3f'
-              % (args.size_mib, args.download_runs, mib / oxl_time, median(r.cpu for r in ours),
-                 mib / curl_time, median(r.cpu for r in theirs), curl_time / oxl_time))
-        oxl_rss, curl_rss = max(r.rss for r in ours), max(r.rss for r in theirs)
-        print('peak RSS: oxl %.1f MiB (%.1f MiB for %d MiB), curl %.1f MiB, oxl - curl %+.1f MiB'
-              % (oxl_rss / 1024, small_rss / 1024, max(1, args.size_mib // 16),
-                 curl_rss / 1024, (oxl_rss - curl_rss) / 1024))
+        if not args.skip_small:
+            small_get(args, oxl, curl, base, env)
+        if not args.skip_file:
+            file_download(args, root, oxl, curl, base, env)
+        piped_download(args, oxl, curl, base, env)
     finally:
         if server is not None:
             server.terminate()
             server.wait()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def small_get(args, oxl, curl, base, env):
+    ours, theirs = alternating(
+        args.runs, lambda: timed([oxl, 'GET', 'computers'], env),
+        lambda: timed([*curl, base + 'computers', '-o', os.devnull], env))
+    print('small GET, %d runs each (medians): oxl %.2f ms/run (cpu %.2f ms), '
+          'curl %.2f ms/run (cpu %.2f ms)'
+          % (args.runs, 1000 * median(r.wall for r in ours), 1000 * median(r.cpu for r in ours),
+             1000 * median(r.wall for r in theirs), 1000 * median(r.cpu for r in theirs)))
+    print('  oxl/curl wall time %.3f (means %.3f), cpu time %.3f'
+          % (median(r.wall for r in ours) / median(r.wall for r in theirs),
+             sum(r.wall for r in ours) / sum(r.wall for r in theirs),
+             median(r.cpu for r in ours) / median(r.cpu for r in theirs)))
+
+
+def file_download(args, root, oxl, curl, base, env):
+    out = root / 'out.bin'
+    size = args.size_mib * 1024 * 1024
+
+    def download(command):
+        run = timed(command, env)
+        if out.stat().st_size != size:
+            raise RuntimeError('%s wrote %d bytes' % (command[0], out.stat().st_size))
+        out.unlink()
+        return run
+
+    ours, theirs = alternating(
+        args.download_runs, lambda: download([oxl, 'GET', 'big', '--outFile', str(out)]),
+        lambda: download([*curl, base + 'big', '-o', str(out)]))
+    small_rss = timed([oxl, 'GET', 'small-big', '--outFile', str(out)], env).rss
+    mib = size / 1048576
+    oxl_time, curl_time = median(r.wall for r in ours), median(r.wall for r in theirs)
+    print('download %d MiB, %d runs each (medians): oxl %.0f MiB/s (cpu %.2f s), '
+          'curl %.0f MiB/s (cpu %.2f s), oxl/curl throughput %.3f'
+          % (args.size_mib, args.download_runs, mib / oxl_time, median(r.cpu for r in ours),
+             mib / curl_time, median(r.cpu for r in theirs), curl_time / oxl_time))
+    oxl_rss, curl_rss = max(r.rss for r in ours), max(r.rss for r in theirs)
+    print('peak RSS: oxl %.1f MiB (%.1f MiB for %d MiB), curl %.1f MiB, oxl - curl %+.1f MiB'
+          % (oxl_rss / 1024, small_rss / 1024, max(1, args.size_mib // 16),
+             curl_rss / 1024, (oxl_rss - curl_rss) / 1024))
+
+
+def piped_download(args, oxl, curl, base, env):
+    size = args.size_mib * 1024 * 1024
+    counted = piped([oxl, 'GET', 'big'], env, ('wc', '-c')).output
+    if int(counted) != size + 1:
+        raise RuntimeError('oxl wrote %s bytes to standard output' % counted.decode().strip())
+    counted = piped([*curl, base + 'big'], env, ('wc', '-c')).output
+    if int(counted) != size:
+        raise RuntimeError('curl wrote %s bytes to standard output' % counted.decode().strip())
+    ours, theirs = alternating(args.download_runs, lambda: piped([oxl, 'GET', 'big'], env),
+                               lambda: piped([*curl, base + 'big'], env))
+    small_rss = piped([oxl, 'GET', 'small-big'], env).rss
+    oxl_time, curl_time = median(r.wall for r in ours), median(r.wall for r in theirs)
+    print('standard output through a pipe, %d MiB, %d runs each (medians): oxl %.2f s '
+          '(cpu %.2f s), curl %.2f s (cpu %.2f s), oxl/curl time %.3f, cpu %.3f'
+          % (args.size_mib, args.download_runs, oxl_time, median(r.cpu for r in ours), curl_time,
+             median(r.cpu for r in theirs), oxl_time / curl_time,
+             median(r.cpu for r in ours) / median(r.cpu for r in theirs)))
+    oxl_rss, curl_rss = max(r.rss for r in ours), max(r.rss for r in theirs)
+    print('peak RSS: oxl %.1f MiB (%.1f MiB for %d MiB), curl %.1f MiB, oxl - curl %+.1f MiB'
+          % (oxl_rss / 1024, small_rss / 1024, max(1, args.size_mib // 16),
+             curl_rss / 1024, (oxl_rss - curl_rss) / 1024))
 
 
 if __name__ == '__main__':

@@ -4,35 +4,69 @@
 #include <cstddef>
 #include <limits>
 
+#include "cli/cli_error.h"
+#include "base/errors/windows_error.h"
+#include "base/strings/copied_ustring.h"
+#include "win32/error_codes.h"
 #include "win32/file_handle.h"
+#include "win32/last_error.h"
 
 namespace {
 
 // Writes the bytes in pieces a DWORD can count; stops at the first failure.
-void WriteBytes(win32::HANDLE stream, const char* begin, const char* end) noexcept {
+// The layer's WriteFile writes every byte or fails.
+bool WriteBytes(win32::HANDLE stream, const char* begin, const char* end) noexcept {
   constexpr std::size_t kMaxPiece = std::numeric_limits<win32::DWORD>::max() / 2;
   while (begin != end) {
     const std::size_t piece = std::min(static_cast<std::size_t>(end - begin), kMaxPiece);
     win32::DWORD written = 0;
-    if (!win32::WriteFile(stream, begin, static_cast<win32::DWORD>(piece), &written, nullptr)) return;
+    if (!win32::WriteFile(stream, begin, static_cast<win32::DWORD>(piece), &written, nullptr) ||
+        written != piece) {
+      return false;
+    }
     begin += piece;
+  }
+  return true;
+}
+
+[[noreturn]] void ThrowOutputFailure(win32::DWORD code) {
+  CopiedUString<UTF8> message(UTextRange<UTF8>("Failed to write to standard output"));
+  try {
+    const CopiedUString<UTF8> reason = Windows::ErrorText(code, 0);
+    message += UTextRange<UTF8>(": ");
+    message += reason.Text();
+  } catch (...) {
+    message += UTextRange<UTF8>(".");
+  }
+  ThrowCLIError(message.Text(), 7);
+}
+
+void CheckedOutput(const UTextRange<UTF8>& text, bool lineEnd) {
+  if (!WriteConsoleText(text, lineEnd, false)) {
+    const win32::DWORD code = win32::GetLastError();
+    ThrowOutputFailure(code != 0 ? code : win32::ERROR_GEN_FAILURE);
   }
 }
 
 }  // namespace
 
-void WriteConsoleText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) noexcept {
+bool WriteConsoleText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) noexcept {
   const win32::HANDLE stream =
       win32::GetStdHandle(toError ? win32::STD_ERROR_HANDLE : win32::STD_OUTPUT_HANDLE);
-  if (stream == nullptr || stream == win32::INVALID_HANDLE_VALUE) return;
+  if (stream == nullptr || stream == win32::INVALID_HANDLE_VALUE) {
+    if (stream == nullptr) win32::SetLastError(win32::ERROR_INVALID_HANDLE);
+    return false;
+  }
   const char* end = text.end();
   if (toError) end = std::find(text.begin(), text.end(), '\0');
-  WriteBytes(stream, text.begin(), end);
-  if (lineEnd) WriteBytes(stream, "\n", "\n" + 1);
+  if (!WriteBytes(stream, text.begin(), end)) return false;
+  return !lineEnd || WriteBytes(stream, "\n", "\n" + 1);
 }
 
 void WriteError(const UTextRange<UTF8>& text) noexcept { WriteConsoleText(text, false, true); }
 
 void WriteErrorLine(const UTextRange<UTF8>& text) noexcept { WriteConsoleText(text, true, true); }
 
-void WriteOutputLine(const UTextRange<UTF8>& text) noexcept { WriteConsoleText(text, true, false); }
+void WriteOutputLine(const UTextRange<UTF8>& text) { CheckedOutput(text, true); }
+
+void WriteOutput(const UTextRange<UTF8>& text) { CheckedOutput(text, false); }

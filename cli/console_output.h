@@ -10,13 +10,23 @@
 // bytes and ill-formed UTF-8 included, since a response body belongs to the
 // user as the server sent it; standard error gets the text up to its first
 // NUL (a Windows::Error text ends in one) and ill-formed UTF-8 unchanged.
-// A stream that cannot be written (closed, a pipe without a reader) is not
-// reported.
-void WriteConsoleText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) noexcept;
+// True when every byte was written; false, with the thread's last error
+// set, when the stream is closed or a write failed or stopped short (a full
+// disk, a pipe whose reader has gone), after which nothing more is written.
+bool WriteConsoleText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) noexcept;
 
 // Standard error, no line end: prompt labels and the first half of messages.
+// A failure cannot be reported anywhere and is ignored.
 void WriteError(const UTextRange<UTF8>& text) noexcept;
-// Standard error with a line end: error messages and warnings.
+// Standard error with a line end: error messages and warnings; failures
+// ignored as for WriteError.
 void WriteErrorLine(const UTextRange<UTF8>& text) noexcept;
+
 // Standard output with a line end: response bodies, results, echoed values.
-void WriteOutputLine(const UTextRange<UTF8>& text) noexcept;
+// Output that was lost must not pass for success: a failed write throws
+// CLIError "Failed to write to standard output: " and the system's text for
+// the failure, with exit code 7, as a failed output file does.
+void WriteOutputLine(const UTextRange<UTF8>& text);
+// Standard output without a line end (the pieces of a response body as they
+// arrive), a failure thrown as by WriteOutputLine.
+void WriteOutput(const UTextRange<UTF8>& text);

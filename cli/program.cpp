@@ -32,8 +32,8 @@ int RunLogin(const CommandLine& parsed) {
   return 0;
 }
 
-// A request with the cached session; the body, or an empty line when it
-// went to the output file, goes to standard output.
+// A request with the cached session; the command itself writes the body,
+// or an empty line when it went to the output file, to standard output.
 int RunRequest(const CommandLine& command) {
   CLIConfiguration configuration;
   LoadCLIConfiguration(configuration, false);
@@ -42,8 +42,8 @@ int RunRequest(const CommandLine& command) {
                                    "reauthenticate."),
                   3);
   }
-  WriteOutputLine(RunRequestCommand(configuration, command.Method(), command.ResourcePath(),
-                                    command.Parameters(), command.Body(), command.OutFile()));
+  RunRequestCommand(configuration, command.Method(), command.ResourcePath(), command.Parameters(),
+                    command.Body(), command.OutFile());
   return 0;
 }
 

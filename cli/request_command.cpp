@@ -1,6 +1,9 @@
 #include "cli/request_command.h"
 
+#include <memory>
+
 #include "cli/cli_error.h"
+#include "cli/console_output.h"
 #include "cli/login_commands.h"
 #include "cli/output_file.h"
 #include "base/pipeline/const_data_reader.h"
@@ -9,6 +12,7 @@
 #include "http/http_request_sender.h"
 #include "http/send_headers.h"
 #include "server/server_error_message.h"
+#include "server/whole_body.h"
 #include "url/url_builder.h"
 #include "url/url_coding.h"
 #include "url/url_path.h"
@@ -23,6 +27,25 @@ UTextRange<UTF8> ResourcePathPart(const UTextRange<UTF8>& resource) {
   const char* end = resource.begin();
   while (end != resource.end() && *end != '?' && *end != '#') ++end;
   return UTextRange<UTF8>(resource.begin(), end);
+}
+
+// A pipe's buffer: the transfer delivers what it receives straight into the
+// range of the read that waits for it while the range has room, so a piece
+// this large takes most of what one round of the transfer brings without a
+// copy, and each full piece is one write. (Pieces of 16 KiB cost a quarter
+// more processor time on a 1 GiB body through a pipe.)
+constexpr std::size_t kOutputPieceSize = 64 * 1024;
+
+// The body to standard output as it arrives, in pieces of kOutputPieceSize
+// (the last one shorter), so that a body of any size takes constant memory.
+void StreamToStandardOutput(DataReader& body) {
+  const auto buffer = std::make_unique<std::uint8_t[]>(kOutputPieceSize);
+  const auto* const text = reinterpret_cast<const char*>(buffer.get());
+  while (body.HasMore()) {
+    ByteCursor out{buffer.get(), buffer.get() + kOutputPieceSize};
+    body.Read(out);
+    WriteOutput(UTextRange<UTF8>(text, text + (out.position - buffer.get())));
+  }
 }
 
 bool FirstSegmentIsAPI(const UTextRange<UTF8>& path) {
@@ -68,10 +91,9 @@ HTTPRequestReceiver& OpenRESTRequest(ServerDataSource& dataSource, HTTPMethod me
   return receiver;
 }
 
-CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
-                                      const UTextRange<UTF8>& resourcePath,
-                                      const ParameterList& parameters,
-                                      const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile) {
+void RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
+                       const UTextRange<UTF8>& resourcePath, const ParameterList& parameters,
+                       const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile) {
   const std::unique_ptr<ServerDataSource> dataSource = MakeRequestDataSource(configuration);
   HTTPRequestReceiver& request = OpenRESTRequest(*dataSource, method, resourcePath, parameters);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.begin());
@@ -86,11 +108,15 @@ CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTT
                   2);
   }
   if (status >= 200 && status < 300) {
-    if (outFile.IsEmpty()) return CopiedUString<UTF8>(ReadText(response.BodyReader()));
-    WriteOutputFile(outFile, response.BodyReader());
-    return CopiedUString<UTF8>();
+    if (outFile.IsEmpty()) {
+      StreamToStandardOutput(response.BodyReader());
+    } else {
+      WriteOutputFile(outFile, response.BodyReader());
+    }
+    WriteOutputLine(UTextRange<UTF8>());
+    return;
   }
-  const AutoUString<UTF8> errorBody = ReadText(response.BodyReader());
+  const CopiedUString<UTF8> errorBody = ReadWholeBody(response.BodyReader());
   // The server's text is shown with its controls made visible; a body that
   // is the answer (2xx) stays byte for byte.
   CopiedUString<UTF8> message(UTextRange<UTF8>("API Request Failed: "));

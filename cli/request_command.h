@@ -8,14 +8,16 @@
 #include "server/server_data_source.h"
 #include "url/http_method.h"
 
-// Sends the request and returns the response body as text, or the empty
-// text when the body went to the output file. Every 2xx is success; 401
-// throws CLIError exit 2, any other status "API Request Failed: " and the
-// server's message, exit 1; output-file failures exit 7.
-CopiedUString<UTF8> RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
-                                      const UTextRange<UTF8>& resourcePath,
-                                      const ParameterList& parameters,
-                                      const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile);
+// Sends the request. A 2xx body goes to the output file, or else to
+// standard output as it arrives, unchanged; then a line end goes to
+// standard output once the whole body has arrived (a body that breaks off
+// gets none). 401 throws CLIError exit 2, any other status "API Request
+// Failed: " and the server's message (its body read whole, at most
+// kWholeBodyLimit), exit 1; failures of the output file or of standard
+// output exit 7.
+void RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
+                       const UTextRange<UTF8>& resourcePath, const ParameterList& parameters,
+                       const UTextRange<UTF8>& body, const UTextRange<UTF8>& outFile);
 
 // The URL of a resource below the server's REST root: the resource's path
 // (its text before the first '?' or '#') behind the segment "api" unless

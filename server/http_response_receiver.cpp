@@ -42,11 +42,6 @@ void HTTP200ResponseReceiver::Status(int statusCode, const UTextRange<UTF8>& rea
   if (statusCode != 200) throw UnexpectedHTTPResponse(statusCode, reasonPhrase);
 }
 
-void HTTPResponseMaker::TextCollector::Receive(const std::uint8_t* begin, const std::uint8_t* end) {
-  text_->Append(UTextRange<UTF8>(reinterpret_cast<const char*>(begin),
-                                 reinterpret_cast<const char*>(end)));
-}
-
 HTTPResponseMaker::HTTPResponseMaker(HTTPResponse& target) noexcept
     : collector_(collected_), next_(&DefaultHTTPResponseReceiver()), target_(&target) {}
 

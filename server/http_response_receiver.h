@@ -16,6 +16,7 @@
 #include "http/http_response_reader.h"
 #include "url/http_header_map.h"
 #include "url/http_method.h"
+#include "server/whole_body.h"
 
 // The base receiver: every event does nothing, the body goes to the
 // process-wide IgnoreDataReceiver.
@@ -66,7 +67,8 @@ struct HTTPResponse {
 };
 
 // Fills an HTTPResponse and passes every event on to
-// DefaultHTTPResponseReceiver(); repeated header names keep every value.
+// DefaultHTTPResponseReceiver(); repeated header names keep every value. A
+// body past kWholeBodyLimit raises WholeBodyTooLarge.
 class HTTPResponseMaker : public HTTPResponseReceiver {
  public:
   explicit HTTPResponseMaker(HTTPResponse& target) noexcept;
@@ -77,20 +79,8 @@ class HTTPResponseMaker : public HTTPResponseReceiver {
   void EndResponse() override;
 
  private:
-  // Appends the body bytes, unchanged, to the collected text.
-  class TextCollector : public DataReceiver {
-   public:
-    explicit TextCollector(CopiedUString<UTF8>& text) noexcept : text_(&text) {}
-    void Begin() override {}
-    void Receive(const std::uint8_t* begin, const std::uint8_t* end) override;
-    void End() override {}
-
-   private:
-    CopiedUString<UTF8>* text_;
-  };
-
   CopiedUString<UTF8> collected_;
-  TextCollector collector_;
+  WholeBodyCollector collector_;
   DataTee2 tee_;
   HTTPResponseReceiver* next_;
   HTTPResponse* target_;

@@ -1,10 +1,8 @@
 #include "server/masthead_download.h"
 
-#include "base/pipeline/text_encoding_data_labeller.h"
-#include "base/strings/auto_ustring.h"
-#include "base/strings/ustring_receiver.h"
 #include "http/http_request_settings.h"
 #include "server/http_response_receiver.h"
+#include "server/whole_body.h"
 #include "url/http_header_map.h"
 #include "url/url_builder.h"
 
@@ -16,9 +14,8 @@ CopiedUString<UTF8> DownloadMasthead(const UTextRange<UTF8>& serverURL) {
   URLBuilder url{CopiedUString<UTF8>(serverURL)};
   url.SetPath(UTextRange<UTF8>("masthead"));
 
-  AutoUString<UTF8> text;
-  UStringReceiver<AutoUString<UTF8>> receiver(text);
-  TextEncodingDataLabeller<UTF8> labeller(&receiver);
-  GetHTTP200(CopiedUString<UTF8>(url.Text()), labeller, settings, HTTPHeaderMap());
-  return CopiedUString<UTF8>(std::move(text));
+  CopiedUString<UTF8> text;
+  WholeBodyCollector collector(text);
+  GetHTTP200(CopiedUString<UTF8>(url.Text()), collector, settings, HTTPHeaderMap());
+  return text;
 }

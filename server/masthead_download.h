@@ -6,6 +6,7 @@
 // The body of a GET of the "masthead" resource at the server's root (any
 // path of the URL is replaced), as UTF-8 text. The server's certificate is
 // not checked at all: the text is only trusted once its signature has been
-// verified by the caller. Transport errors of the sender and
-// UnexpectedHTTPResponse (any status but 200) propagate.
+// verified by the caller. Transport errors of the sender,
+// UnexpectedHTTPResponse (any status but 200) and WholeBodyTooLarge (a body
+// past kWholeBodyLimit) propagate.
 CopiedUString<UTF8> DownloadMasthead(const UTextRange<UTF8>& serverURL);

@@ -307,6 +307,16 @@ class MastheadTrustTest(ServerTrustTest):
         self.assertTrue(result.err.startswith(b'An unexpected error occurred : '), result.err)
         self.assertFalse(self.trust_directory().exists())
 
+    def test_an_offered_masthead_past_16_mib_is_not_taken(self):
+        # A masthead that verifies, made longer than any real one: the
+        # download stops at the cap, and the certificate is asked about.
+        padded = self.world.root / 'padded.tkzp'
+        padded.write_bytes(masthead('good-sha256').read_bytes() + b'\r\n' * (8 << 20))
+        result = self.dialogue_free_login(self.serve('signing', masthead=padded))
+        self.assertEqual(result.code, 4)
+        self.assertIn(b'\n   ServerSigningCertificate 127.0.0.1\n', result.err)
+        self.assertFalse(self.trust_directory().exists())
+
     def dialogue_free_login(self, server):
         """A login that would ask, with nothing typed."""
         return self.world.run('login', '--server=' + server.url(), '--user=alice',

@@ -1,0 +1,244 @@
+"""End-to-end tests of what oxl does with response bodies: a body for the
+user streams to standard output as it arrives, and standard output that
+cannot take it ends the run with an error; a body read whole (an error
+document, a login answer) is capped, counted after content decoding.
+
+The server here is a small TLS server on loopback that answers each
+connection with bytes a test scripts, so that an answer can stop midway,
+wait, or carry a compressed body."""
+import functools
+import gzip
+import json
+import os
+import resource
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from login_road_support import CERT_DIR  # noqa: E402
+from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
+
+UNEXPECTED = b'An unexpected error occurred : '
+TOO_LARGE = b"The server's answer is larger than 16 MiB, the most that is read whole.\n"
+CAP = 16 << 20
+OUTPUT_FAILED = b'Failed to write to standard output: '
+LOGIN_TOO_LARGE = b'Logon Failed: Failed to connect to server: ' + TOO_LARGE
+
+
+def pattern(size):
+    """size bytes that hold NUL, ill-formed UTF-8 and every other byte."""
+    block = bytes(range(256))
+    return block * (size // 256) + block[:size % 256]
+
+
+def answer(status, body=b'', headers=()):
+    head = b'HTTP/1.1 %d X\r\nContent-Length: %d\r\n' % (status, len(body))
+    head += b''.join(b'%s: %s\r\n' % (n.encode(), v.encode()) for n, v in headers)
+    return [head + b'Connection: close\r\n\r\n', body]
+
+
+@functools.lru_cache(maxsize=None)
+def gzip_bomb(status, decoded_size):
+    """An answer whose gzip-encoded body is small and decodes to zeros."""
+    return answer(status, gzip.compress(bytes(decoded_size), 9),
+                  [('Content-Encoding', 'gzip'), ('Content-Type', 'text/plain')])
+
+
+class LoopbackServer:
+    """TLS on 127.0.0.1 with the test server's certificate: each connection
+    reads one request head and gets the pieces of script(head) in turn (a
+    threading.Event among them is waited on), then is closed."""
+
+    def __init__(self, script):
+        self.script = script
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(CERT_DIR / 'server.pem', CERT_DIR / 'server.key')
+        self.listener = socket.create_server(('127.0.0.1', 0))
+        self.port = self.listener.getsockname()[1]
+        self.heads = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def url(self):
+        return 'https://127.0.0.1:%d' % self.port
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        try:
+            with self.context.wrap_socket(connection, server_side=True) as tls:
+                head = b''
+                while b'\r\n\r\n' not in head:
+                    data = tls.recv(65536)
+                    if not data:
+                        return
+                    head += data
+                self.heads.append(head)
+                for piece in self.script(head):
+                    if isinstance(piece, threading.Event):
+                        piece.wait(TIMEOUT * 4)
+                    else:
+                        tls.sendall(piece)
+        except OSError:
+            pass  # the client went away
+
+    def close(self):
+        self.listener.close()
+
+
+class ResponseBodyTest(unittest.TestCase):
+    def setUp(self):
+        self.world = World()
+        self.addCleanup(self.world.close)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+
+    def serve(self, script):
+        server = LoopbackServer(script)
+        self.addCleanup(server.close)
+        data = self.world.default_data_directory()
+        data.mkdir(parents=True, exist_ok=True)
+        (data / 'cli.config').write_text(json.dumps(
+            {'host': server.url(), 'user': 'alice', 'session': 'session-1'}))
+        return server
+
+    def run_oxl(self, *arguments, stdout=subprocess.PIPE, preexec_fn=None):
+        process = subprocess.run([OXL, *arguments], stdin=subprocess.DEVNULL, stdout=stdout,
+                                 stderr=subprocess.PIPE, env=self.world.env,
+                                 preexec_fn=preexec_fn, timeout=TIMEOUT * 12)
+        return process.returncode, process.stdout, process.stderr
+
+
+class StreamedBodyTest(ResponseBodyTest):
+    def test_complete_bodies_are_followed_by_the_line_end(self):
+        for size in (0, 1, 65535, 65536, 65537, (1 << 20) + 7):
+            with self.subTest(size=size):
+                body = pattern(size)
+                self.serve(lambda head, body=body: answer(200, body))
+                self.assertEqual(self.run_oxl('GET', 'x'), (0, body + b'\n', b''))
+
+    def test_a_body_goes_out_as_it_arrives_and_one_that_breaks_off_gets_no_line_end(self):
+        sent = pattern(256 << 10)
+        release = threading.Event()
+        self.addCleanup(release.set)
+        self.serve(lambda head: [b'HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n' % (len(sent) + 1),
+                                 sent, release])
+        process = subprocess.Popen([OXL, 'GET', 'x'], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=self.world.env)
+        self.addCleanup(process.kill)
+        # Everything sent so far reaches standard output while the answer is
+        # still open, however slow the machine.
+        received = b''
+        deadline = time.monotonic() + TIMEOUT * 4
+        while len(received) < len(sent) and time.monotonic() < deadline:
+            received += os.read(process.stdout.fileno(), 1 << 20)
+        self.assertEqual(received, sent)
+        self.assertIsNone(process.poll())
+        release.set()  # the server closes the connection a byte short
+        out, err = process.communicate(timeout=TIMEOUT * 4)
+        self.assertEqual((process.returncode, out), (255, b''))
+        self.assertTrue(err.startswith(UNEXPECTED), err)
+
+
+class StandardOutputFailureTest(ResponseBodyTest):
+    def test_a_full_disk_a_short_write_and_a_closed_pipe(self):
+        body = pattern(8 << 20)
+        self.serve(lambda head: answer(200, body))
+        disk_full = OUTPUT_FAILED + b'There is not enough space on the disk.\n'
+        with self.subTest('full disk'), open('/dev/full', 'wb') as full:
+            self.assertEqual(self.run_oxl('GET', 'x', stdout=full), (7, None, disk_full))
+
+        # A file that may grow to 100000 bytes takes the first write only in part.
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
+        path = self.world.root / 'limited'
+        with self.subTest('short write'), open(path, 'wb') as limited:
+            self.assertEqual(self.run_oxl('GET', 'x', stdout=limited, preexec_fn=limit_file_size),
+                             (7, None, disk_full))
+            self.assertEqual(path.read_bytes(), body[:100000])
+
+        # A reader that takes one byte and goes: the next write finds the pipe
+        # without a reader (SIGPIPE is ignored), and the run stops there.
+        with self.subTest('closed pipe'):
+            process = subprocess.Popen([OXL, 'GET', 'x'], stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       env=self.world.env)
+            self.assertEqual(process.stdout.read(1), body[:1])
+            process.stdout.close()
+            err = process.stderr.read()
+            process.stderr.close()
+            self.assertEqual((process.wait(timeout=TIMEOUT * 4), err),
+                             (7, OUTPUT_FAILED + b'The pipe has been ended.\n'))
+
+    def test_the_line_end_and_a_login_result_are_checked_too(self):
+        disk_full = OUTPUT_FAILED + b'There is not enough space on the disk.\n'
+        self.serve(lambda head: answer(200, b''))
+        target = self.world.root / 'body.bin'
+        with self.subTest('line end'), open('/dev/full', 'wb') as full:
+            code, _, err = self.run_oxl('GET', 'x', '--outFile', str(target), stdout=full)
+            self.assertEqual((code, err), (7, disk_full))
+            self.assertEqual(target.read_bytes(), b'')
+
+        server = self.serve(lambda head: answer(200, headers=[('SessionToken', 'c2Vzc2lvbi0y')]))
+        with self.subTest('login'), open('/dev/full', 'wb') as full:
+            code, _, err = self.run_oxl('login', '-q', '--server=' + server.url(), '--user=alice',
+                                        '--password=secret', stdout=full)
+            self.assertEqual((code, err), (7, disk_full))
+
+
+class WholeBodyCapTest(ResponseBodyTest):
+    """Error documents and login answers are read whole, up to 16 MiB."""
+
+    def check_requests(self, cases):
+        for script, code, err in cases:
+            with self.subTest(code=code, size=len(script[1])):
+                self.serve(lambda head, script=script: script)
+                self.assertEqual(self.run_oxl('GET', 'x'), (code, b'', err))
+
+    def check_logins(self, cases):
+        for script, code, err in cases:
+            with self.subTest(code=code, size=len(script[1])):
+                server = self.serve(lambda head, script=script: script)
+                result = self.run_oxl('login', '-q', '--server=' + server.url(), '--user=alice',
+                                      '--password=secret')
+                self.assertEqual(result, (code, b'', err))
+
+    def test_request_error_documents(self):
+        at_cap = b'e' * CAP
+        self.check_requests([
+            (answer(500, at_cap), 1, b'API Request Failed: ' + at_cap + b'\n'),
+            (answer(500, at_cap + b'e'), 255, UNEXPECTED + TOO_LARGE),
+        ])
+
+    def test_compressed_request_error_documents(self):
+        self.check_requests([
+            (gzip_bomb(500, CAP + 1), 255, UNEXPECTED + TOO_LARGE),
+            (gzip_bomb(404, 64 << 20), 255, UNEXPECTED + TOO_LARGE),
+        ])
+
+    def test_login_answers(self):
+        self.check_logins([
+            (answer(500, b'e' * CAP), 2, b'Logon Failed: Server error: ' + b'e' * CAP + b'\n'),
+            (answer(500, b'e' * (CAP + 1)), 2, LOGIN_TOO_LARGE),
+        ])
+
+    def test_compressed_and_successful_login_answers(self):
+        self.check_logins([
+            (gzip_bomb(500, 64 << 20), 2, LOGIN_TOO_LARGE),
+            (answer(200, b'e' * (CAP + 1), [('SessionToken', 'c2Vzc2lvbi0y')]), 2, LOGIN_TOO_LARGE),
+        ])
+
+if __name__ == '__main__':
+    unittest.main()
