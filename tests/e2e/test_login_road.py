@@ -292,6 +292,15 @@ class RequestTest(LoginRoadTest):
                 entry = self.server.log()[-1]
                 self.assertEqual((entry['path'], entry['raw_query']), (path, query))
 
+    def test_closed_standard_streams_are_not_taken_for_other_files(self):
+        # With no standard input and output the body goes nowhere; with no
+        # standard error the message does.
+        result = self.world.run('GET', 'computers', closed=(0, 1))
+        self.assertEqual((result.code, result.err), (0, b''))
+        self.assertEqual(self.server.log()[-1]['path'], '/api/computers')
+        result = self.world.run('GET', 'answer/500', closed=(2,))
+        self.assertEqual((result.code, result.out), (1, b''))
+
     def test_environment_overrides_the_cached_server_and_user(self):
         other = self.start_server()
         self.write_cache('session-1', host='https://127.0.0.1:1')
