@@ -1,15 +1,20 @@
 #include "win32/replacing_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <mutex>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win32/console.h"
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
 #include "win32/system_path.h"
@@ -60,6 +65,51 @@ std::string TemporaryName(const std::string& target) {
   std::uint64_t bits = random();
   for (int i = 0; i < 8; ++i, bits /= 36) suffix += kLetters[bits % 36];
   return (directory == "/" ? std::string("/") : directory + "/") + "." + stem + "." + suffix;
+}
+
+// The temporary files of the open writers, which a control event that ends
+// the process (Ctrl+C, SIGTERM, SIGHUP) removes, as a failure would.
+struct LiveTemporaries {
+  std::mutex mutex;
+  std::vector<std::string> names;
+  bool hooked = false;
+  bool ending = false;  // the process is being ended: nothing new may stay
+};
+
+LiveTemporaries& Live() {
+  static LiveTemporaries* live = new LiveTemporaries();  // used by the exit hook
+  return *live;
+}
+
+void RemoveLiveTemporaries() {
+  LiveTemporaries& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.ending = true;
+  for (const std::string& name : live.names) ::unlink(name.c_str());
+}
+
+// Registers a temporary file that was just made; one made while the
+// process is being ended is removed at once. Without memory to note it, the
+// file is only removed by the writer itself.
+void TrackTemporary(const std::string& name) noexcept {
+  LiveTemporaries& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  if (live.ending) {
+    ::unlink(name.c_str());
+    return;
+  }
+  if (!live.hooked) live.hooked = AddControlExitHook(RemoveLiveTemporaries) != FALSE;
+  try {
+    live.names.push_back(name);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ForgetTemporary(const std::string& name) {
+  LiveTemporaries& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  const auto found = std::find(live.names.begin(), live.names.end(), name);
+  if (found != live.names.end()) live.names.erase(found);
 }
 
 }  // namespace
@@ -125,6 +175,7 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
         ::unlink(temporary.c_str());
         return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
       }
+      TrackTemporary(temporary);
       fd_ = fd;
       inPlace_ = false;
       target_ = std::move(target);
@@ -156,7 +207,10 @@ BOOL ReplacingFileWriter::Commit() noexcept {
   if (!inPlace_ && error == 0) {
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error == 0) temporary_.clear();
+    if (error == 0) {
+      ForgetTemporary(temporary_);
+      temporary_.clear();
+    }
   }
   if (error != 0) {
     Abandon();
@@ -168,7 +222,10 @@ BOOL ReplacingFileWriter::Commit() noexcept {
 void ReplacingFileWriter::Abandon() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    ForgetTemporary(temporary_);
+  }
   temporary_.clear();
 }
 

@@ -2,19 +2,22 @@
 against the project's test server, what each stream shows, the exit codes,
 the files left behind and what reached the server."""
 import base64
+import fcntl
 import json
 import os
 import pathlib
+import signal
 import socket
 import stat
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer, b64, header  # noqa: E402
-from oxl_runner import World  # noqa: E402
+from oxl_runner import OXL, World  # noqa: E402
 
 LOGGED_IN = b'Successfully logged in to server!\n'
 UNEXPECTED = b'An unexpected error occurred : '
@@ -359,6 +362,40 @@ class OutputFileTest(LoginRoadTest):
         self.assertIn(result.code, (7, 255), result.err)
         self.assertEqual(target.read_bytes(), b'precious')
         self.assertEqual(self.leftovers(), ['keep.txt'])
+
+    def test_a_signal_during_the_download_removes_the_temporary_file(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+        size = 1 << 20  # the server sends this much, then nothing more
+
+        def default_signals():
+            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(number, signal.SIG_DFL)
+
+        def copy_size():
+            copies = [p for p in self.directory.iterdir() if p.name.startswith('.keep.txt.')]
+            return copies[0].stat().st_size if copies else -1
+
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                process = subprocess.Popen(
+                    [OXL, 'GET', 'stall', '--size', str(size), '--outFile', str(target)],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    env=self.world.env, preexec_fn=default_signals)
+                try:
+                    deadline = time.monotonic() + 60
+                    while copy_size() < size and process.poll() is None:
+                        self.assertLess(time.monotonic(), deadline, 'no download under way')
+                        time.sleep(0.05)
+                    process.send_signal(number)
+                    process.wait(timeout=60)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual(process.returncode, -number)
+                self.assertEqual(target.read_bytes(), b'precious')
+                self.assertEqual(self.leftovers(), ['keep.txt'])
 
     def test_a_symbolic_link_keeps_pointing_at_its_target(self):
         target = self.directory / 'target.txt'
