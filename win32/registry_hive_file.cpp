@@ -236,13 +236,12 @@ DWORD LockForUpdate(const std::string& path, RegistryRoot root, std::unique_ptr<
 // Writes the hive file, under its lock, and keeps the hive as the file's. A
 // new machine hive is readable by every local user, a new user hive by its
 // user only; an existing file keeps its mode. Temporary files of writers
-// that died mid-write are removed first.
+// that died mid-write are removed first (by ReplaceWholeFileAtSystemPath).
 DWORD WriteHive(const std::string& path, RegistryRoot root, std::shared_ptr<const RegistryHive> hive) {
   struct stat info;
   const unsigned mode = ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777
                         : root == RegistryRoot::LocalMachine ? 0644u
                                                              : 0600u;
-  RemoveStaleTemporaryFiles(path);
   std::string text = FormatRegistryHive(*hive, RegistryRootName(root));
   if (!ReplaceWholeFileAtSystemPath(path, text.data(), text.size(), mode)) return GetLastError();
   CachedHive entry;

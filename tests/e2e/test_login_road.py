@@ -121,6 +121,34 @@ class LoginTest(LoginRoadTest):
         self.assertRegex(token, r'^session-\d+$')
         self.assertEqual(header(request, 'DatabaseVersion'), ['Tessary 11.113'])
 
+    def test_parallel_logins_and_what_killed_ones_left(self):
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        # A login killed before its rename left its hidden copy of the cache;
+        # a login that is writing holds its copy locked (here the test does).
+        stale = self.data() / '.cli.config.a1B2c3'
+        live = self.data() / '.cli.config.Live99'
+        for copy in (stale, live):
+            copy.write_text('{"host":"x"}')
+        with open(live) as holder:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            results = [None] * 6
+
+            def login(index):
+                results[index] = self.password_login()
+
+            logins = [threading.Thread(target=login, args=(i,)) for i in range(len(results))]
+            for thread in logins:
+                thread.start()
+            for thread in logins:
+                thread.join()
+            for result in results:
+                self.assertRun(result, 0, LOGGED_IN)
+            self.assertEqual(sorted(p.name for p in self.data().iterdir() if p.name.startswith('.')),
+                             [live.name])
+        cache = json.loads(self.cache().read_text())
+        self.assertEqual((cache['host'], cache['user']), (self.server.url(), 'alice'))
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+
     def test_token_login_takes_the_user_of_the_answer(self):
         self.assertRun(self.login('--token=good-token'), 0, LOGGED_IN)
         (login,) = self.server.log()
