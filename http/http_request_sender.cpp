@@ -146,7 +146,6 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   readTarget_ = nullptr;
   bodySize_ = 0;
   errorBuffer_[0] = '\0';
-
   refusedHeader_ = false;
 
   if (s.m_keepConnection) {
