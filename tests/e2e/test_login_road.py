@@ -51,7 +51,11 @@ REFUSALS = [
      'to fix this issue.', None),
     ('invalid client certificate', 'Incorrect username or password', 'Invalid Token'),
     ('not a refusal text', 'Incorrect username or password', 'Invalid Token'),
-    ('password change required\n', 'Incorrect username or password', 'Invalid Token'),
+    # A token with a line end would make a header line of its own: it is
+    # refused before anything is sent.
+    ('password change required\n', 'Incorrect username or password',
+     'Failed to connect to server: A request header name or value holds a CR, LF or NUL '
+     'character.'),
 ]
 
 
