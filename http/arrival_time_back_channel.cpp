@@ -7,6 +7,35 @@
 #include "base/time/clocks.h"
 #include "http/socket_operations.h"
 
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Whether a header line of the block is the field named
+// "x-voq-sendbackchannel" (byte for byte) with the value 1; blanks around
+// the value are no part of it, and a continuation line after it would be.
+bool AsksForBackChannel(std::string_view lines) {
+  static constexpr std::string_view kName = "x-voq-sendbackchannel:";
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view line = lines.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.starts_with(kName)) continue;
+    const bool continued = start < lines.size() && (lines[start] == ' ' || lines[start] == '\t');
+    if (!continued && TrimBlanks(line.substr(kName.size())) == "1") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ArrivalTimeBackChannel::Start() {
   asked_ = false;
   sendBuffer_ = FillableBuffer(storage_, storage_ + sizeof storage_);
@@ -19,9 +48,7 @@ void ArrivalTimeBackChannel::Start() {
 }
 
 void ArrivalTimeBackChannel::ReadServerRequest(const UTextRange<UTF8>& headerLines) {
-  static constexpr std::string_view kRequest = "x-voq-sendbackchannel: 1";
-  const std::string_view lines(headerLines.begin(), headerLines.Length());
-  asked_ = lines.size() >= kRequest.size() && lines.find(kRequest) != std::string_view::npos;
+  asked_ = AsksForBackChannel(std::string_view(headerLines.begin(), headerLines.Length()));
 }
 
 void ArrivalTimeBackChannel::PieceArrived(std::size_t length, int socket) {

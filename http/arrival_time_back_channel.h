@@ -2,9 +2,10 @@
 // connection, when each piece of the response body arrived, so that a server
 // doing dynamic download throttling can adapt its rate. It runs only when
 // the request asked for dynamic throttling and the server's answer carries
-// the header line "x-voq-sendbackchannel: 1" exactly; the bytes (0x00, then
-// per piece its count and its microseconds since the body start, each the
-// low 32 bits, big-endian) go on the socket below any TLS layer.
+// the header "x-voq-sendbackchannel" (in these letters) with the value 1;
+// the bytes (0x00, then per piece its count and its microseconds since the
+// body start, each the low 32 bits, big-endian) go on the socket below any
+// TLS layer.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,9 @@ class ArrivalTimeBackChannel {
   // The request body starts: the channel restarts, not yet asked for, with
   // the byte 0x00 waiting in the send buffer.
   void Start();
-  // The first piece of the body: the server asked for the channel when its
-  // header lines hold "x-voq-sendbackchannel: 1".
+  // The first piece of the body: the server asked for the channel when one
+  // of its header lines is the field "x-voq-sendbackchannel" with the value
+  // 1 (blanks around the value aside).
   void ReadServerRequest(const UTextRange<UTF8>& headerLines);
   // A piece of the body arrived: when the server asked, its record joins the
   // send buffer and the buffer goes out with one send on the socket (the

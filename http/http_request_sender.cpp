@@ -15,6 +15,7 @@
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"
 #include "http/proxy_authentication.h"
+#include "http/request_header_check.h"
 #include "http/tls_context_setup.h"
 #include "http/wait_for_transfer_activity.h"
 #include "base/registry/configuration_value.h"
@@ -35,9 +36,6 @@ std::string StdString(const UTextRange<UTF8>& text) { return std::string(text.be
 
 // The text in the ANSI code page, as libcurl takes option texts.
 std::string AnsiString(const UTextRange<UTF8>& text) { return UTF8ToAnsiStdString(text); }
-
-// Closes nothing: the sockets of the handle outlive its transfers.
-int KeepSocket(void*, curl_socket_t) { return 0; }
 
 // libcurl's CURLOPT_SSL_CTX_FUNCTION with the sender as data: SetUpTLSContext
 // with its settings; 0, or CURLE_FAILED_INIT when anything throws.
@@ -103,9 +101,17 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
 }
 
 HTTPRequestSender::~HTTPRequestSender() {
-  // The members release in reverse order: the header list, the membership
-  // (the easy handle leaves the multi handle), the multi handle, then the
-  // easy handle; failures are ignored.
+  // The easy handle leaves the multi handle, the multi handle and then the
+  // easy handle are cleaned up (failures ignored), while the sender is
+  // still whole for the close-socket callback they may call; then the
+  // socket kept from the last connection is closed.
+  try {
+    membership_.Remove();
+  } catch (...) {
+  }
+  multi_ = curl::MultiHandle();
+  easy_ = curl::EasyHandle();
+  keptSocket_ = SocketHandle();
 }
 
 void HTTPRequestSender::MarkActivity() {
@@ -152,14 +158,17 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   readTarget_ = nullptr;
   bodySize_ = 0;
   errorBuffer_[0] = '\0';
+  refusedHeader_ = false;
 
   if (s.m_keepConnection) {
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &KeepSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HTTPRequestSender::CloseSocketCallback);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   }
 
   curl_easy_setopt(easy, CURLOPT_URL, StdString(url).c_str());
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+  // A HEAD before left libcurl asking for no body.
+  curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
   curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
   method_ = method;
   switch (method) {
@@ -225,6 +234,12 @@ void HTTPRequestSender::EndHeader() {
   MarkActivity();
   if (openValue_ != nullptr) openValue_->End();
   openValue_ = nullptr;
+  try {
+    CheckRequestHeader(headerName_, headerValue_);
+  } catch (const InvalidRequestHeader&) {
+    refusedHeader_ = true;  // the request is not sent, with or without it
+    throw;
+  }
   const UTextRange<UTF8> name{std::string_view(headerName_)};
   if (Ascii::EqualIgnoringCase(name, "Accept-Encoding")) {
     // libcurl writes this header itself and decodes the body to match.
@@ -242,6 +257,7 @@ DataReceiver& HTTPRequestSender::BeginBody(std::uint64_t size) {
 DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
                                                const UTextRange<UTF8>& contentType) {
   MarkActivity();
+  if (refusedHeader_) throw InvalidRequestHeader();
   const HTTPRequestSettings& s = *settings_;
   CURL* easy = easy_.Get();
   bodySize_ = size;
@@ -499,6 +515,8 @@ int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, 
     }
     sender.RewindUpload();
     sender.connectionSocket_ = socket;
+    // The new connection replaces the one kept open.
+    sender.keptSocket_ = SocketHandle();
     auto& opened = sender.openedSockets_;
     opened.erase(std::remove(opened.begin(), opened.end(), socket), opened.end());
     if (opened.size() == kRememberedSockets) opened.erase(opened.begin());
@@ -507,4 +525,16 @@ int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, 
   } catch (...) {
     return CURL_SOCKOPT_ERROR;
   }
+}
+
+int HTTPRequestSender::CloseSocketCallback(void* object, curl_socket_t socket) {
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  // libcurl is done with the connection: it stays open, replacing one kept
+  // before, until the next connection or the sender's end. Its TLS state
+  // went with libcurl's side of it.
+  sender.tlsConnection_ = nullptr;
+  if (sender.keptSocket_.Get() != static_cast<win32::SOCKET>(socket)) {
+    sender.keptSocket_ = SocketHandle(static_cast<win32::SOCKET>(socket));
+  }
+  return 0;
 }

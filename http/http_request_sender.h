@@ -34,6 +34,7 @@
 #include "http/http_request_receiver.h"
 #include "http/http_request_settings.h"
 #include "http/http_response_reader.h"
+#include "http/socket_handle.h"
 
 class HTTPRequestSender : public HTTPRequestReceiver,
                           public HTTPResponseReader,
@@ -86,6 +87,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   static std::size_t ReadCallback(char* data, std::size_t size, std::size_t count, void* sender);
   static int SeekCallback(void* sender, curl_off_t offset, int origin);
   static int SocketOptionCallback(void* sender, curl_socket_t socket, curlsocktype purpose);
+  // With m_keepConnection: keeps the socket libcurl closes open (see
+  // keptSocket_).
+  static int CloseSocketCallback(void* sender, curl_socket_t socket);
 
   // The interruptor's Check, then the time of the last activity is now.
   void MarkActivity();
@@ -129,6 +133,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   curl::HeaderList headerList_;
   HTTPMethod method_ = HTTPMethod::GET;
   bool needsContentType_ = true;
+  bool refusedHeader_ = false;  // a header of this request was refused: it is not sent
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;
   std::uint8_t* copyPosition_;
@@ -153,6 +158,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   static constexpr std::size_t kRememberedSockets = 8;
   std::vector<curl_socket_t> openedSockets_;
   SSL* tlsConnection_ = nullptr;
+  // With m_keepConnection, the last connection's socket, which libcurl let
+  // go of: open until the next connection replaces it or the sender ends.
+  SocketHandle keptSocket_;
   ArrivalTimeBackChannel backChannel_;
   std::int64_t lastActivity_;
 };

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -73,6 +74,43 @@ void StampModificationTime(int fd, ReplacedFileStamp& stamp) {
   stamp.modifiedNanoseconds = times[1].tv_nsec;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Locks a new temporary file for as long as its writer lives, which tells
+// RemoveStaleTemporaryFiles to leave it alone. True when the name still
+// names the locked file; false when a removal took it between its creation
+// and the lock (the lock was free then), and it must be made anew.
+bool LockAsLive(int fd, const std::string& name) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return true;  // no locks on this file system: nothing removes it either
+  }
+  struct stat opened;
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+         SameFile(opened, named);
+}
+
+// Makes, opens and locks a fresh temporary file after the pattern; the
+// descriptor, or -1 with the errno.
+int MakeLiveTemporary(const std::string& pattern, std::string& temporary, int& error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+      return -1;
+    }
+    temporary.assign(name.data());
+    if (LockAsLive(fd, temporary)) return fd;
+    ::close(fd);
+  }
+  error = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
@@ -97,26 +135,26 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
     }
   }
 
+  RemoveStaleTemporaryFiles(target);
   const std::string pattern = TemporaryTemplate(target);
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, pattern.c_str());
-  const std::string temporary(name.data());
+  std::string temporary;
+  int error = 0;
+  const int fd = MakeLiveTemporary(pattern, temporary, error);
+  if (fd < 0) return FailErrno(error, ErrnoContext::CreateFile, pattern.c_str());
   std::size_t written = 0;
-  int error = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+  error = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
   if (error == 0) error = WriteFully(fd, data, size, written);
   if (error == 0 && stamp != nullptr) StampModificationTime(fd, *stamp);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) {
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   }
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
-  }
+  if (error != 0) ::unlink(temporary.c_str());
+  // Closed only now: the lock marks the temporary file as live until its
+  // name is gone. The data reached the disk with the fsync.
+  ::close(fd);
+  if (error != 0) return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
   const int directory =
       ::open(ParentOfSystemPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
@@ -142,7 +180,21 @@ void RemoveStaleTemporaryFiles(const std::string& target) {
     }
   }
   ::closedir(listing);
-  for (const std::string& file : stale) ::unlink((directory + file).c_str());
+  for (const std::string& file : stale) {
+    // Only a file no live writer holds locked: its writer died before the
+    // rename. The name must still be the file that was locked.
+    const std::string path = directory + file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        SameFile(opened, named)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 BOOL ReplaceWholeFileW(LPCWSTR path, const void* data, std::size_t size) noexcept {

@@ -15,9 +15,10 @@ namespace win32 {
 // flushes it to the disk, renames it over the target (creating the target
 // when it is missing) and flushes the directory. The result is always a
 // private file, whatever mode the old one had. The temporary file is hidden
-// beside the target and named after it (see RemoveStaleTemporaryFiles). On
-// failure FALSE, the
-// temporary file removed and the target untouched, with the last error:
+// beside the target and named after it, and locked while its writer lives;
+// those that writers killed before the rename left behind are removed first
+// (RemoveStaleTemporaryFiles). On failure FALSE, the temporary file removed
+// and the target untouched, with the last error:
 // - ERROR_ACCESS_DENIED (5): the target is a symbolic link (never followed or
 //   replaced), a directory, another kind of special file, or read-only; or
 //   the directory refuses new files;
@@ -51,11 +52,10 @@ struct ReplacedFileStamp {
 BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
                                   unsigned mode = 0600, ReplacedFileStamp* stamp = nullptr);
 
-// For the layer's own use, by a writer that holds the target's own lock, so
-// that no other replacement of the target is under way: removes the
-// temporary files that replacements of the target left behind when their
-// process died before the rename. Other files are left alone; failures are
-// ignored.
+// Removes the temporary files that replacements of the target left behind
+// when their process died before the rename: those that no live writer
+// holds locked, so that a concurrent replacement is never disturbed. Other
+// files are left alone; failures are ignored.
 void RemoveStaleTemporaryFiles(const std::string& target);
 
 }  // namespace win32

@@ -56,6 +56,7 @@ extern "C" void OnControlSignal(int signal) {
 struct ControlHandlers {
   std::mutex mutex;
   std::vector<PHANDLER_ROUTINE> handlers;
+  std::vector<void (*)()> exitHooks;
   bool installed = false;
   int readEnd = -1;
 };
@@ -79,15 +80,18 @@ DWORD ControlTypeOf(int signal) {
 void RunHandlers(int signal) {
   const DWORD type = ControlTypeOf(signal);
   std::vector<PHANDLER_ROUTINE> handlers;
+  std::vector<void (*)()> exitHooks;
   {
     std::lock_guard<std::mutex> lock(Handlers().mutex);
     handlers = Handlers().handlers;
+    exitHooks = Handlers().exitHooks;
   }
   bool handled = false;
   for (auto it = handlers.rbegin(); it != handlers.rend() && !handled; ++it) {
     handled = (*it)(type) != FALSE;
   }
   if (handled && type == CTRL_C_EVENT) return;
+  for (const auto hook : exitHooks) hook();
   // What Windows' default handler does, ending the process, done the way
   // this signal ends it, so that the parent sees the signal.
   struct sigaction action = {};
@@ -165,6 +169,19 @@ int InstallSignalHandling(ControlHandlers& state) {
   return 0;
 }
 
+// Catches the signals once; FALSE with the last error when that fails.
+// Called under the handlers' lock.
+BOOL EnsureInstalled(ControlHandlers& state) {
+  if (state.installed) return TRUE;
+  const int error = InstallSignalHandling(state);
+  if (error != 0) {
+    SetLastErrorFromErrno(error);
+    return FALSE;
+  }
+  state.installed = true;
+  return TRUE;
+}
+
 }  // namespace
 
 UINT GetConsoleCP() noexcept { return inputCodePage.load(); }
@@ -193,15 +210,21 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) noexcept {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    if (!state.installed) {
-      const int error = InstallSignalHandling(state);
-      if (error != 0) {
-        SetLastErrorFromErrno(error);
-        return FALSE;
-      }
-      state.installed = true;
-    }
+    if (!EnsureInstalled(state)) return FALSE;
     state.handlers.push_back(handler);
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL AddControlExitHook(void (*hook)()) noexcept {
+  ControlHandlers& state = Handlers();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  try {
+    if (!EnsureInstalled(state)) return FALSE;
+    state.exitHooks.push_back(hook);
     return TRUE;
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -36,6 +36,13 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 // with ignored (as the shell does for background jobs) stays ignored.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) noexcept;
 
+// For the layer's own use, not a Win32 function: the hook runs, on the
+// handlers' thread, when a control event is about to end the process (after
+// the handlers, none of which took it), before the process ends. It must
+// not wait for the program's other threads. Catches the signals as adding
+// a handler does; FALSE with the last error when that fails.
+BOOL AddControlExitHook(void (*hook)()) noexcept;
+
 struct COORD {
   SHORT X;
   SHORT Y;

@@ -302,14 +302,14 @@ DWORD TakeForUpdate(const std::string& path, RegistryRoot root, HiveLock& lock,
 // Writes the hive file, under its lock, and keeps the hive as the file's. A
 // new machine hive is readable by every local user, a new user hive by its
 // user only; an existing file keeps its mode. Temporary files of writers
-// that died mid-write are removed first. On failure the entry is not kept:
-// its hive holds changes that its file does not.
+// that died mid-write are removed first (by ReplaceWholeFileAtSystemPath).
+// On failure the entry is not kept: its hive holds changes that its file
+// does not.
 DWORD WriteHive(const std::string& path, RegistryRoot root, CachedHive entry) {
   struct stat info;
   const unsigned mode = ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777
                         : root == RegistryRoot::LocalMachine ? 0644u
                                                              : 0600u;
-  RemoveStaleTemporaryFiles(path);
   std::string text = FormatRegistryHive(*entry.hive, RegistryRootName(root));
   ReplacedFileStamp stamp;
   if (!ReplaceWholeFileAtSystemPath(path, text.data(), text.size(), mode, &stamp)) {

@@ -1,10 +1,14 @@
 #include "win32/replacing_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <mutex>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -12,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win32/console.h"
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
 #include "win32/system_path.h"
@@ -97,6 +102,51 @@ std::string TemporaryName(const std::string& target) {
   return (directory == "/" ? std::string("/") : directory + "/") + "." + stem + "." + suffix;
 }
 
+// The temporary files of the open writers, which a control event that ends
+// the process (Ctrl+C, SIGTERM, SIGHUP) removes, as a failure would.
+struct LiveTemporaries {
+  std::mutex mutex;
+  std::vector<std::string> names;
+  bool hooked = false;
+  bool ending = false;  // the process is being ended: nothing new may stay
+};
+
+LiveTemporaries& Live() {
+  static LiveTemporaries* live = new LiveTemporaries();  // used by the exit hook
+  return *live;
+}
+
+void RemoveLiveTemporaries() {
+  LiveTemporaries& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.ending = true;
+  for (const std::string& name : live.names) ::unlink(name.c_str());
+}
+
+// Registers a temporary file that was just made; one made while the
+// process is being ended is removed at once. Without memory to note it, the
+// file is only removed by the writer itself.
+void TrackTemporary(const std::string& name) noexcept {
+  LiveTemporaries& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  if (live.ending) {
+    ::unlink(name.c_str());
+    return;
+  }
+  if (!live.hooked) live.hooked = AddControlExitHook(RemoveLiveTemporaries) != FALSE;
+  try {
+    live.names.push_back(name);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ForgetTemporary(const std::string& name) {
+  LiveTemporaries& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  const auto found = std::find(live.names.begin(), live.names.end(), name);
+  if (found != live.names.end()) live.names.erase(found);
+}
+
 }  // namespace
 
 ReplacingFileWriter::~ReplacingFileWriter() { Abandon(); }
@@ -171,6 +221,7 @@ BOOL ReplacingFileWriter::OpenThroughDanglingLink(const std::string& link) {
   int error = ::fstat(made.Get(), &info) != 0 ? errno : DescriptorPath(made.Get(), target);
   if (error != 0) return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
   created_ = target;  // removed again unless the new contents replace it
+  TrackTemporary(created_);
   return StartReplacing(std::move(target), true, info.st_mode);
 }
 
@@ -192,6 +243,7 @@ BOOL ReplacingFileWriter::StartReplacing(std::string target, bool exists, unsign
       Abandon();
       return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
     }
+    TrackTemporary(temporary);
     fd_ = fd;
     inPlace_ = false;
     target_ = std::move(target);
@@ -224,7 +276,9 @@ BOOL ReplacingFileWriter::Commit() noexcept {
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
     if (error == 0) {
+      ForgetTemporary(temporary_);
       temporary_.clear();
+      ForgetTemporary(created_);
       created_.clear();
     }
   }
@@ -238,9 +292,15 @@ BOOL ReplacingFileWriter::Commit() noexcept {
 void ReplacingFileWriter::Abandon() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    ForgetTemporary(temporary_);
+  }
   temporary_.clear();
-  if (!created_.empty()) ::unlink(created_.c_str());
+  if (!created_.empty()) {
+    ::unlink(created_.c_str());
+    ForgetTemporary(created_);
+  }
   created_.clear();
 }
 

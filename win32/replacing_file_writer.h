@@ -1,7 +1,9 @@
 // Writing a file that belongs to the user rather than to the program (an
 // output file the user named, a module's configuration file): the new
 // contents go to a temporary file beside the target and replace it in one
-// rename on Commit, so that a failure part-way leaves the old file whole.
+// rename on Commit, so that a failure part-way leaves the old file whole;
+// a control event that ends the process (Ctrl+C, SIGTERM, SIGHUP) removes
+// the temporary file as a failure does.
 // Unlike ReplaceWholeFileW (atomic_file.h), which is for the program's own
 // private files, this writer follows a symbolic link to the file it names
 // (the kernel follows it, so that its guards against links planted in

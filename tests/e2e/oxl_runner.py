@@ -63,11 +63,18 @@ class World:
         hive.parent.mkdir(parents=True, exist_ok=True)
         hive.write_text(text, encoding='utf-8')
 
-    def run(self, *arguments, stdin=b'', env=None, stderr=subprocess.PIPE, program=None):
-        """Runs oxl (or another build of it) with pipes; arguments may be bytes."""
+    def run(self, *arguments, stdin=b'', env=None, stderr=subprocess.PIPE, program=None,
+            closed=()):
+        """Runs oxl (or another build of it) with pipes; arguments may be bytes. The
+        standard descriptors in closed start closed, as after the shell's <&- or >&-."""
+        def close_descriptors():
+            for fd in closed:
+                os.close(fd)
+
         process = subprocess.run([program or OXL, *arguments], input=stdin, stdout=subprocess.PIPE,
                                  stderr=stderr, env={**self.env, **(env or {})},
-                                 timeout=TIMEOUT * 2)
+                                 timeout=TIMEOUT * 2,
+                                 preexec_fn=close_descriptors if closed else None)
         return Result(process.returncode, process.stdout, process.stderr)
 
     def terminal(self, *arguments, env=None):

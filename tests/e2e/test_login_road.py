@@ -2,19 +2,22 @@
 against the project's test server, what each stream shows, the exit codes,
 the files left behind and what reached the server."""
 import base64
+import fcntl
 import json
 import os
 import pathlib
+import signal
 import socket
 import stat
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer, b64, header  # noqa: E402
-from oxl_runner import TIMEOUT, World  # noqa: E402
+from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
 
 LOGGED_IN = b'Successfully logged in to server!\n'
 UNEXPECTED = b'An unexpected error occurred : '
@@ -48,7 +51,11 @@ REFUSALS = [
      'to fix this issue.', None),
     ('invalid client certificate', 'Incorrect username or password', 'Invalid Token'),
     ('not a refusal text', 'Incorrect username or password', 'Invalid Token'),
-    ('password change required\n', 'Incorrect username or password', 'Invalid Token'),
+    # A token with a line end would make a header line of its own: it is
+    # refused before anything is sent.
+    ('password change required\n', 'Incorrect username or password',
+     'Failed to connect to server: A request header name or value holds a CR, LF or NUL '
+     'character.'),
 ]
 
 
@@ -117,6 +124,34 @@ class LoginTest(LoginRoadTest):
         token = base64.b64decode(header(request, 'SessionToken')[0]).decode()
         self.assertRegex(token, r'^session-\d+$')
         self.assertEqual(header(request, 'DatabaseVersion'), ['Tessary 11.113'])
+
+    def test_parallel_logins_and_what_killed_ones_left(self):
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        # A login killed before its rename left its hidden copy of the cache;
+        # a login that is writing holds its copy locked (here the test does).
+        stale = self.data() / '.cli.config.a1B2c3'
+        live = self.data() / '.cli.config.Live99'
+        for copy in (stale, live):
+            copy.write_text('{"host":"x"}')
+        with open(live) as holder:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            results = [None] * 6
+
+            def login(index):
+                results[index] = self.password_login()
+
+            logins = [threading.Thread(target=login, args=(i,)) for i in range(len(results))]
+            for thread in logins:
+                thread.start()
+            for thread in logins:
+                thread.join()
+            for result in results:
+                self.assertRun(result, 0, LOGGED_IN)
+            self.assertEqual(sorted(p.name for p in self.data().iterdir() if p.name.startswith('.')),
+                             [live.name])
+        cache = json.loads(self.cache().read_text())
+        self.assertEqual((cache['host'], cache['user']), (self.server.url(), 'alice'))
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
 
     def test_token_login_takes_the_user_of_the_answer(self):
         self.assertRun(self.login('--token=good-token'), 0, LOGGED_IN)
@@ -357,6 +392,15 @@ class RequestTest(LoginRoadTest):
                 entry = self.server.log()[-1]
                 self.assertEqual((entry['path'], entry['raw_query']), (path, query))
 
+    def test_closed_standard_streams_are_not_taken_for_other_files(self):
+        # With no standard input and output the body goes nowhere; with no
+        # standard error the message does.
+        result = self.world.run('GET', 'computers', closed=(0, 1))
+        self.assertEqual((result.code, result.err), (0, b''))
+        self.assertEqual(self.server.log()[-1]['path'], '/api/computers')
+        result = self.world.run('GET', 'answer/500', closed=(2,))
+        self.assertEqual((result.code, result.out), (1, b''))
+
     def test_environment_overrides_the_cached_server_and_user(self):
         other = self.start_server()
         self.write_cache('session-1', host='https://127.0.0.1:1')
@@ -419,6 +463,40 @@ class OutputFileTest(LoginRoadTest):
         self.assertIn(result.code, (7, 255), result.err)
         self.assertEqual(target.read_bytes(), b'precious')
         self.assertEqual(self.leftovers(), ['keep.txt'])
+
+    def test_a_signal_during_the_download_removes_the_temporary_file(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+        size = 1 << 20  # the server sends this much, then nothing more
+
+        def default_signals():
+            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(number, signal.SIG_DFL)
+
+        def copy_size():
+            copies = [p for p in self.directory.iterdir() if p.name.startswith('.keep.txt.')]
+            return copies[0].stat().st_size if copies else -1
+
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                process = subprocess.Popen(
+                    [OXL, 'GET', 'stall', '--size', str(size), '--outFile', str(target)],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    env=self.world.env, preexec_fn=default_signals)
+                try:
+                    deadline = time.monotonic() + 60
+                    while copy_size() < size and process.poll() is None:
+                        self.assertLess(time.monotonic(), deadline, 'no download under way')
+                        time.sleep(0.05)
+                    process.send_signal(number)
+                    process.wait(timeout=60)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual(process.returncode, -number)
+                self.assertEqual(target.read_bytes(), b'precious')
+                self.assertEqual(self.leftovers(), ['keep.txt'])
 
     def test_a_symbolic_link_keeps_pointing_at_its_target(self):
         target = self.directory / 'target.txt'

@@ -88,6 +88,11 @@ class OxlTest(unittest.TestCase):
             os.close(write_end)
         self.assertEqual(result.code, 255)
 
+    def test_a_closed_standard_input_reads_as_the_end_of_input(self):
+        at_end = self.world.run('login')
+        closed = self.world.run('login', closed=(0,))
+        self.assertRun(closed, at_end.code, at_end.out, at_end.err)
+
     def test_the_data_directory(self):
         default = self.world.default_data_directory()
         self.world.run('GET', 'computers')

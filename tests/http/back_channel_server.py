@@ -8,6 +8,8 @@ each GET on a kept-alive connection with a 600-byte body sent in pieces of
   /on      x-voq-sendbackchannel: 1
   /upper   X-VOQ-SendBackChannel: 1
   /two     x-voq-sendbackchannel: 2
+  /ten     x-voq-sendbackchannel: 10
+  /inside  x-note: x-voq-sendbackchannel: 1
   /off     none
 
 With /on it waits, before each further piece, for the client's report of the
@@ -27,7 +29,8 @@ import threading
 
 PIECES = (100, 200, 300)
 HEADERS = {"/on": "x-voq-sendbackchannel: 1\r\n", "/upper": "X-VOQ-SendBackChannel: 1\r\n",
-           "/two": "x-voq-sendbackchannel: 2\r\n", "/off": ""}
+           "/two": "x-voq-sendbackchannel: 2\r\n", "/ten": "x-voq-sendbackchannel: 10\r\n",
+           "/inside": "x-note: x-voq-sendbackchannel: 1\r\n", "/off": ""}
 connections = itertools.count(1)
 output = threading.Lock()
 

@@ -92,7 +92,8 @@ TEST_F(BackChannelTest, ReportsEachPieceOnTheTransfersOwnConnection) {
 
 TEST_F(BackChannelTest, SendsNothingUnlessTheHeaderMatchesExactly) {
   HTTPRequestSender sender(*settings_);
-  for (const char* path : {"/off", "/upper", "/two"}) {
+  // Another value, or the text inside another header, is not the header.
+  for (const char* path : {"/off", "/upper", "/two", "/ten", "/inside"}) {
     EXPECT_EQ(Get(sender, path).bytes, std::vector<std::uint8_t>()) << path;
   }
   // A sender whose request did not ask for dynamic throttling never reports.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "base/pipeline/data_pumps.h"
 #include "base/pipeline/data_reader.h"
 #include "http/curl_error.h"
+#include "http/request_header_check.h"
 #include "http/send_headers.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
@@ -21,6 +24,11 @@
 namespace {
 
 UTextRange<UTF8> Text(const std::string& text) { return UTextRange<UTF8>(std::string_view(text)); }
+
+long OpenDescriptorCount() {
+  return static_cast<long>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                         std::filesystem::directory_iterator()));
+}
 
 class SenderTest : public TestServerSuite<> {
  protected:
@@ -226,14 +234,71 @@ TEST_F(SenderTest, HeaderValuesPushedInPiecesArriveAsOneHeader) {
   }
   value.End();
   sender.EndHeader();
-  // Line ends inside a value become folded continuation lines.
-  SendHeader(sender, "X-Folded", "first\nsecond\r\nthird");
   SendHeaders(sender, HTTPHeaderMap());  // an empty map sends nothing
   sender.BeginBody(0);
   EXPECT_EQ(sender.StatusCode(), 200u);
   const LoggedRequest request = Logged("/echo").at(0);
   EXPECT_EQ(request.Header("X-Pieces"), std::vector<std::string>{"one-two"});
-  EXPECT_EQ(request.Header("X-Folded"), std::vector<std::string>{"first\r\n\tsecond\r\n\tthird"});
+}
+
+TEST_F(SenderTest, HeadersHoldingLineBreaksOrNulAreRefusedAndNothingIsSent) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> refused[] = {
+      {"X-A\r\nInjected", "v"},  // would start a header line of its own
+      {"X-A\n", "v"},
+      {"X-A\0B"s, "v"},
+      {"X-A", "first\nsecond"},  // a line break inside a value
+      {"X-A", "v\r"},
+      {"X-A", "cut\0here"s},  // would be cut at the NUL
+  };
+  HTTPRequestSender sender(*settings_);
+  for (const auto& [name, value] : refused) {
+    SetUp();
+    sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/echo")));
+    EXPECT_THROW(SendHeader(sender, Text(name), Text(value)), InvalidRequestHeader)
+        << testing::PrintToString(name + ": " + value);
+    // Going on regardless sends nothing either.
+    EXPECT_THROW(sender.BeginBody(0), InvalidRequestHeader);
+    EXPECT_TRUE(Logged("/echo").empty());
+  }
+  // The next request on the sender goes out as usual.
+  SetUp();
+  const Exchanged answer = Exchange(sender, HTTPMethod::GET, server_->Url("/echo"), {{"X-A", "v"}});
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_EQ(Logged("/echo").at(0).Header("X-A"), std::vector<std::string>{"v"});
+}
+
+TEST_F(SenderTest, AHeadLeavesTheNextRequestOnTheSenderItsBody) {
+  HTTPRequestSender sender(*settings_);
+  const std::string url = server_->Url("/status?code=200&body=abc");
+  EXPECT_EQ(Exchange(sender, HTTPMethod::HEAD, url).body, "");
+  for (const HTTPMethod method : {HTTPMethod::DELETE, HTTPMethod::GET}) {
+    SetUp();
+    const Exchanged answer = Exchange(sender, method, url);
+    EXPECT_EQ(answer.status, 200u);
+    EXPECT_EQ(answer.body, "abc") << static_cast<int>(method);
+    ASSERT_EQ(Logged("/status").size(), 1u);
+    EXPECT_EQ(Logged("/status")[0].method, method == HTTPMethod::DELETE ? "DELETE" : "GET");
+  }
+}
+
+TEST_F(SenderTest, AKeptConnectionIsClosedWhenTheNextReplacesItAndAtTheEnd) {
+  // Each answer closes its connection, so that every request makes a new one.
+  TestServer closing(true, R"({"GET /close": {"status": 200, "body": "bye",
+                                              "headers": [["Connection", "close"]]}})");
+  settings_->m_keepConnection = true;
+  const long before = OpenDescriptorCount();
+  {
+    HTTPRequestSender sender(*settings_);
+    ASSERT_EQ(Exchange(sender, HTTPMethod::GET, closing.Url("/close")).body, "bye");
+    // The handles' own descriptors and the one connection kept.
+    const long afterFirst = OpenDescriptorCount();
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_EQ(Exchange(sender, HTTPMethod::GET, closing.Url("/close")).body, "bye") << i;
+    }
+    EXPECT_EQ(OpenDescriptorCount(), afterFirst);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST_F(SenderTest, ReadingTheStatusBeforeTheBodyStartsFails) {

@@ -32,6 +32,8 @@ without one the answer is 401 with an error document. Then:
   /api/redirect           302 to /api/target
   /api/large?size=N       N bytes of the test pattern
   /api/drop?size=N        announces N+4096 bytes, sends N, then closes
+  /api/stall?size=N       announces N+4096 bytes, sends N, then is silent until
+                          the client goes
   /api/<anything else>    200, "resource <path>"
 """
 import base64
@@ -160,5 +162,10 @@ def resource(request, pattern):
         size = request.int_param("size", 0)
         request.send_partial(size, size + 4096)
         request.handler.close_connection = True
+        return None
+    if path == "/api/stall":
+        size = request.int_param("size", 0)
+        request.send_partial(size, size + 4096)
+        request.stall(600)
         return None
     return request.answer(200, "resource %s" % path)

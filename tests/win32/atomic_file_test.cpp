@@ -1,7 +1,12 @@
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,4 +114,48 @@ TEST_F(AtomicFile, FailuresKeepTheOldFile) {
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   CloseHandle(reader);
   EXPECT_TRUE(Replace("state", "new"));
+}
+
+TEST_F(AtomicFile, AWriteRemovesTheTemporaryFilesNoLiveWriterHolds) {
+  // Writers killed before the rename left their copies; a live writer holds
+  // its copy locked (here the test holds it); other names are no copies.
+  const char* stale[] = {".state.a1B2c3", ".state.ZZZZZZ"};
+  const char* kept[] = {".state.Live99", ".state.short", ".state.a1B2c3d", ".other.a1B2c3",
+                        "state.a1B2c3"};
+  for (const char* name : stale) WriteText(dir.Path(name), "stale");
+  for (const char* name : kept) WriteText(dir.Path(name), "keep");
+  const int live = ::open(dir.Path(".state.Live99").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  EXPECT_TRUE(Replace("state", "new"));
+  EXPECT_EQ(ReadText(dir.Path("state")), "new");
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(dir.Path(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path(name))) << name;
+
+  // Once its writer is gone, the next write removes it too.
+  ::close(live);
+  EXPECT_TRUE(Replace("state", "newer"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path(".state.Live99")));
+}
+
+TEST_F(AtomicFile, ConcurrentWritersNeverRemoveEachOthersCopies) {
+  // Each write removes what it takes for leftovers; one that took a live
+  // writer's copy would make that writer's rename fail.
+  constexpr int kWriters = 4;
+  constexpr int kWrites = 50;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string text = "writer " + std::to_string(w);
+      for (int i = 0; i < kWrites; ++i) {
+        if (!Replace("state", text)) ++failures;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(ReadText(dir.Path("state")).rfind("writer ", 0), 0u);
+  EXPECT_EQ(EntryCount(), 1);
 }
