@@ -22,14 +22,15 @@ struct StoreContextFree {
 
 }  // namespace
 
-bool IsCertificateTrustedForHost(X509* certificate, const UTextRange<UTF8>& host) {
+bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
+                                 const UTextRange<UTF8>& host) {
   if (certificate == nullptr || host.IsEmpty()) return false;
   OpenSSL::X509StorePtr store(X509_STORE_new());
   if (!store) throw NewX509_STORE_Failed();
   if (X509_STORE_set_default_paths(store.Get()) != 1) return false;
   std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
   if (!context) throw X509_STORE_CTX_new_Failed();
-  if (X509_STORE_CTX_init(context.get(), store.Get(), certificate, nullptr) != 1) return false;
+  if (X509_STORE_CTX_init(context.get(), store.Get(), certificate, presented) != 1) return false;
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
   if (!OpenSSL::SetExpectedHost(parameters, host)) return false;

@@ -216,7 +216,10 @@ bool VerifyServerCertificate(X509_STORE_CTX* storeContext, ServerDataSource& dat
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
   if (AcceptedCertificateMatches(leaf, dataSource)) return true;
   if (StoredMastheadVouches(leaf, dataSource)) return true;
-  if (Windows::IsCertificateTrustedForHost(leaf, dataSource.ServerHost().Text())) return true;
+  if (Windows::IsCertificateTrustedForHost(leaf, X509_STORE_CTX_get0_untrusted(storeContext),
+                                           dataSource.ServerHost().Text())) {
+    return true;
+  }
   if (ExtraTrustedCertificateAccepts(leaf, dataSource)) return true;
   return CustomCertificatesAccept(storeContext, dataSource);
 }

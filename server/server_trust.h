@@ -24,7 +24,8 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 //     with its signature verified (an action-site masthead), and the leaf
 //     must chain to the root, registrar and site certificate of its accepted
 //     signatures, unrevoked; a masthead or chain that fails raises;
-//  3. the system trusts the leaf for the server's host;
+//  3. the system trusts the leaf for the server's host, with the chain the
+//     server sent as intermediates;
 //  4. not for a server signing certificate: the parameters' extra trusted
 //     certificate, alone in a store, verifies the leaf;
 //  5. the certificates of the trust directory's CustomSSLCertificates (the

@@ -199,6 +199,32 @@ class CustomCertificatesTest(ServerTrustTest):
         self.assertEqual(self.login(server).code, 4)
 
 
+class SystemStoreTest(ServerTrustTest):
+    """The system's CA store (SSL_CERT_FILE) holds the root of the server's
+    chain; the server sends its leaf and, usually, the intermediate."""
+
+    def setUp(self):
+        super().setUp()
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+
+    def serve_chain(self, name, key):
+        server = TestServer(cert=CERT_DIR / (name + '.pem'), key=CERT_DIR / (key + '.key'))
+        self.addCleanup(server.close)
+        return server
+
+    def test_the_intermediate_the_server_sends(self):
+        for name, key, host, code in [
+                ('chain-sent', 'chain', '127.0.0.1', 0),
+                ('chain-sent', 'chain', 'localhost', 0),
+                ('chain-leaf', 'chain', '127.0.0.1', 4),  # no path to the root
+                ('chain-other-host', 'chain-other-host', '127.0.0.1', 4)]:
+            result = self.world.run('login', '-q', '--server=' + self.serve_chain(name, key).url(host),
+                                    '--user=alice', '--password=secret')
+            self.assertEqual((result.code, result.err), (code, b'' if code == 0 else NOT_TRUSTED),
+                             (name, host))
+        self.assertFalse((self.data() / '127.0.0.1' / 'CustomSSLCertificate.crt').exists())
+
+
 class ConsoleTrustTest(ServerTrustTest):
     def console_directory(self, host='127.0.0.1'):
         return self.world.home / 'data' / 'Quillon' / 'Tessary Console' / host
