@@ -140,7 +140,7 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 
 // Test 5: the certificates of the server's CustomSSLCertificates directory
 // and the parameters' custom trust certificate, with the chain the server
-// sent and the revocation lists. Any failure only means no; a missing
+// sent, each certificate within its validity, and the revocation lists. Any failure only means no; a missing
 // directory is made for the operator to fill.
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext, ServerDataSource& dataSource) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
@@ -158,8 +158,11 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext, ServerDataSource& da
     }
     X509* custom = dataSource.Parameters().m_customTrustCertificate;
     if (custom != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store.Get(), custom);
+    // OpenSSL's own checks, validity included for every certificate of the
+    // chain and the anchor: the expiry a masthead's signers are allowed has
+    // no place for a TLS server, whose old key would then be trusted for
+    // ever.
     X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
-    X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
     context.Verify();
     CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
     accepted = ChainFitsHost(context.Get(), leaf, dataSource);

@@ -191,6 +191,18 @@ class CustomCertificatesTest(ServerTrustTest):
         self.assertEqual(self.login(self.serve('pinned')).code, 0)
         self.assertEqual(self.login(self.serve('new-key')).code, 4)
 
+    def test_certificates_outside_their_validity(self):
+        """Every certificate of the chain must be valid now, the trusted CA
+        included; the operator's stored certificate is still compared by key
+        alone."""
+        self.trust('ca', 'expired-ca')
+        for name in ('expired', 'not-yet-valid', 'under-expired-ca', 'under-expired-intermediate'):
+            result = self.login(self.serve(name))
+            self.assertEqual((result.code, result.err), (4, NOT_TRUSTED), name)
+        self.assertEqual(self.login(self.serve('host')).code, 0)
+        self.stored_certificate().write_bytes((TRUST_CERTS / 'expired.pem').read_bytes())
+        self.assertEqual(self.login(self.serve('expired')).code, 0)
+
     def test_an_empty_folder_refuses_and_a_missing_one_is_made(self):
         self.trust_directory().mkdir(parents=True)
         server = self.serve('host')
