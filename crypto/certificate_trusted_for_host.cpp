@@ -6,9 +6,8 @@
 
 #include <memory>
 
-#include <openssl/err.h>
-
 #include "crypto/certificate_host_name.h"
+#include "crypto/openssl_error_queue.h"
 #include "crypto/openssl_errors.h"
 #include "crypto/openssl_holders.h"
 
@@ -25,6 +24,8 @@ struct StoreContextFree {
 bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
                                  const UTextRange<UTF8>& host) {
   if (certificate == nullptr || host.IsEmpty()) return false;
+  // The answer is the result; what a failed verification queues is dropped.
+  const OpenSSL::ErrorQueueScope scope;
   OpenSSL::X509StorePtr store(X509_STORE_new());
   if (!store) throw NewX509_STORE_Failed();
   if (X509_STORE_set_default_paths(store.Get()) != 1) return false;
@@ -34,9 +35,7 @@ bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
   if (!OpenSSL::SetExpectedHost(parameters, host)) return false;
-  const bool trusted = X509_verify_cert(context.get()) == 1;
-  ERR_clear_error();
-  return trusted;
+  return X509_verify_cert(context.get()) == 1;
 }
 
 }  // namespace Windows

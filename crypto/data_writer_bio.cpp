@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "crypto/bio.h"
+#include "crypto/openssl_error_queue.h"
 #include "crypto/openssl_errors.h"
 
 namespace OpenSSL {
 namespace {
 
 int DataWriterBIOWrite(BIO* bio, const char* data, int length) {
+  const ErrorQueueScope scope;
   try {
     auto* writer = static_cast<DataWriter*>(BIO_get_data(bio));
     const auto* begin = reinterpret_cast<const std::uint8_t*>(data);

@@ -3,11 +3,13 @@
 #include <openssl/x509v3.h>
 
 #include "crypto/name_comparison.h"
+#include "crypto/openssl_error_queue.h"
 #include "crypto/x509_certificate.h"
 
 namespace SiteCertificate {
 
 int CheckIssuedWithEquivalentNames(X509_STORE_CTX* context, X509* certificate, X509* issuer) {
+  const OpenSSL::ErrorQueueScope scope;
   try {
     const X509_NAME* subject = X509_get_subject_name(issuer);
     const X509_NAME* issuerName = X509_get_issuer_name(certificate);

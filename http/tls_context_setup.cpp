@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "crypto/openssl_error_queue.h"
 #include "crypto/x509_certificate.h"
 #include "crypto/x509_store.h"
 #include "http/certificate_verify_callbacks.h"
@@ -54,6 +55,7 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
 }
 
 CURLcode TLSContextCallback(CURL*, void* sslContext, void* sender) {
+  const OpenSSL::ErrorQueueScope scope;
   try {
     SetUpTLSContext(static_cast<SSL_CTX*>(sslContext),
                     static_cast<HTTPRequestSender*>(sender)->Settings());

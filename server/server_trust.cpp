@@ -21,6 +21,7 @@
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_reader.h"
 #include "crypto/masthead_verify_callback.h"
+#include "crypto/openssl_error.h"
 #include "crypto/site_certificate_fields.h"
 #include "crypto/site_chain_levels.h"
 #include "crypto/x509_certificate.h"
@@ -124,15 +125,21 @@ bool ExtraTrustedCertificateAccepts(X509* leaf, ServerDataSource& dataSource) {
 }
 
 // Adds the first certificate of every file of the directory (not of its
-// subdirectories), in the order of the scan.
+// subdirectories), in the order of the scan. A file that yields no PEM
+// certificate (a README, an empty file, a DER one, one that cannot be read)
+// is skipped: the folder's other certificates still count.
 void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) {
   FileLoop loop(directory, UTextRange<UTF8>(""), false);
   while (loop.IsInitialized() && loop.HasMore()) {
     const FileItem& item = loop.Current();
     if (!item.IsDirectory()) {
       OpenSSL::X509Ptr certificate;
-      OpenSSL::ReadPEMCertificateFile(certificate, item.Location());
-      OpenSSL::AddToX509StoreUnlessPresent(store, certificate.Get());
+      try {
+        OpenSSL::ReadPEMCertificateFile(certificate, item.Location());
+      } catch (const OpenSSLError&) {
+        certificate.Reset();
+      }
+      if (certificate) OpenSSL::AddToX509StoreUnlessPresent(store, certificate.Get());
     }
     loop.Next();
   }

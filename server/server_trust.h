@@ -29,10 +29,10 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 //  4. not for a server signing certificate: the parameters' extra trusted
 //     certificate, alone in a store, verifies the leaf;
 //  5. the certificates of the trust directory's CustomSSLCertificates (the
-//     first of each file) and the parameters' custom trust certificate
-//     verify the leaf with the chain the server sent, every certificate of
-//     it within its validity, and no revocation list revokes the chain; the
-//     directory is made when missing.
+//     first of each file; a file without one is skipped) and the
+//     parameters' custom trust certificate verify the leaf with the chain
+//     the server sent, every certificate of it within its validity, and no
+//     revocation list revokes the chain; the directory is made when missing.
 // Tests 4 and 5 accept a chain only when the leaf names the server's host,
 // as test 3 requires, unless the chain's anchor is the leaf itself (a pinned
 // self-signed certificate); a failure in them only means no.

@@ -7,6 +7,7 @@ import pathlib
 import re
 import resource
 import signal
+import ssl
 import stat
 import subprocess
 import shutil
@@ -202,6 +203,25 @@ class CustomCertificatesTest(ServerTrustTest):
         self.assertEqual(self.login(self.serve('host')).code, 0)
         self.stored_certificate().write_bytes((TRUST_CERTS / 'expired.pem').read_bytes())
         self.assertEqual(self.login(self.serve('expired')).code, 0)
+
+    def test_files_that_are_no_certificate_are_skipped(self):
+        """A README, an empty file or a DER certificate in the folder: the
+        refused certificate still gets the trust question (libcurl's 60, not
+        a connect error), and a good CA beside them still counts."""
+        self.custom_directory().mkdir(parents=True)
+        (self.custom_directory() / 'README').write_bytes(b'Put the CA certificates here.\n')
+        (self.custom_directory() / 'empty.pem').write_bytes(b'')
+        (self.custom_directory() / 'ca.cer').write_bytes(
+            ssl.PEM_cert_to_DER_cert((TRUST_CERTS / 'ca.pem').read_text()))
+        server = self.serve('host')
+        result = self.login(server)
+        self.assertEqual((result.code, result.err), (4, NOT_TRUSTED))
+        asked = self.dialogue(server, b'n')
+        error = re.search(rb'\n   "(.*)"\n', asked.err).group(1)
+        self.assertTrue(error.startswith(b'SSL Error (60): '), error)
+        self.assertEqual(asked.code, 4)
+        self.trust('ca')
+        self.assertEqual(self.login(server).code, 0)
 
     def test_an_empty_folder_refuses_and_a_missing_one_is_made(self):
         self.trust_directory().mkdir(parents=True)
