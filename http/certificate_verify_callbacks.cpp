@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include <openssl/err.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 #include "base/errors/current_exception_text.h"
 #include "base/errors/exception_pl.h"
 #include "crypto/x509/x509_store.h"
+#include "crypto/openssl/openssl_error_queue.h"
 #include "http/http_request_settings.h"
 #include "http/ocsp_cache.h"
 #include "http/ocsp_status_check.h"
@@ -27,15 +27,11 @@ int Accept(X509_STORE_CTX* storeContext) {
   return 1;
 }
 
-// The settings' callback decides.
+// The settings' callback decides; a failure inside it rejects.
 int Forward(X509_STORE_CTX* storeContext, const HTTPRequestSettings& settings) {
   try {
     if (settings.m_verifyCallback(storeContext, settings.m_verifyContext)) return Accept(storeContext);
   } catch (...) {
-    // A failure of OpenSSL inside the check (an unreadable stored
-    // certificate) leaves its codes queued; libcurl would report those as a
-    // connect error (35) instead of the rejected peer (60).
-    ERR_clear_error();
   }
   return Reject(storeContext);
 }
@@ -124,11 +120,16 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
 
 }  // namespace
 
+// Both callbacks leave OpenSSL's error queue as they found it: what the
+// checks queue would otherwise be reported by libcurl in place of the
+// rejected certificate (a connect error, 35, instead of 60).
 int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings) {
+  const OpenSSL::ErrorQueueScope scope;
   return Forward(storeContext, *static_cast<const HTTPRequestSettings*>(settings));
 }
 
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
+  const OpenSSL::ErrorQueueScope scope;
   const HTTPRequestSettings& s = *static_cast<const HTTPRequestSettings*>(argument);
   const std::string server(s.m_serverName.begin(), s.m_serverName.end());
   // The cache holds the status of the certificate the server presents now,
@@ -147,9 +148,6 @@ int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
       status = OCSPCache::kUnknown;
     } else {
       status = CheckChain(storeContext, leaf, s, server);
-      // The check's failures reach only the log; left on OpenSSL's queue they
-      // would hide the verification failure from libcurl (code 60).
-      ERR_clear_error();
     }
     if (!key.empty()) cache.Store(key, status);
   }

@@ -10,6 +10,7 @@
 #include "base/log/requirement_failure.h"
 #include "win32/sockets.h"
 #include "base/errors/utf_conversions.h"
+#include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/setup/crypto_setup.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
@@ -40,6 +41,7 @@ std::string AnsiString(const UTextRange<UTF8>& text) { return UTF8ToAnsiStdStrin
 // libcurl's CURLOPT_SSL_CTX_FUNCTION with the sender as data: SetUpTLSContext
 // with its settings; 0, or CURLE_FAILED_INIT when anything throws.
 CURLcode TLSContextCallback(CURL*, void* sslContext, void* sender) {
+  const OpenSSL::ErrorQueueScope scope;
   try {
     SetUpTLSContext(static_cast<SSL_CTX*>(sslContext),
                     static_cast<HTTPRequestSender*>(sender)->Settings());

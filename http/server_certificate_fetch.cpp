@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -11,6 +10,7 @@
 #include "crypto/setup/crypto_setup.h"
 #include "crypto/setup/ssl_connection.h"
 #include "crypto/x509/x509_certificate.h"
+#include "crypto/openssl/openssl_error_queue.h"
 #include "http/connect_tcp.h"
 #include "http/socket_errors.h"
 
@@ -59,14 +59,18 @@ class FetchedCertificateTarget {
 // Drives the handshake on the non-blocking socket until it ends (the
 // verification callback refuses the server's certificate, the server fails
 // it or closes) or the deadline passes. Its outcome lies in the captured
-// text alone, so the errors it leaves in OpenSSL's queue are dropped.
+// text alone, so what each step queues in OpenSSL's error queue is dropped
+// (SSL_get_error reads the queue, which must hold only this step's codes).
 void RunHandshake(SSL* connection, win32::SOCKET socket, std::chrono::microseconds limit) {
   const Clock::time_point deadline = Clock::now() + limit;
   for (;;) {
-    ERR_clear_error();
-    const int result = SSL_connect(connection);
-    if (result == 1) break;
-    const int reason = SSL_get_error(connection, result);
+    int reason = SSL_ERROR_NONE;
+    {
+      const OpenSSL::ErrorQueueScope scope;
+      const int result = SSL_connect(connection);
+      if (result == 1) break;
+      reason = SSL_get_error(connection, result);
+    }
     if (reason != SSL_ERROR_WANT_READ && reason != SSL_ERROR_WANT_WRITE) break;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -74,7 +78,6 @@ void RunHandshake(SSL* connection, win32::SOCKET socket, std::chrono::microsecon
                                            static_cast<win32::DWORD>(left));
     if (ready != 1) break;
   }
-  ERR_clear_error();
 }
 
 }  // namespace
@@ -85,6 +88,7 @@ ThreadLocalPtr<std::string, DoNotDispose>& FetchedCertificatePEM() {
 }
 
 int CaptureLeafCertificate(int /*ok*/, X509_STORE_CTX* context) {
+  const OpenSSL::ErrorQueueScope scope;
   if (context == nullptr) return 0;
   X509* certificate = X509_STORE_CTX_get0_cert(context);
   if (certificate == nullptr) return 0;
@@ -110,8 +114,9 @@ std::string HandshakeForCertificate(const std::string& host, int port,
   SSL_set_verify(connection.Get(), SSL_VERIFY_PEER, &CaptureLeafCertificate);
   const std::string serverName = ServerNameIndication(host);
   // A name OpenSSL refuses (longer than 255 bytes) is not sent.
-  if (!serverName.empty() && SSL_set_tlsext_host_name(connection.Get(), serverName.c_str()) != 1) {
-    ERR_clear_error();
+  if (!serverName.empty()) {
+    const OpenSSL::ErrorQueueScope scope;
+    SSL_set_tlsext_host_name(connection.Get(), serverName.c_str());
   }
   OpenSSL::SetSSLSocket(connection.Get(), socket.Get());
   CheckSocketResult(win32::SetSocketNonBlocking(socket.Get(), true));

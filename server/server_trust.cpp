@@ -28,6 +28,7 @@
 #include "crypto/x509/x509_store.h"
 #include "crypto/verify/x509_store_context.h"
 #include "url/url_info.h"
+#include "crypto/openssl/openssl_error.h"
 
 namespace {
 
@@ -125,15 +126,21 @@ bool ExtraTrustedCertificateAccepts(X509* leaf, const ServerConnectionParameters
 }
 
 // Adds the first certificate of every file of the directory (not of its
-// subdirectories), in the order of the scan.
+// subdirectories), in the order of the scan. A file that yields no PEM
+// certificate (a README, an empty file, a DER one, one that cannot be read)
+// is skipped: the folder's other certificates still count.
 void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) {
   FileLoop loop(directory, UTextRange<UTF8>(""), false);
   while (loop.IsInitialized() && loop.HasMore()) {
     const FileItem& item = loop.Current();
     if (!item.IsDirectory()) {
       OpenSSL::X509Ptr certificate;
-      OpenSSL::ReadPEMCertificateFile(certificate, item.Location());
-      OpenSSL::AddToX509StoreUnlessPresent(store, certificate.Get());
+      try {
+        OpenSSL::ReadPEMCertificateFile(certificate, item.Location());
+      } catch (const OpenSSLError&) {
+        certificate.Reset();
+      }
+      if (certificate) OpenSSL::AddToX509StoreUnlessPresent(store, certificate.Get());
     }
     loop.Next();
   }
@@ -141,7 +148,7 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 
 // Test 5: the certificates of the server's CustomSSLCertificates directory
 // and the parameters' custom trust certificate, with the chain the server
-// sent and the revocation lists. Any failure only means no; a missing
+// sent, each certificate within its validity, and the revocation lists. Any failure only means no; a missing
 // directory is made for the operator to fill.
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
                               const ServerConnectionParameters& parameters) {
@@ -160,8 +167,11 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
     }
     X509* custom = parameters.m_customTrustCertificate;
     if (custom != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store.Get(), custom);
+    // OpenSSL's own checks, validity included for every certificate of the
+    // chain and the anchor: the expiry a masthead's signers are allowed has
+    // no place for a TLS server, whose old key would then be trusted for
+    // ever.
     X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
-    X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
     context.Verify();
     CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
     accepted = ChainFitsHost(context.Get(), leaf, parameters);
@@ -225,7 +235,10 @@ bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
   if (AcceptedCertificateMatches(leaf, parameters)) return true;
   if (StoredMastheadVouches(leaf, parameters)) return true;
-  if (Windows::IsCertificateTrustedForHost(leaf, ServerHostOf(parameters).Text())) return true;
+  if (Windows::IsCertificateTrustedForHost(leaf, X509_STORE_CTX_get0_untrusted(storeContext),
+                                           ServerHostOf(parameters).Text())) {
+    return true;
+  }
   if (ExtraTrustedCertificateAccepts(leaf, parameters)) return true;
   return CustomCertificatesAccept(storeContext, parameters);
 }

@@ -38,13 +38,15 @@ FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters
 //     with its signature verified (an action-site masthead), and the leaf
 //     must chain to the root, registrar and site certificate of its accepted
 //     signatures, unrevoked; a masthead or chain that fails raises;
-//  3. the system trusts the leaf for the server's host;
+//  3. the system trusts the leaf for the server's host, with the chain the
+//     server sent as intermediates;
 //  4. not for a server signing certificate: the parameters' extra trusted
 //     certificate, alone in a store, verifies the leaf;
 //  5. the certificates of the trust directory's CustomSSLCertificates (the
-//     first of each file) and the parameters' custom trust certificate
-//     verify the leaf with the chain the server sent, and no revocation list
-//     revokes the chain; the directory is made when missing.
+//     first of each file; a file without one is skipped) and the
+//     parameters' custom trust certificate verify the leaf with the chain
+//     the server sent, every certificate of it within its validity, and no
+//     revocation list revokes the chain; the directory is made when missing.
 // Tests 4 and 5 accept a chain only when the leaf names the server's host,
 // as test 3 requires, unless the chain's anchor is the leaf itself (a pinned
 // self-signed certificate); a failure in them only means no.

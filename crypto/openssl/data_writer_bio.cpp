@@ -4,11 +4,13 @@
 
 #include "crypto/openssl/bio.h"
 #include "crypto/openssl/openssl_errors.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace OpenSSL {
 namespace {
 
 int DataWriterBIOWrite(BIO* bio, const char* data, int length) {
+  const ErrorQueueScope scope;
   try {
     auto* writer = static_cast<DataWriter*>(BIO_get_data(bio));
     const auto* begin = reinterpret_cast<const std::uint8_t*>(data);

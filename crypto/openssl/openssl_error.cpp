@@ -17,10 +17,11 @@ std::string ReasonText(unsigned long code) {
 
 }  // namespace OpenSSL
 
-OpenSSLError::OpenSSLError() noexcept = default;
+OpenSSLError::OpenSSLError() noexcept : codes_(OpenSSL::TakeQueuedErrors()) {}
 
 OpenSSLError::OpenSSLError(const OpenSSLError& other)
     : DebuggableException(other),
+      codes_(other.codes_),
       narrow_(other.narrow_ ? std::make_unique<std::string>(*other.narrow_) : nullptr),
       message_(other.message_) {}
 
@@ -29,6 +30,7 @@ OpenSSLError& OpenSSLError::operator=(const OpenSSLError& other) {
   auto narrow = other.narrow_ ? std::make_unique<std::string>(*other.narrow_) : nullptr;
   CopiedUString<UTF8> message(other.message_);
   DebuggableException::operator=(other);
+  codes_ = other.codes_;
   narrow_ = std::move(narrow);
   message_ = std::move(message);
   return *this;
@@ -40,12 +42,11 @@ const char* OpenSSLError::what() const noexcept {
   try {
     if (!narrow_) narrow_ = std::make_unique<std::string>();
     if (narrow_->empty()) {
-      unsigned long code = ERR_get_error();
-      if (code == 0) {
+      if (codes_.count == 0) {
         *narrow_ = TypeName();
       } else {
-        std::string text = OpenSSL::ReasonText(code);
-        while ((code = ERR_get_error()) != 0) text += "; " + OpenSSL::ReasonText(code);
+        std::string text = OpenSSL::ReasonText(codes_.codes[0]);
+        for (std::size_t i = 1; i < codes_.count; ++i) text += "; " + OpenSSL::ReasonText(codes_.codes[i]);
         text += " (";
         text += TypeName();
         text += ")";

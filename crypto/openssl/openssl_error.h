@@ -1,11 +1,13 @@
 // OpenSSLError: the base of the exceptions that the OpenSSL wrappers throw.
 //
-// A wrapper throws a default-constructed instance the moment its call fails;
-// nothing is read from OpenSSL then. The text is made when first asked for,
-// from the calling thread's OpenSSL error queue, which that empties: the
-// reason texts of the queued codes joined by "; ", then " (", the type name
-// and ")"; with nothing queued, the type name alone. `what` keeps the text;
-// a copy carries a text already made.
+// A wrapper throws a default-constructed instance the moment its call fails.
+// Making it takes every code off the calling thread's OpenSSL error queue
+// (crypto/openssl_error_queue.h), so that the failure's codes travel with the
+// exception, caught or not, and nothing is left for a later, unrelated
+// failure to report. The text is made from those codes when first asked
+// for: their reason texts joined by "; ", then " (", the type name and ")";
+// with no code, the type name alone. `what` keeps the text; copies carry the
+// codes and any text already made.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "base/strings/copied_ustring.h"
 #include "base/strings/debuggable_exception.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 class OpenSSLError : public DebuggableException {
  public:
@@ -29,6 +32,7 @@ class OpenSSLError : public DebuggableException {
   OXL_EXCEPTION_TYPE_NAME("OpenSSLError")
 
  private:
+  OpenSSL::QueuedErrors codes_;
   mutable std::unique_ptr<std::string> narrow_;
   mutable CopiedUString<UTF8> message_;
 };

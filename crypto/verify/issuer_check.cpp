@@ -4,10 +4,12 @@
 
 #include "crypto/x509/name_comparison.h"
 #include "crypto/x509/x509_certificate.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace SiteCertificate {
 
 int CheckIssuedWithEquivalentNames(X509_STORE_CTX* context, X509* certificate, X509* issuer) {
+  const OpenSSL::ErrorQueueScope scope;
   try {
     const X509_NAME* subject = X509_get_subject_name(issuer);
     const X509_NAME* issuerName = X509_get_issuer_name(certificate);

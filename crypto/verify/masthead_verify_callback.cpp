@@ -1,8 +1,10 @@
 #include "crypto/verify/masthead_verify_callback.h"
 
 #include "crypto/x509/private_extensions.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 int MastheadVerifyCallback(int ok, X509_STORE_CTX* context) {
+  const OpenSSL::ErrorQueueScope scope;
   if (ok != 0) return 1;
   const int error = X509_STORE_CTX_get_error(context);
   if (error == X509_V_ERR_CERT_NOT_YET_VALID) return 1;

@@ -3,6 +3,7 @@
 #include "crypto/verify/issuer_check.h"
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/verify/x509_verify_errors.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 X509StoreContext::X509StoreContext(X509_STORE* store, X509* certificate,
                                    STACK_OF(X509) * untrusted)
@@ -17,7 +18,10 @@ X509StoreContext::X509StoreContext(X509_STORE* store, X509* certificate,
 
 X509StoreContext::~X509StoreContext() { X509_STORE_CTX_free(context_); }
 
+// A failure is reported by its verification error; what OpenSSL queued on
+// the way (a failed signature check) is dropped.
 void X509StoreContext::Verify() {
+  const OpenSSL::ErrorQueueScope scope;
   if (X509_verify_cert(context_) > 0) return;
   ThrowX509VerifyError(X509_STORE_CTX_get_error(context_));
 }

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include <openssl/err.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
 #include "crypto/openssl/bio.h"
 #include "crypto/x509/built_in_certificate_data.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace OpenSSL {
 namespace {
@@ -20,10 +20,10 @@ std::vector<X509Ptr> DecodeBuiltInCertificates() {
     BIOPtr bio;
     const auto* begin = reinterpret_cast<const std::uint8_t*>(file.data());
     NewMemoryBIO(bio, begin, begin + file.size());
+    const ErrorQueueScope scope;  // the end of the text is reported as an error
     while (X509* certificate = PEM_read_bio_X509(bio.Get(), nullptr, nullptr, nullptr)) {
       certificates.emplace_back(certificate);
     }
-    ERR_clear_error();  // the end of the text is reported as an error
   }
   return certificates;
 }

@@ -11,6 +11,7 @@
 #include "crypto/x509/certificate_host_name.h"
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/openssl/openssl_holders.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace Windows {
 
@@ -22,20 +23,21 @@ struct StoreContextFree {
 
 }  // namespace
 
-bool IsCertificateTrustedForHost(X509* certificate, const UTextRange<UTF8>& host) {
+bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
+                                 const UTextRange<UTF8>& host) {
   if (certificate == nullptr || host.IsEmpty()) return false;
+  // The answer is the result; what a failed verification queues is dropped.
+  const OpenSSL::ErrorQueueScope scope;
   OpenSSL::X509StorePtr store(X509_STORE_new());
   if (!store) throw NewX509_STORE_Failed();
   if (X509_STORE_set_default_paths(store.Get()) != 1) return false;
   std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
   if (!context) throw X509_STORE_CTX_new_Failed();
-  if (X509_STORE_CTX_init(context.get(), store.Get(), certificate, nullptr) != 1) return false;
+  if (X509_STORE_CTX_init(context.get(), store.Get(), certificate, presented) != 1) return false;
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
   if (!OpenSSL::SetExpectedHost(parameters, host)) return false;
-  const bool trusted = X509_verify_cert(context.get()) == 1;
-  ERR_clear_error();
-  return trusted;
+  return X509_verify_cert(context.get()) == 1;
 }
 
 }  // namespace Windows

@@ -3,19 +3,23 @@
 // accepted.
 #pragma once
 
-#include <openssl/types.h>
+#include <openssl/x509.h>
 
 #include "base/strings/utext_range.h"
 
 namespace Windows {
 
-// The leaf alone is verified against the system's CA store (OpenSSL's
-// default verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR) for
-// the TLS server purpose, with the host checked as a DNS name or, when it
-// is an IP address (an IPv6 one in brackets or not), as an address. The
-// intermediate certificates the server sent are not used. True when it
-// verifies; every failure is false. Throws only when OpenSSL cannot make
-// the store or context (out of memory).
-bool IsCertificateTrustedForHost(X509* certificate, const UTextRange<UTF8>& host);
+// The leaf is verified against the system's CA store (OpenSSL's default
+// verify paths, which honour SSL_CERT_FILE and SSL_CERT_DIR) for the TLS
+// server purpose, with the host checked as a DNS name or, when it is an IP
+// address (an IPv6 one in brackets or not), as an address. The certificates
+// the server presented (null for none; the leaf may be among them) serve as
+// untrusted intermediates, as a browser's or curl's check uses them: a
+// server that sends its intermediate under a root of the store is trusted,
+// one that leaves it out is not. True when it verifies; every failure is
+// false. Throws only when OpenSSL cannot make the store or context (out of
+// memory).
+bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
+                                 const UTextRange<UTF8>& host);
 
 }  // namespace Windows

@@ -87,6 +87,7 @@ void RegisterPrivateExtensions() {
 // nothing when the extension occurs twice, and the first occurrence counts.
 std::int32_t ClientCertificateVersion(const X509* certificate) {
   if (certificate == nullptr) return 0;
+  const ErrorQueueScope scope;  // an extension that does not decode counts as none
   int position = -1;
   ASN1IntegerPtr value(static_cast<ASN1_INTEGER*>(
       X509_get_ext_d2i(certificate, ClientCertificateVersionNID(), nullptr, &position)));
@@ -101,6 +102,7 @@ std::int32_t ClientCertificateVersion(const X509* certificate) {
 
 X509StackPtr& CRLSupportingCertificates(X509StackPtr& out, const X509_CRL* list) {
   if (list == nullptr) throw GetCRLSupportingCertificatesFailed();
+  const ErrorQueueScope scope;
   int position = -1;
   out.Reset(static_cast<STACK_OF(X509)*>(
       X509_CRL_get_ext_d2i(list, CRLSupportingCertificatesNID(), nullptr, &position)));
@@ -116,6 +118,7 @@ CRLInfoLegacyPtr& FirstIndirectRevocationList(CRLInfoLegacyPtr& out, const X509_
 CRLInfoLegacyPtr& NextIndirectRevocationList(CRLInfoLegacyPtr& out, const X509_CRL* list,
                                              int& position) {
   if (list == nullptr) throw GetVOQIndirectRevocationFailed();
+  const ErrorQueueScope scope;
   out.Reset(static_cast<X509_CRL_INFO_LEGACY*>(
       X509_CRL_get_ext_d2i(list, IndirectRevocationListNID(), nullptr, &position)));
   return out;

@@ -10,6 +10,7 @@
 #include "crypto/openssl/bio.h"
 #include "crypto/openssl/crypto_setup_state.h"
 #include "crypto/openssl/openssl_errors.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace OpenSSL {
 
@@ -136,11 +137,13 @@ bool SamePublicKey(const X509* a, const X509* b) {
 }
 
 EVPKeyPtr& PublicKeyOf(EVPKeyPtr& out, X509* certificate) {
+  const ErrorQueueScope scope;  // a key that does not decode is none
   out.Reset(X509_get_pubkey(certificate));
   return out;
 }
 
 void CacheX509Extensions(X509* certificate) {
+  const ErrorQueueScope scope;  // extensions that do not decode mark the certificate
   if (certificate != nullptr) X509_check_purpose(certificate, -1, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "crypto/openssl/asn1_time.h"
 #include "crypto/openssl/openssl_errors.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace OpenSSL {
 
@@ -35,11 +36,15 @@ X509CRLPtr& DuplicateX509CRL(X509CRLPtr& out, const X509_CRL* list) {
   return out;
 }
 
+// A trial: the lists of a set are tried against several keys, and a
+// mismatch queues the signature check's failures, which are dropped.
 bool CRLSignatureVerifies(X509_CRL* list, EVP_PKEY* key) {
+  const ErrorQueueScope scope;
   return key != nullptr && list != nullptr && X509_CRL_verify(list, key) > 0;
 }
 
 AuthorityKeyIdPtr& CRLAuthorityKeyId(AuthorityKeyIdPtr& out, const X509_CRL* list) {
+  const ErrorQueueScope scope;  // an undecodable extension counts as none
   out.Reset(list == nullptr ? nullptr
                             : static_cast<AUTHORITY_KEYID*>(X509_CRL_get_ext_d2i(
                                   list, NID_authority_key_identifier, nullptr, nullptr)));

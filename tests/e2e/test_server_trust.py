@@ -7,6 +7,7 @@ import pathlib
 import re
 import resource
 import signal
+import ssl
 import stat
 import subprocess
 import shutil
@@ -207,12 +208,69 @@ class CustomCertificatesTest(ServerTrustTest):
         self.assertEqual(self.login(self.serve('pinned')).code, 0)
         self.assertEqual(self.login(self.serve('new-key')).code, 4)
 
+    def test_certificates_outside_their_validity(self):
+        """Every certificate of the chain must be valid now, the trusted CA
+        included; the operator's stored certificate is still compared by key
+        alone."""
+        self.trust('ca', 'expired-ca')
+        for name in ('expired', 'not-yet-valid', 'under-expired-ca', 'under-expired-intermediate'):
+            result = self.login(self.serve(name))
+            self.assertEqual((result.code, result.err), (4, NOT_TRUSTED), name)
+        self.assertEqual(self.login(self.serve('host')).code, 0)
+        self.stored_certificate().write_bytes((TRUST_CERTS / 'expired.pem').read_bytes())
+        self.assertEqual(self.login(self.serve('expired')).code, 0)
+
+    def test_files_that_are_no_certificate_are_skipped(self):
+        """A README, an empty file or a DER certificate in the folder: the
+        refused certificate still gets the trust question (libcurl's 60, not
+        a connect error), and a good CA beside them still counts."""
+        self.custom_directory().mkdir(parents=True)
+        (self.custom_directory() / 'README').write_bytes(b'Put the CA certificates here.\n')
+        (self.custom_directory() / 'empty.pem').write_bytes(b'')
+        (self.custom_directory() / 'ca.cer').write_bytes(
+            ssl.PEM_cert_to_DER_cert((TRUST_CERTS / 'ca.pem').read_text()))
+        server = self.serve('host')
+        result = self.login(server)
+        self.assertEqual((result.code, result.err), (4, NOT_TRUSTED))
+        asked = self.dialogue(server, b'n')
+        error = re.search(rb'\n   "(.*)"\n', asked.err).group(1)
+        self.assertTrue(error.startswith(b'SSL Error (60): '), error)
+        self.assertEqual(asked.code, 4)
+        self.trust('ca')
+        self.assertEqual(self.login(server).code, 0)
+
     def test_an_empty_folder_refuses_and_a_missing_one_is_made(self):
         self.trust_directory().mkdir(parents=True)
         server = self.serve('host')
         self.assertEqual(self.login(server).code, 4)
         self.assertEqual(list(self.custom_directory().iterdir()), [])
         self.assertEqual(self.login(server).code, 4)
+
+
+class SystemStoreTest(ServerTrustTest):
+    """The system's CA store (SSL_CERT_FILE) holds the root of the server's
+    chain; the server sends its leaf and, usually, the intermediate."""
+
+    def setUp(self):
+        super().setUp()
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+
+    def serve_chain(self, name, key):
+        server = TestServer(cert=CERT_DIR / (name + '.pem'), key=CERT_DIR / (key + '.key'))
+        self.addCleanup(server.close)
+        return server
+
+    def test_the_intermediate_the_server_sends(self):
+        for name, key, host, code in [
+                ('chain-sent', 'chain', '127.0.0.1', 0),
+                ('chain-sent', 'chain', 'localhost', 0),
+                ('chain-leaf', 'chain', '127.0.0.1', 4),  # no path to the root
+                ('chain-other-host', 'chain-other-host', '127.0.0.1', 4)]:
+            result = self.world.run('login', '-q', '--server=' + self.serve_chain(name, key).url(host),
+                                    '--user=alice', '--password=secret')
+            self.assertEqual((result.code, result.err), (code, b'' if code == 0 else NOT_TRUSTED),
+                             (name, host))
+        self.assertFalse((self.data() / '127.0.0.1' / 'CustomSSLCertificate.crt').exists())
 
 
 class ConsoleTrustTest(ServerTrustTest):

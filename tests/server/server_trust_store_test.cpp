@@ -258,15 +258,16 @@ TEST_F(VerifyCallbackTest, CustomCertificatesDirectory) {
   EXPECT_TRUE(EntryNames(CustomDirectory()).empty());
   EXPECT_FALSE(Accepts("host"));  // empty: refused without raising
 
-  // Subdirectories are passed over; a file that is no certificate spoils
-  // the whole test.
+  // Subdirectories are passed over, and so is a file that is no
+  // certificate: the certificates beside it still count.
   std::filesystem::create_directories(CustomDirectory() + "/nested");
   std::filesystem::copy_file(TrustCertificate("ca"), CustomDirectory() + "/nested/ca.pem");
+  WriteText(CustomDirectory() + "/aa-notes.txt", "not a certificate");
   EXPECT_FALSE(Accepts("host"));
   AddCustom("ca");
-  EXPECT_TRUE(Accepts("host"));
   WriteText(CustomDirectory() + "/zz-notes.txt", "not a certificate");
-  EXPECT_FALSE(Accepts("host"));
+  EXPECT_TRUE(Accepts("host"));
+  std::filesystem::remove(CustomDirectory() + "/aa-notes.txt");
   std::filesystem::remove(CustomDirectory() + "/zz-notes.txt");
 
   // Only the first certificate of a file counts.

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "base/errors/current_exception_text.h"
+#include "base/errors/exception_translators.h"
 #include "base/files/file_io_error.h"
+#include "crypto/verify/crl_set.h"
+#include "crypto/openssl/crypto_exception_translators.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/not_a_masthead.h"
 #include "crypto/mime/not_a_signed_message.h"
+#include "crypto/verify/signature_verification_errors.h"
+#include "crypto/x509/x509_stack.h"
 #include "tests/crypto/test_pki.h"
+#include "tests/crypto/test_signing.h"
 
 namespace {
 
@@ -162,6 +168,44 @@ TEST(MastheadReader, AFileThatIsMissingFailsWithAFileError) {
   EXPECT_THROW(ReadMastheadFromFile(masthead, FileLocation(UTextRange<UTF8>(std::string_view(path))),
                                     kActionSites),
                FileIOError);
+}
+
+// The failures a read meets on its way stay out of the text of the failure
+// it reports: a list the process-wide set keeps without an authority key
+// identifier is tried against the signer of every later list (here the list
+// that crl.tkzp carries), and the first of two signers fails before the
+// second.
+TEST(MastheadReader, AFailureTextHoldsOnlyItsOwnReasons) {
+  test_pki::SetUpWithoutFips();
+  RegisterCoreExceptionTranslators(CryptoStartUpExceptionTranslators());  // as the program does
+  const OpenSSL::X509Ptr issuer = test_pki::Certificate("registrar-repository.pem");
+  OpenSSL::X509CRLPtr list(X509_CRL_new());
+  X509_CRL_set_version(list.Get(), X509_CRL_VERSION_2);
+  X509_CRL_set_issuer_name(list.Get(), X509_get_subject_name(issuer.Get()));
+  ASN1_TIME* now = ASN1_TIME_set(nullptr, time(nullptr));
+  X509_CRL_set1_lastUpdate(list.Get(), now);
+  ASN1_TIME_free(now);
+  ASSERT_GT(X509_CRL_sign(list.Get(), test_signing::Key("registrar-repository").Get(), EVP_sha256()), 0);
+  OpenSSL::X509StackPtr signer;
+  OpenSSL::CreateX509Stack(signer);
+  OpenSSL::PushX509(signer, issuer.Get());
+  CRLSet::Instance().Add(list.Get(), signer.Get());
+
+  for (const char* name : {"crl.tkzp", "two-signatures.tkzp"}) {
+    std::string text = test_pki::ReadFile(test_pki::Path(std::string("mastheads/") + name));
+    const std::size_t at = text.find("Welcome to");
+    ASSERT_NE(at, std::string::npos) << name;
+    text[at + 8] = 'T';  // the signed text changed
+    Masthead masthead;
+    try {
+      ReadMastheadFromMemory(masthead, UTextRange<UTF8>(std::string_view(text)), kActionSites);
+      ADD_FAILURE() << "a tampered " << name << " was accepted";
+    } catch (const NoAuthorizedSignature&) {
+      EXPECT_EQ(Text(CurrentExceptionText()),
+                "class NoAuthorizedSignature (digest failure (class PKCS7SignatureVerifyFailed))")
+          << name;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "crypto/openssl/crypto_exception_translators.h"
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/openssl/openssl_holders.h"
+#include "crypto/openssl/openssl_error_queue.h"
 
 namespace {
 
@@ -28,45 +29,49 @@ TEST_F(OpenSSLErrorText, EmptyQueueGivesTheTypeName) {
   EXPECT_EQ(std::string(error.Message().begin(), error.Message().end()), "class NewBIOFailed");
 }
 
-TEST_F(OpenSSLErrorText, QueuedReasonsAreJoinedAndTheQueueEmptied) {
-  PEMReadX509Failed error;
+// The failure's codes are taken when the exception is made: caught without
+// a look at its text, it leaves nothing queued for a later failure.
+TEST_F(OpenSSLErrorText, QueuedReasonsAreTakenWhenMadeAndJoined) {
   ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
   ERR_raise(ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE);
-  EXPECT_EQ(TextOf(error), "no start line; cert already in hash table (class PEMReadX509Failed)");
+  PEMReadX509Failed error;
   EXPECT_EQ(ERR_peek_error(), 0UL);
+  ERR_raise(ERR_LIB_PEM, PEM_R_BAD_END_LINE);  // a later failure's
+  EXPECT_EQ(TextOf(error), "no start line; cert already in hash table (class PEMReadX509Failed)");
+  EXPECT_EQ(TextOf(NewBIOFailed()), "bad end line (class NewBIOFailed)");
 }
 
 TEST_F(OpenSSLErrorText, CodeWithoutReasonTextIsWrittenInDecimal) {
   const int library = ERR_get_next_error_library();
   ERR_raise(library, 77);
   const unsigned long code = ERR_peek_error();
-  NewBIOFailed error;
+  const NewBIOFailed error;
   EXPECT_EQ(TextOf(error), "Error reason string is null, code = " + std::to_string(code) +
                                ".\n (class NewBIOFailed)");
 }
 
 TEST_F(OpenSSLErrorText, TextIsMadeOnceAndKept) {
-  FlushBIOFailed error;
   ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
+  const FlushBIOFailed error;
   const char* first = error.what();
   ERR_raise(ERR_LIB_PEM, PEM_R_BAD_END_LINE);
   EXPECT_EQ(error.what(), first);
   EXPECT_EQ(TextOf(error), "no start line (class FlushBIOFailed)");
-  EXPECT_NE(ERR_peek_error(), 0UL) << "the second call must not touch the queue";
+  EXPECT_NE(ERR_peek_error(), 0UL) << "asking for the text must not touch the queue";
 }
 
-TEST_F(OpenSSLErrorText, CopiesCarryAMadeTextOrLeaveTheQueueToTheFirstAsker) {
+TEST_F(OpenSSLErrorText, CopiesCarryTheCodesAndAMadeText) {
   ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
   BIOWriteFailed made;
   made.what();
   const BIOWriteFailed copyOfMade(made);
   EXPECT_EQ(TextOf(copyOfMade), "no start line (class BIOWriteFailed)");
 
-  BIOWriteFailed unmade;
-  const BIOWriteFailed copyOfUnmade(unmade);
   ERR_raise(ERR_LIB_PEM, PEM_R_BAD_END_LINE);
+  const BIOWriteFailed unmade;
+  const BIOWriteFailed copyOfUnmade(unmade);
   EXPECT_EQ(TextOf(copyOfUnmade), "bad end line (class BIOWriteFailed)");
-  EXPECT_EQ(TextOf(unmade), "class BIOWriteFailed");
+  EXPECT_EQ(TextOf(unmade), "bad end line (class BIOWriteFailed)");
 }
 
 TEST_F(OpenSSLErrorText, BoxedSignatureFailureKeepsClassAndText) {
@@ -74,9 +79,7 @@ TEST_F(OpenSSLErrorText, BoxedSignatureFailureKeepsClassAndText) {
   std::unique_ptr<CaughtException> box;
   try {
     ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
-    PKCS7SignatureVerifyFailed failure;
-    failure.what();
-    throw failure;
+    throw PKCS7SignatureVerifyFailed();
   } catch (...) {
     box = CaptureCurrentException();
   }
@@ -86,6 +89,40 @@ TEST_F(OpenSSLErrorText, BoxedSignatureFailureKeepsClassAndText) {
   } catch (const PKCS7SignatureVerifyFailed& rethrown) {
     EXPECT_EQ(TextOf(rethrown), "no start line (class PKCS7SignatureVerifyFailed)");
   }
+}
+
+// A scope drops what OpenSSL queued inside it and keeps what was queued
+// before, nested or not; an exception made inside takes everything.
+TEST_F(OpenSSLErrorText, AScopeLeavesTheQueueAsItFoundIt) {
+  {
+    const OpenSSL::ErrorQueueScope scope;
+    ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0UL);
+
+  ERR_raise(ERR_LIB_PEM, PEM_R_BAD_END_LINE);
+  const unsigned long before = ERR_peek_last_error();
+  {
+    const OpenSSL::ErrorQueueScope outer;
+    ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
+    {
+      const OpenSSL::ErrorQueueScope inner;
+      ERR_raise(ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE);
+    }
+    EXPECT_EQ(ERR_GET_REASON(ERR_peek_last_error()), PEM_R_NO_START_LINE);
+  }
+  EXPECT_EQ(ERR_peek_last_error(), before);
+  EXPECT_EQ(ERR_get_error(), before);
+  EXPECT_EQ(ERR_peek_error(), 0UL);
+
+  ERR_raise(ERR_LIB_PEM, PEM_R_BAD_END_LINE);
+  {
+    const OpenSSL::ErrorQueueScope scope;
+    ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
+    EXPECT_EQ(TextOf(NewBIOFailed()), "bad end line; no start line (class NewBIOFailed)");
+    ERR_raise(ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0UL);
 }
 
 TEST(OpenSSLHolders, EmptyHoldersFreeNothingAndMovesHandOver) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/x509/x509_certificate.h"
+#include "crypto/x509/x509_stack.h"
 #include "tests/crypto/test_pki.h"
 #include "tests/win32/registry_test_support.h"
 #include "tests/win32/temp_directory.h"
@@ -24,6 +25,15 @@ class TrustedForHostTest : public testing::Test {
         "-addext keyUsage=critical,keyCertSign");
     Leaf("server", "DNS:srv.test,IP:127.0.0.1,IP:::1", "serverAuth");
     Leaf("client", "DNS:srv.test", "clientAuth");
+    // An intermediate under the root, and leaves it issued.
+    std::ofstream(directory_.Path("inter.ext"))
+        << "basicConstraints=critical,CA:TRUE,pathlen:0\nkeyUsage=critical,keyCertSign\n";
+    Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout inter.key "
+        "-out inter.csr -subj /CN=intermediate");
+    Run("openssl x509 -req -in inter.csr -CA ca.pem -CAkey ca.key -set_serial 8 -days 2 "
+        "-extfile inter.ext -out inter.pem");
+    Leaf("chained", "DNS:srv.test,IP:127.0.0.1", "serverAuth", "inter");
+    Leaf("chained-other", "DNS:other.test", "serverAuth", "inter");
     // Self-signed, with its own name; trusted once it is in the store.
     Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout self.key "
         "-out self.pem -days 2 -subj /CN=self.test -addext subjectAltName=DNS:self.test");
@@ -37,23 +47,36 @@ class TrustedForHostTest : public testing::Test {
     ASSERT_EQ(std::system(line.c_str()), 0) << command;
   }
 
-  void Leaf(const std::string& name, const std::string& names, const std::string& usage) {
+  void Leaf(const std::string& name, const std::string& names, const std::string& usage,
+            const std::string& issuer = "ca") {
     std::ofstream(directory_.Path(name + ".ext"))
         << "basicConstraints=CA:FALSE\nextendedKeyUsage=" << usage << "\nsubjectAltName=" << names
         << "\n";
     Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + name +
         ".key -out " + name + ".csr -subj /CN=" + name);
-    Run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -set_serial 7 -days 2 "
-        "-extfile " + name + ".ext -out " + name + ".pem");
+    Run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
+        ".key -set_serial 7 -days 2 -extfile " + name + ".ext -out " + name + ".pem");
   }
 
-  bool Trusted(const std::string& certificate, const char* host, const std::string& store) {
+  OpenSSL::X509Ptr Read(const std::string& file) {
+    OpenSSL::X509Ptr x509;
+    OpenSSL::ReadPEMCertificateFile(
+        x509, FileLocation(UTextRange<UTF8>(std::string_view(directory_.Path(file)))));
+    return x509;
+  }
+
+  // The certificate checked for the host against the store, with the
+  // presented chain: the files' certificates in order.
+  bool Trusted(const std::string& certificate, const char* host, const std::string& store,
+               std::initializer_list<const char*> presented = {}) {
     ScopedEnvironment file("SSL_CERT_FILE", directory_.Path(store).c_str());
     ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("no-such-dir").c_str());
-    OpenSSL::X509Ptr x509;
-    OpenSSL::ReadPEMCertificateFile(x509, FileLocation(UTextRange<UTF8>(
-                                              std::string_view(directory_.Path(certificate)))));
-    return Windows::IsCertificateTrustedForHost(x509.Get(), UTextRange<UTF8>(host));
+    OpenSSL::X509Ptr x509 = Read(certificate);
+    OpenSSL::X509StackPtr chain;
+    OpenSSL::CreateX509Stack(chain);
+    for (const char* name : presented) OpenSSL::PushX509(chain, Read(name).Get());
+    return Windows::IsCertificateTrustedForHost(x509.Get(), presented.size() ? chain.Get() : nullptr,
+                                                UTextRange<UTF8>(host));
   }
 
   TempDirectory directory_;
@@ -85,6 +108,20 @@ TEST_F(TrustedForHostTest, ChainPurposeAndName) {
     EXPECT_EQ(Trusted(c.certificate, c.host, c.store), c.trusted)
         << c.certificate << " for " << c.host << " with " << c.store;
   }
+}
+
+// The intermediates come from what the server presented, as a TLS handshake
+// hands them over: the leaf first, then its issuer.
+TEST_F(TrustedForHostTest, IntermediatesTheServerPresented) {
+  EXPECT_TRUE(Trusted("chained.pem", "srv.test", "ca.pem", {"chained.pem", "inter.pem"}));
+  EXPECT_TRUE(Trusted("chained.pem", "127.0.0.1", "ca.pem", {"inter.pem"}));
+  // Without the intermediate there is no chain to the root.
+  EXPECT_FALSE(Trusted("chained.pem", "srv.test", "ca.pem"));
+  EXPECT_FALSE(Trusted("chained.pem", "srv.test", "ca.pem", {"chained.pem"}));
+  // The chain builds, but the leaf names another host.
+  EXPECT_FALSE(Trusted("chained-other.pem", "srv.test", "ca.pem", {"chained-other.pem", "inter.pem"}));
+  // A presented intermediate is no trust anchor: only the store's roots are.
+  EXPECT_FALSE(Trusted("chained.pem", "srv.test", "self.pem", {"chained.pem", "inter.pem"}));
 }
 
 }  // namespace
