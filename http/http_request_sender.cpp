@@ -28,6 +28,8 @@ namespace {
 
 constexpr std::uint8_t kCRLF[] = {'\r', '\n'};
 constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+// The most body bytes kept for a reader that has not taken them yet.
+constexpr std::size_t kMaxUnreadBody = 1 << 20;
 
 std::size_t PostBufferSize() {
   return ConfigurationNumber(2, "HTTPRequestSender", "PostBuffer", "Bytes", 1048576).value;
@@ -150,7 +152,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   pendingUpload_ = ConstByteCursor();
   pendingStart_ = nullptr;
   copyPosition_ = pushedMark_ = postBuffer_.get();
-  headerComplete_ = finished_ = false;
+  headerComplete_ = finished_ = paused_ = false;
   needsContentType_ = true;
   statusLine_.Clear();
   headerLines_.Clear();
@@ -335,6 +337,13 @@ void HTTPRequestSender::WaitStep() {
 }
 
 void HTTPRequestSender::DriveOnce() {
+  if (paused_) {
+    // Delivery goes on only when progress is wanted; libcurl may hand over
+    // the bytes it held at once, from within the call.
+    paused_ = false;
+    const CURLcode code = curl_easy_pause(easy_.Get(), CURLPAUSE_CONT);
+    if (code != CURLE_OK) throw curl::Error(static_cast<int>(code), curl_easy_strerror(code));
+  }
   CheckIdle();
   WaitStep();
   if (curl::MultiPerform(multi_.Get()) == 0) Finish();
@@ -420,6 +429,13 @@ std::size_t HTTPRequestSender::WriteCallback(char* data, std::size_t size, std::
   const std::size_t length = size * count;
   try {
     sender.MarkActivity();
+    // A reader that falls behind pauses the delivery rather than letting
+    // the buffer grow: what a server sends, decoded, can be far larger than
+    // what crossed the network. The same bytes come again once it resumes.
+    if (sender.unread_.Remaining() >= kMaxUnreadBody) {
+      sender.paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     const bool dynamic = sender.settings_->m_downloadThrottle.m_dynamicEnabled;
     if (dynamic && !sender.headerComplete_) sender.backChannel_.ReadServerRequest(sender.headerLines_);
     sender.headerComplete_ = true;

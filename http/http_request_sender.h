@@ -143,6 +143,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   std::uint64_t bodySize_ = 0;
   bool headerComplete_ = false;
   bool finished_ = false;
+  bool paused_ = false;  // the body's delivery waits until the reader catches up
   bool performed_ = true;  // false from joining the multi handle to the first perform
   CopiedUString<UTF8> statusLine_;
   CopiedUString<UTF8> headerLines_;

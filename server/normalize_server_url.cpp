@@ -28,7 +28,9 @@ UserInfoInServerURL::UserInfoInServerURL()
 
 bool HasUserInformation(const UTextRange<UTF8>& server) {
   if (IsURL(server)) return URLInfo(server).HasUserInfo();
-  return std::find(server.begin(), server.end(), '@') != server.end();
+  const auto authorityEnd = std::find_if(
+      server.begin(), server.end(), [](char c) { return c == '/' || c == '?' || c == '#'; });
+  return std::find(server.begin(), authorityEnd, '@') != authorityEnd;
 }
 
 CopiedUString<UTF8> NormalizeServerURL(const UTextRange<UTF8>& server) {

@@ -16,8 +16,8 @@ class UserInfoInServerURL : public ExceptionPL {
 
 // True when the server text holds user information: a text beginning with
 // "http://" or "https://", in any ASCII case, with a '@' in its authority;
-// any other text with a '@' anywhere (taken as an authority, everything in
-// front of its first '@' is user information).
+// any other text with a '@' in front of its first '/', '?' or '#', where the
+// authority ends (URLBuilder::SetAuthority reads it so).
 bool HasUserInformation(const UTextRange<UTF8>& server);
 
 // A text beginning with "http://" or "https://", in any ASCII case, is

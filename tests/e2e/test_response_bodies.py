@@ -239,6 +239,13 @@ class WholeBodyCapTest(ResponseBodyTest):
             (gzip_bomb(500, 64 << 20), 2, LOGIN_TOO_LARGE),
             (answer(200, b'e' * (CAP + 1), [('SessionToken', 'c2Vzc2lvbi0y')]), 2, LOGIN_TOO_LARGE),
         ])
+    def test_a_compressed_answer_is_refused_in_bounded_memory(self):
+        # 256 MiB of zeros in a quarter of a megabyte: the client must refuse
+        # it without ever holding it, however fast the bytes arrive.
+        self.serve(lambda head: gzip_bomb(500, 256 << 20))
+        self.assertEqual(self.run_oxl('GET', 'x'), (255, b'', UNEXPECTED + TOO_LARGE))
+        peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+        self.assertLess(peak_mib, 160)
 
 if __name__ == '__main__':
     unittest.main()

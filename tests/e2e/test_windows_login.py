@@ -124,9 +124,18 @@ class WindowsLoginTest(unittest.TestCase):
 
     def test_a_principal_of_another_host_gets_no_ticket(self):
         # The login runs on its own copy of the credential cache, so that
-        # klist shows the tickets this login obtained.
+        # klist shows the tickets this login obtained. Other tests share the
+        # original, so the copy may hold their tickets already.
         cache = self.world.root / 'ccache'
         shutil.copyfile(KDC_DIR / 'ccache', cache)
+
+        def services():
+            listing = subprocess.run(['klist', '-c', 'FILE:' + str(cache)],
+                                     env=kerberos_environment(), stdout=subprocess.PIPE,
+                                     check=True).stdout
+            return sorted(line.split()[-1] for line in listing.splitlines() if b'@' in line
+                          and not line.startswith((b'Ticket cache', b'Default principal')))
+        before = services()
         cases = [
             # name, the principal the server names, as the message shows it
             ('a service of the realm on another host', 'cifs/fileserver', b'cifs/fileserver'),
@@ -148,11 +157,8 @@ class WindowsLoginTest(unittest.TestCase):
                                  shown + b'", which is not a service of the server "127.0.0.1".\n')
                 self.assertFalse(self.cache().exists())
                 self.assertEqual(len(server.log()), 1)
-        tickets = subprocess.run(['klist', '-c', 'FILE:' + str(cache)], env=kerberos_environment(),
-                                 stdout=subprocess.PIPE, check=True).stdout
-        self.assertIn(b'krbtgt/OXL.TEST@OXL.TEST', tickets)
-        self.assertNotIn(b'fileserver', tickets)
-        self.assertNotIn(b'HTTP/', tickets)
+        self.assertIn(b'krbtgt/OXL.TEST@OXL.TEST', before)
+        self.assertEqual(services(), before)
 
     def test_user_and_windows_authentication_exclude_each_other(self):
         server = self.start_server()

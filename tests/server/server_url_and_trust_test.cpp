@@ -47,7 +47,7 @@ TEST(NormalizeServerURLTest, SchemeAndPort) {
   }
   // User information is refused, whatever else the text holds.
   for (const char* bad : {"user@server", "bob:hunter2@server:1", "@server", "b\xc3\xb8" "b@server",
-                          "https://bob:hunter2@server", "HTTP://bob@server:abc/x", "a/b@c"}) {
+                          "https://bob:hunter2@server", "HTTP://bob@server:abc/x", "bob@server/x"}) {
     EXPECT_TRUE(HasUserInformation(Text(bad))) << bad;
     EXPECT_THROW(NormalizeServerURL(Text(bad)), UserInfoInServerURL) << bad;
   }
