@@ -7,8 +7,8 @@
 // Per document and reader:
 // - <doc>/parse/<reader>: text to tree; the tree is released outside the
 //   timing. The counter peak_heap_KiB is the most heap that one parse (in an
-//   untimed run before the timed ones) had in use at once: tree, stacks and
-//   buffers together.
+//   untimed run before the first timed ones) had in use at once: tree, stacks
+//   and buffers together.
 // - <doc>/parse_release/<reader>: text to tree, then the tree released.
 // - <doc>/events/oxl: our parser alone, with a receiver that does nothing,
 //   to show what building the tree costs.
@@ -105,12 +105,20 @@ template <class Reader>
 void ParseOnly(benchmark::State& state, const std::string& name) {
   const std::string& text = Document(name);
   if (text.empty()) return state.SkipWithError("document not found (OXL_BENCH_JSON_DIR)");
-  bench::StartHeapCounting();
-  {
-    auto tree = Reader::Parse(text);
-    benchmark::DoNotOptimize(&tree);
+  // Only the first parse of the process is counted: our trees' storage
+  // blocks, once released, are kept for the next trees and are not counted
+  // again when taken. Run one document's parse/oxl per process
+  // (--benchmark_filter) for its peak.
+  static std::map<std::string, std::size_t> firstPeaks;
+  if (firstPeaks.find(name) == firstPeaks.end()) {
+    bench::StartHeapCounting();
+    {
+      auto tree = Reader::Parse(text);
+      benchmark::DoNotOptimize(&tree);
+    }
+    firstPeaks[name] = bench::StopHeapCounting();
   }
-  const std::size_t peak = bench::StopHeapCounting();
+  const std::size_t peak = firstPeaks[name];
   for (auto _ : state) {
     // Made in place, so that no copy or move of the tree is timed.
     auto* tree = new auto(Reader::Parse(text));

@@ -3,7 +3,10 @@
 #include <typeinfo>
 #include <utility>
 
+#include "base/json/json_arena.h"
 #include "base/strings/debuggable_exception.h"
+
+void* JSONArenaRoom(JSONArena& arena, std::size_t size) { return arena.NodeRoom(size); }
 
 JSONValue::~JSONValue() = default;
 
@@ -51,6 +54,7 @@ class JSONTreeRelease {
     const bool useKept = !keptInUse;
     Work& work = useKept ? kept : own;
     keptInUse = true;
+    JSONArena::ReleaseScope scope;
     try {
       Detach(container, work);
       while (!work.empty()) {

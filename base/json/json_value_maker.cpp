@@ -2,33 +2,64 @@
 
 #include <utility>
 
+#include "base/json/json_arena.h"
 #include "base/json/json_errors.h"
-
-namespace {
-
-// A new value of the kind, held as a JSONValue; the value and its count are
-// one allocation.
-template <class Kind, class... Args>
-SharingPtr<JSONValue> Made(Args&&... args) {
-  return SharingPtr<Kind>::Make(std::forward<Args>(args)...);
-}
-
-}  // namespace
 
 JSONValueMaker::JSONValueMaker() = default;
 
-JSONValueMaker::~JSONValueMaker() = default;
+// Values still on the stack end after the arena's hold is given up; the arena
+// goes when the last of them does.
+JSONValueMaker::~JSONValueMaker() { LetArenaGo(); }
 
-void JSONValueMaker::BeginDocument() {}
-void JSONValueMaker::EndDocument() {}
+void JSONValueMaker::BeginDocument() { LetArenaGo(); }
+void JSONValueMaker::EndDocument() { LetArenaGo(); }
 
-void JSONValueMaker::BeginObject() { valueStack_.push_back(Made<JSONObject>()); }
-void JSONValueMaker::BeginArray() { valueStack_.push_back(Made<JSONArray>()); }
+JSONArena& JSONValueMaker::Arena() {
+  if (arena_ == nullptr) arena_ = JSONArena::Open();
+  return *arena_;
+}
+
+void JSONValueMaker::LetArenaGo() noexcept {
+  if (arena_ == nullptr) return;
+  arena_->Close();
+  std::exchange(arena_, nullptr)->Release();
+}
+
+template <class Kind, class... Args>
+SharingPtr<JSONValue> JSONValueMaker::Made(Args&&... args) {
+  return SharingPtr<Kind>::MakeIn(Arena(), std::forward<Args>(args)...);
+}
+
+void JSONValueMaker::BeginObject() { Push(Made<JSONObject>(Arena()), kNotOpenArray); }
+void JSONValueMaker::BeginArray() { Push(Made<JSONArray>(Arena()), elements_.size()); }
 
 void JSONValueMaker::EndObject() { EndContainer(); }
 void JSONValueMaker::EndArray() { EndContainer(); }
 
-void JSONValueMaker::EndContainer() { Place(PopValue()); }
+void JSONValueMaker::Push(SharingPtr<JSONValue> value, std::size_t elementsStart) {
+  arrayStarts_.push_back(elementsStart);
+  try {
+    valueStack_.push_back(std::move(value));
+  } catch (...) {
+    arrayStarts_.pop_back();
+    throw;
+  }
+}
+
+void JSONValueMaker::EndContainer() {
+  const std::size_t start = valueStack_.empty() ? kNotOpenArray : arrayStarts_.back();
+  SharingPtr<JSONValue> container = PopValue();
+  if (start != kNotOpenArray) {
+    // The elements waiting for this array move in, into room of their number.
+    auto& array = static_cast<JSONArray&>(*container);
+    array.elements_.reserve(elements_.size() - start);
+    for (std::size_t i = start; i != elements_.size(); ++i) {
+      array.elements_.push_back(std::move(elements_[i]));
+    }
+    elements_.resize(start);
+  }
+  Place(std::move(container));
+}
 
 void JSONValueMaker::BeginName() { BeginText(); }
 void JSONValueMaker::BeginString() { BeginText(); }
@@ -78,12 +109,17 @@ SharingPtr<JSONValue> JSONValueMaker::PopValue() {
   if (valueStack_.empty()) throw NoJSONValue();
   SharingPtr<JSONValue> value(std::move(valueStack_.back()));
   valueStack_.pop_back();
+  arrayStarts_.pop_back();
   return value;
 }
 
 void JSONValueMaker::Place(SharingPtr<JSONValue> value) {
   if (valueStack_.empty()) {
-    valueStack_.push_back(std::move(value));
+    Push(std::move(value), kNotOpenArray);
+    return;
+  }
+  if (arrayStarts_.back() != kNotOpenArray) {
+    elements_.push_back(std::move(value));
     return;
   }
   JSONValue& innermost = *valueStack_.back();

@@ -14,6 +14,22 @@
 template <class T>
 class SharingPtr;
 
+// Storage that hands out room for shared objects together with their count
+// blocks (an arena): the last holder of such an object ends it in place and
+// then tells the storage, which may give the room back or keep it until every
+// object placed in it has ended. ObjectEnded may be called on any thread.
+//
+// The storage's room comes in aligned blocks of 2^n bytes, each of which
+// starts with the storage's address, so that a count block finds its storage
+// from its own address and n, without storing a pointer per object.
+class SharedObjectStorage {
+ public:
+  virtual void ObjectEnded() noexcept = 0;
+
+ protected:
+  ~SharedObjectStorage() = default;
+};
+
 class SharedReferenceCount {
  public:
   // A fresh block with count 1.
@@ -67,12 +83,25 @@ class SharedReferenceCount {
   template <class T>
   friend class SharingPtr;
 
-  struct Block {
-    std::atomic<std::int32_t> count{1};
+  // Where the block lives and who gives its room back.
+  enum class Placement : std::uint8_t {
+    // An allocation of its own; the object is elsewhere.
+    kAlone,
     // The shared object lives in the same allocation, behind the block: the
     // last holder ends the object and then frees the allocation, which
     // starts at the block (AllocationWithObject).
-    bool holdsObject = false;
+    kWithObject,
+    // Block and object are in room of a SharedObjectStorage, whose address
+    // starts the aligned block that holds them (StorageWithObject): the last
+    // holder ends the object and then tells the storage.
+    kInStorage,
+  };
+
+  struct Block {
+    std::atomic<std::int32_t> count{1};
+    Placement placement = Placement::kAlone;
+    // For kInStorage: n of the storage's 2^n-byte aligned blocks.
+    std::uint8_t storageAlignmentLog2 = 0;
   };
 
   // Where an object of the given alignment starts behind a block.
@@ -84,7 +113,17 @@ class SharedReferenceCount {
   // for an object at ObjectOffset.
   static SharedReferenceCount PlacedAt(void* allocation) noexcept {
     Block* block = ::new (allocation) Block;
-    block->holdsObject = true;
+    block->placement = Placement::kWithObject;
+    return SharedReferenceCount(block);
+  }
+
+  // A count over a fresh block at the start of `room`, which a storage of
+  // 2^alignmentLog2-byte blocks gave, with room for an object at
+  // ObjectOffset.
+  static SharedReferenceCount PlacedIn(void* room, unsigned alignmentLog2) noexcept {
+    Block* block = ::new (room) Block;
+    block->placement = Placement::kInStorage;
+    block->storageAlignmentLog2 = static_cast<std::uint8_t>(alignmentLog2);
     return SharedReferenceCount(block);
   }
 
@@ -93,7 +132,15 @@ class SharedReferenceCount {
   // The allocation that holds the block and the object, or null when the
   // block is an allocation of its own (or there is none).
   void* AllocationWithObject() const noexcept {
-    return block_ != nullptr && block_->holdsObject ? block_ : nullptr;
+    return block_ != nullptr && block_->placement == Placement::kWithObject ? block_ : nullptr;
+  }
+
+  // The storage that holds the block and the object, or null.
+  SharedObjectStorage* StorageWithObject() const noexcept {
+    if (block_ == nullptr || block_->placement != Placement::kInStorage) return nullptr;
+    const std::uintptr_t mask = (std::uintptr_t{1} << block_->storageAlignmentLog2) - 1;
+    return *reinterpret_cast<SharedObjectStorage* const*>(reinterpret_cast<std::uintptr_t>(block_) &
+                                                           ~mask);
   }
 
   static void Share(Block* block) noexcept {
@@ -109,7 +156,7 @@ class SharedReferenceCount {
     if (block == nullptr || block->count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
       return false;
     }
-    if (!block->holdsObject) delete block;
+    if (block->placement == Placement::kAlone) delete block;
     return true;
   }
 

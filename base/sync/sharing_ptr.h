@@ -67,12 +67,17 @@ class SharingPtr {
   // at once. An object made by Make is ended in place (through its
   // virtual destructor when it is held as a base) and its allocation, which
   // starts at the count block, freed.
+  // An object made by MakeIn is ended in place and its storage told.
   ~SharingPtr() {
     void* const allocation = count_.AllocationWithObject();
+    SharedObjectStorage* const storage = count_.StorageWithObject();
     if (count_.ReleaseIsLast()) {
       if (allocation != nullptr) {
         object_->~T();
         ::operator delete(allocation);
+      } else if (storage != nullptr) {
+        object_->~T();
+        storage->ObjectEnded();
       } else {
         delete object_;
       }
@@ -108,6 +113,27 @@ class SharingPtr {
       throw;
     }
     return SharingPtr(object, SharedReferenceCount::PlacedAt(allocation));
+  }
+
+  // A new T made from the arguments, shared, in room that `storage` (a
+  // SharedObjectStorage) gives through its Room(size), aligned like a pointer
+  // inside one of its 2^Storage::kBlockAlignmentLog2-byte blocks. The storage
+  // is told through ObjectEnded when the object has ended, also when T's
+  // constructor throws (and the exception propagates).
+  template <class Storage, class... Args>
+  static SharingPtr MakeIn(Storage& storage, Args&&... args) {
+    static_assert(alignof(T) <= alignof(void*), "objects in storage are aligned like pointers");
+    constexpr std::size_t offset = SharedReferenceCount::ObjectOffset(alignof(T));
+    SharedObjectStorage& base = storage;
+    void* const room = storage.Room(offset + sizeof(T));
+    T* object;
+    try {
+      object = ::new (static_cast<char*>(room) + offset) T(std::forward<Args>(args)...);
+    } catch (...) {
+      base.ObjectEnded();
+      throw;
+    }
+    return SharingPtr(object, SharedReferenceCount::PlacedIn(room, Storage::kBlockAlignmentLog2));
   }
 
  private:
