@@ -242,6 +242,9 @@ class WholeBodyCapTest(ResponseBodyTest):
     def test_a_compressed_answer_is_refused_in_bounded_memory(self):
         # 256 MiB of zeros in a quarter of a megabyte: the client must refuse
         # it without ever holding it, however fast the bytes arrive.
+        # A sanitizer build would keep freed blocks in its quarantine.
+        options = self.world.env.get('ASAN_OPTIONS', '')
+        self.world.env['ASAN_OPTIONS'] = (options + ':' if options else '') + 'quarantine_size_mb=0'
         self.serve(lambda head: gzip_bomb(500, 256 << 20))
         self.assertEqual(self.run_oxl('GET', 'x'), (255, b'', UNEXPECTED + TOO_LARGE))
         peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
