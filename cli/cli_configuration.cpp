@@ -42,7 +42,8 @@ std::string ProtectToken(const SessionToken& token) {
 CopiedUString<UTF8> UnprotectToken(const CopiedUString<UTF8>& stored) {
   try {
     const std::vector<std::uint8_t> blob = Base64Decode(Bytes(stored.begin()), Bytes(stored.end()));
-    std::vector<std::uint8_t> clear = Windows::UnprotectData(blob, {}, nullptr, 0);
+    std::vector<std::uint8_t> clear;
+    if (!Windows::TryUnprotectData(blob, {}, nullptr, 0, clear)) return stored;
     CopiedUString<UTF8> text(UTextRange<UTF8>(reinterpret_cast<const char*>(clear.data()),
                                               reinterpret_cast<const char*>(clear.data() + clear.size())));
     Windows::WipeBytes(clear);

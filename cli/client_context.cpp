@@ -20,7 +20,11 @@ std::unique_ptr<FileLocation>& ProgramDirectorySlot() {
 // The masthead's "x-voq-ktd-charset" in the ANSI code page, or empty.
 std::string MastheadKtdCharset(std::unique_ptr<FileLocation>& masthead) {
   try {
-    if (!masthead) masthead = std::make_unique<FileLocation>(GetMastheadLocation());
+    if (!masthead) {
+      FileLocation found;
+      if (!QueryMastheadLocation(found)) return std::string();  // no agent
+      masthead = std::make_unique<FileLocation>(std::move(found));
+    }
     if (IsCryptoSetUp()) {
       Masthead record;
       ReadMastheadFromFile(record, *masthead, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);

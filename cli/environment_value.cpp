@@ -5,7 +5,7 @@
 bool GetEnvironmentValue(const UTextRange<UTF8>& name, CopiedUString<UTF8>& value) noexcept {
   try {
     CopiedUString<UTF8> read;
-    Windows::GetEnvironmentVariable(read, name);
+    if (!Windows::QueryEnvironmentVariable(read, name)) return false;
     value = std::move(read);
     return true;
   } catch (...) {

@@ -3,20 +3,23 @@
 #include <string>
 
 #include "base/errors/utf_conversions.h"
+#include "base/errors/windows_error.h"
+#include "win32/error_codes.h"
 #include "win32/registry.h"
 #include "base/strings/file_name.h"
 #include "base/log/log_message.h"
 #include "base/registry/registry_key.h"
 #include "base/registry/registry_value.h"
 
-FileLocation GetMastheadLocation() {
-  std::u16string storagePath;
-  {
-    Windows::RegistryKey key = Windows::OpenRegistryKey(
-        win32::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quillon\\TessaryClient\\GlobalOptions",
-        win32::KEY_READ);
-    storagePath = ReadRegistryString(key.Get(), u"StoragePath");
-  }
+namespace {
+
+const char16_t kAgentKey[] = u"SOFTWARE\\Quillon\\TessaryClient\\GlobalOptions";
+
+// The masthead location of the agent's opened key, which is closed once its
+// storage path is read.
+FileLocation LocationOfAgentKey(Windows::RegistryKey key) {
+  std::u16string storagePath = ReadRegistryString(key.Get(), u"StoragePath");
+  key.Reset();
   const CopiedUString<UTF8> text = TranscodeU16ToU8(
       UTextRange<UTF16>(storagePath.data(), storagePath.data() + storagePath.size()));
   if (text.IsEmpty()) {
@@ -24,4 +27,21 @@ FileLocation GetMastheadLocation() {
     throw UnknownMastheadLocation();
   }
   return FileLocation(FileLocation(text), FileName(UTextRange<UTF8>("ActionSite.tkzp")));
+}
+
+}  // namespace
+
+FileLocation GetMastheadLocation() {
+  return LocationOfAgentKey(
+      Windows::OpenRegistryKey(win32::HKEY_LOCAL_MACHINE, kAgentKey, win32::KEY_READ));
+}
+
+bool QueryMastheadLocation(FileLocation& location) {
+  Windows::RegistryKey key;
+  const win32::DWORD status =
+      Windows::TryOpenRegistryKey(win32::HKEY_LOCAL_MACHINE, kAgentKey, key, win32::KEY_READ);
+  if (status == win32::ERROR_FILE_NOT_FOUND) return false;
+  Windows::ThrowIfError(status);
+  location = LocationOfAgentKey(std::move(key));
+  return true;
 }

@@ -19,3 +19,9 @@ class UnknownMastheadLocation : public DebuggableException {
 // WindowsCharacterSetResult for text that is not valid, and
 // UnknownMastheadLocation for an empty text.
 FileLocation GetMastheadLocation();
+
+// The same lookup for a caller that only asks whether an agent is there:
+// false, with `location` unchanged, when the agent's key does not exist
+// (nothing is thrown for it); true with the location otherwise. Every other
+// failure throws as GetMastheadLocation does.
+bool QueryMastheadLocation(FileLocation& location);

@@ -35,7 +35,7 @@ void SetUpTextAndProgramDirectory() {
 FileLocation LocateAgentMasthead() {
   FileLocation location;
   try {
-    location = GetMastheadLocation();
+    QueryMastheadLocation(location);
   } catch (...) {
     // No agent, or an agent without a usable storage path.
   }

@@ -5,6 +5,7 @@
 #include "base/errors/local_memory.h"
 #include "base/errors/windows_error.h"
 #include "win32/error_codes.h"
+#include "win32/last_error.h"
 #include "win32/secure_zero_memory.h"
 
 namespace Windows {
@@ -36,10 +37,9 @@ std::vector<std::uint8_t> ProtectData(std::span<const std::uint8_t> data,
   return std::vector<std::uint8_t>(out.pbData, out.pbData + (out.pbData ? out.cbData : 0));
 }
 
-std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
-                                        std::span<const std::uint8_t> entropy,
-                                        win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
-                                        win32::DWORD flags) {
+bool TryUnprotectData(std::span<const std::uint8_t> data, std::span<const std::uint8_t> entropy,
+                      win32::CRYPTPROTECT_PROMPTSTRUCT* prompt, win32::DWORD flags,
+                      std::vector<std::uint8_t>& clear) {
   const win32::DATA_BLOB in = BlobOf(data);
   const win32::DATA_BLOB extra = BlobOf(entropy);
   win32::DATA_BLOB out{0, nullptr};
@@ -48,8 +48,9 @@ std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
       win32::CryptUnprotectData(&in, &description, &extra, nullptr, prompt, flags, &out);
   LocalMemory descriptionOwner(done ? description : nullptr);
   LocalMemory owner(done ? out.pbData : nullptr);
+  if (!done && win32::GetLastError() == win32::ERROR_INVALID_DATA) return false;
   CheckResult(done);
-  // The clear bytes leave only in the returned vector: the system's block is
+  // The clear bytes leave only in the caller's vector: the system's block is
   // wiped before LocalFree hands it back to the heap.
   struct Wipe {
     win32::DATA_BLOB& blob;
@@ -57,7 +58,19 @@ std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
       if (blob.pbData != nullptr) win32::SecureZeroMemory(blob.pbData, blob.cbData);
     }
   } wipe{out};
-  return std::vector<std::uint8_t>(out.pbData, out.pbData + (out.pbData ? out.cbData : 0));
+  clear.assign(out.pbData, out.pbData + (out.pbData ? out.cbData : 0));
+  return true;
+}
+
+std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
+                                        std::span<const std::uint8_t> entropy,
+                                        win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
+                                        win32::DWORD flags) {
+  std::vector<std::uint8_t> clear;
+  if (!TryUnprotectData(data, entropy, prompt, flags, clear)) {
+    ThrowIfError(win32::ERROR_INVALID_DATA);
+  }
+  return clear;
 }
 
 void WipeBytes(std::vector<std::uint8_t>& bytes) noexcept {

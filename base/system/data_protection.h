@@ -30,6 +30,15 @@ std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
                                         win32::CRYPTPROTECT_PROMPTSTRUCT* prompt,
                                         win32::DWORD flags);
 
+// The same for a caller that only asks whether the bytes open: false, with
+// `clear` unchanged, for bytes that are no blob this user or computer can
+// open (ERROR_INVALID_DATA; nothing is thrown for them); true with the clear
+// bytes in `clear` otherwise. Every other failure throws as UnprotectData
+// does.
+bool TryUnprotectData(std::span<const std::uint8_t> data, std::span<const std::uint8_t> entropy,
+                      win32::CRYPTPROTECT_PROMPTSTRUCT* prompt, win32::DWORD flags,
+                      std::vector<std::uint8_t>& clear);
+
 // Overwrites the bytes with zeros; for buffers that held clear secrets.
 void WipeBytes(std::vector<std::uint8_t>& bytes) noexcept;
 

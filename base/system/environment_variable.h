@@ -21,4 +21,10 @@ class GetEnvironmentVariableBufferTooSmall : public DebuggableException {
 // value that is not valid text.
 void GetEnvironmentVariable(CopiedUString<UTF8>& value, const UTextRange<UTF8>& name);
 
+// The same read for a caller that only asks whether the variable is set:
+// false, with `value` unchanged, for a variable that is not set (nothing is
+// thrown for it); true with the value otherwise. Every other failure throws
+// as GetEnvironmentVariable does.
+bool QueryEnvironmentVariable(CopiedUString<UTF8>& value, const UTextRange<UTF8>& name);
+
 }  // namespace Windows

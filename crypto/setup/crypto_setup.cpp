@@ -38,10 +38,15 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
   const std::string path = FIPSModulesDirectory(FIPSDirectoryText(programDirectory)) +
                            "fipsmodule.cnf";
   bool changed = false;
-  try {
+  if (mode > 0) {
     changed = CheckFipsConfiguration(path, mode, !rewriteAllowed);
-  } catch (const VOQ_FIPS_fipsconfig_exception&) {
-    if (mode > 0) throw;
+  } else {
+    // Without FIPS a configuration file that is missing or cannot be
+    // rewritten is no failure.
+    try {
+      CheckFipsConfigurationIfPresent(path, mode, !rewriteAllowed, changed);
+    } catch (const VOQ_FIPS_fipsconfig_exception&) {
+    }
   }
 
   if (access.IsSetUp()) {

@@ -108,22 +108,47 @@ std::string RewriteFipsSection(const std::string& text, bool allKeysOn,
   return out;
 }
 
-bool CheckFipsConfiguration(const std::string& path, int mode, bool noWrite) {
-  const std::set<std::string> required = RequiredFipsKeys(mode);
-  std::string file = path;
-  std::string content;
-  if (!ReadConfigurationFile(file, content)) {
-    file = FallbackFipsConfigurationPath();
-    if (!ReadConfigurationFile(file, content)) {
-      throw VOQ_FIPS_fipsconfig_exception(
-          "FIPS config file not found at expected location: " + path +
-          "\nUnsuccessfully attempted to find FIPS config file in installation support "
-          "directory: " +
-          file + "\nFIPS mode cannot be set without a valid fipsmodule.cnf file.");
-    }
-  }
-  const std::string normalised = RewriteFipsSection(content, mode == 3, required);
+namespace {
+
+// Reads the file at the path, else the fallback; `file` names the one read,
+// or the fallback when neither can be opened (then false).
+bool ReadFipsConfiguration(const std::string& path, std::string& file, std::string& content) {
+  file = path;
+  if (ReadConfigurationFile(file, content)) return true;
+  file = FallbackFipsConfigurationPath();
+  return ReadConfigurationFile(file, content);
+}
+
+// Normalises the text read from the file for the mode and, unless noWrite,
+// writes it back when that changes it. Returns whether it changed.
+bool NormaliseFipsConfiguration(const std::string& file, const std::string& content, int mode,
+                                bool noWrite) {
+  const std::string normalised = RewriteFipsSection(content, mode == 3, RequiredFipsKeys(mode));
   if (normalised == content) return false;
   if (!noWrite) WriteConfigurationFile(file, normalised);
+  return true;
+}
+
+}  // namespace
+
+bool CheckFipsConfiguration(const std::string& path, int mode, bool noWrite) {
+  std::string file;
+  std::string content;
+  if (!ReadFipsConfiguration(path, file, content)) {
+    throw VOQ_FIPS_fipsconfig_exception(
+        "FIPS config file not found at expected location: " + path +
+        "\nUnsuccessfully attempted to find FIPS config file in installation support "
+        "directory: " +
+        file + "\nFIPS mode cannot be set without a valid fipsmodule.cnf file.");
+  }
+  return NormaliseFipsConfiguration(file, content, mode, noWrite);
+}
+
+bool CheckFipsConfigurationIfPresent(const std::string& path, int mode, bool noWrite,
+                                     bool& changed) {
+  std::string file;
+  std::string content;
+  if (!ReadFipsConfiguration(path, file, content)) return false;
+  changed = NormaliseFipsConfiguration(file, content, mode, noWrite);
   return true;
 }

@@ -66,3 +66,9 @@ std::string RewriteFipsSection(const std::string& text, bool allKeysOn,
 // config file not found at expected location: ...") or the new contents
 // cannot be written ("Failed to write FIPS config file: " and the path).
 bool CheckFipsConfiguration(const std::string& path, int mode, bool noWrite);
+
+// The same check for a caller that only asks: false when neither file can
+// be opened (nothing is thrown for that); true otherwise, with `changed`
+// set as CheckFipsConfiguration returns it. A failed write still throws.
+bool CheckFipsConfigurationIfPresent(const std::string& path, int mode, bool noWrite,
+                                     bool& changed);

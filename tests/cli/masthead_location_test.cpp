@@ -35,6 +35,22 @@ TEST_F(MastheadLocationTest, StoragePathJoinedWithTheFileName) {
   }
 }
 
+TEST_F(MastheadLocationTest, QueryAnswersNoAgentWithoutThrowing) {
+  FileLocation location(UTextRange<UTF8>("/before"));
+  EXPECT_FALSE(QueryMastheadLocation(location));  // no hive at all
+  WriteHive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon]\n");
+  EXPECT_FALSE(QueryMastheadLocation(location));  // no key
+  EXPECT_EQ(Str(location.TextRange()), "/before");
+  // A key that is there but unusable is no absent agent.
+  WriteHive(std::string(kKey) + "\"Other\"=\"x\"\n");
+  EXPECT_THROW(QueryMastheadLocation(location), Windows::Error);
+  WriteHive(std::string(kKey) + "\"StoragePath\"=\"\"\n");
+  EXPECT_THROW(QueryMastheadLocation(location), UnknownMastheadLocation);
+  WriteHive(std::string(kKey) + "\"StoragePath\"=\"/opt/agent\"\n");
+  EXPECT_TRUE(QueryMastheadLocation(location));
+  EXPECT_EQ(Str(location.TextRange()), "/opt/agent/ActionSite.tkzp");
+}
+
 TEST_F(MastheadLocationTest, EachMissingPieceHasItsError) {
   EXPECT_THROW(GetMastheadLocation(), Windows::Error);  // no hive at all
   WriteHive("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon]\n");

@@ -206,6 +206,32 @@ TEST_F(ProtectedSettings, ProtectDataRoundTripsWithEntropyAndRefusesOtherEntropy
             Bytes());
 }
 
+TEST_F(ProtectedSettings, TryUnprotectDataAnswersBytesThatDoNotOpenWithoutThrowing) {
+  const Bytes data = {'d', 0, 'a'};
+  const Bytes entropy = {1, 2, 3};
+  const Bytes blob = Windows::ProtectData(data, nullptr, entropy, nullptr, 0);
+  struct Case {
+    Bytes in;
+    Bytes entropy;
+    bool opened;
+    Bytes clear;  // afterwards
+  };
+  const Bytes before = {'x'};
+  const Case cases[] = {
+      {Bytes{'s', 'e', 's', 's'}, {}, false, before},  // no blob at all
+      {blob, {}, false, before},                       // another entropy
+      {Windows::ProtectData({}, nullptr, {}, nullptr, 0), {}, true, Bytes()},  // empty data
+      {blob, entropy, true, data},
+  };
+  for (const Case& c : cases) {
+    Bytes clear = before;
+    bool opened = !c.opened;
+    EXPECT_NO_THROW(opened = Windows::TryUnprotectData(c.in, c.entropy, nullptr, 0, clear));
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(clear, c.clear);
+  }
+}
+
 TEST(LegacyObfuscationException, CarriesItsMessage) {
   const textobfuscator::LegacyObfuscationException error;
   const textobfuscator::LegacyObfuscationException copy(error);

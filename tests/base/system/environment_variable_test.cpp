@@ -64,3 +64,33 @@ TEST_F(EnvironmentTest, MissingVariableAndBadName) {
   EXPECT_STREQ(Windows::GetEnvironmentVariableBufferTooSmall().what(),
                "class Windows::GetEnvironmentVariableBufferTooSmall");
 }
+
+TEST_F(EnvironmentTest, QueryAnswersAbsentWithoutThrowing) {
+  struct Case {
+    std::optional<std::string> set;  // nullopt: not set
+    bool found;
+    std::string read;  // the value after the query
+  };
+  const Case cases[] = {
+      {std::nullopt, false, "before"},  // absent: the value is left alone
+      {"", true, ""},                   // present but empty: found, and empty
+      {"value", true, "value"},
+  };
+  for (const Case& c : cases) {
+    if (c.set) {
+      ASSERT_EQ(::setenv(kName, c.set->c_str(), 1), 0);
+    } else {
+      ::unsetenv(kName);
+    }
+    CopiedUString<UTF8> read(UTextRange<UTF8>("before"));
+    bool found = !c.found;
+    EXPECT_NO_THROW(found = Windows::QueryEnvironmentVariable(read, UTextRange<UTF8>(kName)));
+    EXPECT_EQ(found, c.found) << c.read;
+    EXPECT_EQ(StringOf(read.Text()), c.read);
+  }
+  // What is not absence still throws.
+  ASSERT_EQ(::setenv(kName, "/home/j\xF6rg", 1), 0);
+  CopiedUString<UTF8> read;
+  EXPECT_THROW(Windows::QueryEnvironmentVariable(read, UTextRange<UTF8>(kName)),
+               WindowsCharacterSetResult);
+}

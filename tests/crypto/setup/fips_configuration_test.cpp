@@ -140,6 +140,24 @@ TEST_F(CheckFipsConfigurationTest, ARefusedWriteIsReportedAndLeavesTheFileWhole)
   EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 
+TEST_F(CheckFipsConfigurationTest, IfPresentAnswersAMissingFileWithoutThrowing) {
+  bool changed = true;
+  EXPECT_FALSE(CheckFipsConfigurationIfPresent(libPath.ConfigurationText(), 0, true, changed));
+  EXPECT_TRUE(changed) << "left alone";
+  const std::string normal = "[fips_sect]\nactivate = 1\n";
+  for (const auto& [text, rewritten] : {std::pair<std::string, bool>{"", false},
+                                        {normal, false}, {kSection, true}}) {
+    WriteFile(libPath.Configuration(), text);
+    changed = !rewritten;
+    EXPECT_TRUE(CheckFipsConfigurationIfPresent(libPath.ConfigurationText(), 0, true, changed));
+    EXPECT_EQ(changed, rewritten) << text;
+  }
+  // A failed write is still reported.
+  win32::InjectFault(win32::FaultPoint::Write, ENOSPC);
+  EXPECT_THROW(CheckFipsConfigurationIfPresent(libPath.ConfigurationText(), 0, false, changed),
+               VOQ_FIPS_fipsconfig_exception);
+}
+
 TEST_F(CheckFipsConfigurationTest, MissingEverywhereNamesBothPaths) {
   const std::string program = ProgramDirectoryText();
   try {
