@@ -165,10 +165,9 @@ TEST(MastheadMaker, SignatureLayersNestOnlyAFewDeep) {
   constexpr std::size_t kMost = NestedEntityStacks::kMaxSignedLayers;
   static_assert(kMost >= 2 && kMost <= 8);
   const std::string masthead = kRelated + "\n--r\nContent-ID: Operator-List\n\nops\n--r--";
-  for (std::size_t layers : {kMost, kMost + 1}) {
+  const auto check = [](const std::string& message, std::size_t layers) {
     SCOPED_TRACE(layers);
     std::string failure;
-    const std::string message = Signed(InSignedLayers(masthead, layers));
     Events events = mime_test::EventsInEveryChunking(
         [] { return std::make_unique<MastheadSubject>(); }, message, &failure);
     if (layers == kMost) {
@@ -179,22 +178,12 @@ TEST(MastheadMaker, SignatureLayersNestOnlyAFewDeep) {
     } else {
       EXPECT_EQ(failure, "class NotAMasthead");
     }
-  }
+  };
   for (std::size_t layers : {kMost, kMost + 1}) {
-    SCOPED_TRACE(layers);
-    std::string failure;
+    // The layers around the whole signed content, and around one part of it.
+    check(Signed(InSignedLayers(masthead, layers)), layers);
     const std::string part = InSignedLayers("Content-ID: Operator-List\n\nops", layers);
-    const std::string message = Signed(kRelated + "\n--r\n" + part + "\n--r--");
-    Events events = mime_test::EventsInEveryChunking(
-        [] { return std::make_unique<MastheadSubject>(); }, message, &failure);
-    if (layers == kMost) {
-      const std::size_t ops = message.find("ops");
-      EXPECT_EQ(failure, "");
-      EXPECT_EQ(events.back(), "Ranges 0-0 0-0 " + std::to_string(ops) + "-" +
-                                   std::to_string(ops + 3) + " 0-0");
-    } else {
-      EXPECT_EQ(failure, "class NotAMasthead");
-    }
+    check(Signed(kRelated + "\n--r\n" + part + "\n--r--"), layers);
   }
 }
 
