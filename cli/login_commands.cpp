@@ -210,9 +210,8 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
   // otherwise the token would be one for another service of the realm,
   // which this server could relay. No ticket is asked for then.
   const ServicePrincipalName principal(*result.principal);
-  if (!PrincipalNamesHost(principal, URLInfo(serverURL).Host())) {
-    ThrowForeignPrincipal(principal, URLInfo(serverURL).Host());
-  }
+  const UTextRange<UTF8> serverHost = URLInfo(serverURL).Host();
+  if (!PrincipalNamesHost(principal, serverHost)) ThrowForeignPrincipal(principal, serverHost);
 
   // Second step: one Kerberos token for that principal.
   KerberosClient client;
