@@ -19,16 +19,21 @@ ConsoleCodePages& ConsoleCodePages::Instance() {
 }
 
 ConsoleCodePages::ConsoleCodePages() {
-  // The handler goes in before anything is changed, so that no moment is
-  // left in which a changed page would not be put back.
-  Windows::CheckResult(win32::SetConsoleCtrlHandler(OnConsoleControl, win32::TRUE));
   const win32::UINT ansiCodePage = win32::GetACP();
-
   const win32::UINT input = win32::GetConsoleCP();
+  const win32::UINT output = win32::GetConsoleOutputCP();
+  // The handler goes in before anything is changed, so that no moment is
+  // left in which a changed page would not be put back. When both pages are
+  // the ANSI one already, a control event has nothing to put back, and no
+  // handler is added: the process is then spared the thread that runs
+  // control handlers until something else needs one.
+  if (input != ansiCodePage || output != ansiCodePage) {
+    Windows::CheckResult(win32::SetConsoleCtrlHandler(OnConsoleControl, win32::TRUE));
+  }
+
   Windows::CheckResult(win32::SetConsoleCP(ansiCodePage));
   input_ = input;
 
-  const win32::UINT output = win32::GetConsoleOutputCP();
   Windows::CheckResult(win32::SetConsoleOutputCP(ansiCodePage));
   output_ = output;
 

@@ -16,7 +16,9 @@
 class ConsoleCodePages {
  public:
   // The process-wide guard, installed on the first call: the control handler
-  // is added, both code pages are set to the ANSI code page, the font is
+  // is added (unless both code pages are the ANSI code page already, when
+  // there is nothing to put back), both code pages are set to the ANSI code
+  // page, the font is
   // looked at, and the restore at exit is registered. When installing throws
   // (Windows::Error), nothing is registered and the next call tries again;
   // a code page already changed is not put back then.

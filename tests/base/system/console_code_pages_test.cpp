@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,11 @@ void ReportPages(const char* when) {
 }
 
 void ReportPagesAtExit() { ReportPages("at exit"); }
+
+long ThreadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return std::distance(begin(tasks), end(tasks));
+}
 
 // Runs after the guard's handler, which is added later and so runs first.
 win32::BOOL ReportPagesOnControl(win32::DWORD) {
@@ -92,4 +99,31 @@ TEST(ConsoleCodePagesDeathTest, HandlerAnswersFalseAndGivesNoWarningWithoutACons
       // Nothing else on standard error: no font warning, and _Exit skips the
       // restore at exit.
       "^declined 437 65001\n$");
+}
+
+// A control handler costs a thread to run it. With both pages the ANSI one
+// already there is nothing to put back, so none is added.
+TEST(ConsoleCodePagesDeathTest, AddsAHandlerOnlyWhenAPageChanges) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    win32::UINT input;
+    win32::UINT output;
+    const char* expected;
+  } cases[] = {
+      {65001, 65001, "^threads 1 1\n$"},
+      {437, 65001, "^threads 1 2\n$"},
+      {65001, 1252, "^threads 1 2\n$"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          win32::SetConsoleCP(c.input);
+          win32::SetConsoleOutputCP(c.output);
+          const long before = ThreadCount();
+          ConsoleCodePages::Instance();
+          std::fprintf(stderr, "threads %ld %ld\n", before, ThreadCount());
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), c.expected);
+  }
 }
