@@ -183,7 +183,7 @@ class TerminalTest(unittest.TestCase):
         self.assertPasswordNowhere(result)
 
     def test_echo_comes_back_after_ctrl_c_and_termination(self):
-        for how in ('ctrl-c', 'sigterm'):
+        for how in ('ctrl-c', 'sigterm', 'sighup'):
             with self.subTest(how=how):
                 run = self.start_login()
                 run.type(b'hunt')
@@ -191,8 +191,8 @@ class TerminalTest(unittest.TestCase):
                     run.type(b'\x03')
                     expected = -signal.SIGINT
                 else:
-                    run.signal(signal.SIGTERM)
-                    expected = -signal.SIGTERM
+                    expected = -(signal.SIGTERM if how == 'sigterm' else signal.SIGHUP)
+                    run.signal(-expected)
                 result = run.finish()
                 self.assertEqual(result.code, expected)
                 self.assertTrue(run.echo_is_on())
