@@ -15,7 +15,8 @@
 // bench/compare_medians.py turns a run's JSON output into ratios.
 //
 // The documents are read from $OXL_BENCH_JSON_DIR, by default the shared
-// benchmark data next to the source tree.
+// benchmark data next to the source tree. The generated document is 1 MB, or
+// $OXL_BENCH_RECORDS_MB megabytes (100 shows the heap of a large answer).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +40,8 @@ namespace {
 // A generated document: an array of records with names, texts, integers,
 // floats, booleans, nulls and small nested arrays.
 std::string GeneratedDocument() {
+  const char* megabytes = std::getenv("OXL_BENCH_RECORDS_MB");
+  const std::size_t size = 1000000 * (megabytes != nullptr ? std::strtoul(megabytes, nullptr, 10) : 1);
   std::mt19937 random(1);
   auto word = [&random] {
     std::string w;
@@ -46,7 +49,7 @@ std::string GeneratedDocument() {
     return w;
   };
   std::string doc = "[";
-  while (doc.size() < 1000000) {
+  while (doc.size() < size) {
     if (doc.size() > 1) doc += ',';
     doc += "{\"id\":" + std::to_string(random()) + ",\"name\":\"" + word() + " " + word() +
            "\",\"description\":\"" + word() + " \\\"" + word() + "\\\" \\u00e9t\\u00e9 " +
