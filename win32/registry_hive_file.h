@@ -17,7 +17,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "win32/registry_hive.h"
@@ -32,12 +31,6 @@ const char* RegistryRootName(RegistryRoot root) noexcept;
 
 // The hive file's path; 0, or the error of StateDirectory.
 DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
-
-struct RegistryHiveSnapshot {
-  std::shared_ptr<const RegistryHive> hive;
-  // The file's modification time; zero for a hive without a file.
-  FILETIME lastWriteTime{};
-};
 
 // The hive as its file holds it now: the one kept from the last read or write
 // when the file's identity, size and times have not changed since, else
