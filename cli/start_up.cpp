@@ -15,6 +15,7 @@
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/setup/tls_cipher_list.h"
 #include "base/files/program_directory.h"
+#include "win32/registry_read_batch.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ void ApplyAgentMasthead(const FileLocation& location) {
 }  // namespace
 
 std::int32_t StartUp(FileLocation& mastheadLocation) {
+  // The encoding, the masthead's place and the FIPS mode come from one view
+  // of the agent's registry settings, which is looked at once.
+  const win32::RegistryReadBatch agentSettings;
   try {
     RegisterCoreExceptionTranslators(CryptoStartUpExceptionTranslators());
     SetUpTextAndProgramDirectory();

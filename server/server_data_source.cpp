@@ -2,6 +2,7 @@
 
 #include "base/registry/configuration_value.h"
 #include "server/server_trust.h"
+#include "win32/registry_read_batch.h"
 
 namespace {
 
@@ -13,11 +14,17 @@ bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* dataSource) {
 }  // namespace
 
 ServerDataSource::ServerDataSource(const ServerConnectionParameters& parameters)
+    : ServerDataSource(parameters, win32::RegistryReadBatch()) {}
+
+ServerDataSource::ServerDataSource(const ServerConnectionParameters& parameters,
+                                   const win32::RegistryReadBatch& /*configuration*/)
     : parameters_(parameters), settings_(RequestSettings()), sender_(*settings_), receiver_(&sender_) {}
 
 ServerDataSource::~ServerDataSource() = default;
 
 std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
+  // The three time-outs come from one view of the configuration values.
+  const win32::RegistryReadBatch configuration;
   auto settings = std::make_unique<HTTPRequestSettings>();
   const ServerConnectionParameters& p = parameters_;
   if (!p.m_user.IsEmpty()) {

@@ -15,6 +15,10 @@
 #include "server/server_connection_parameters.h"
 #include "url/http_header_map.h"
 
+namespace win32 {
+class RegistryReadBatch;
+}
+
 class ServerDataSource {
  public:
   // Copies the parameters, makes the settings and the sender; sends nothing.
@@ -63,6 +67,11 @@ class ServerDataSource {
   FileLocation MastheadLocation() const;
 
  private:
+  // Makes the settings and the sender while the batch keeps one view of the
+  // agent's configuration values.
+  ServerDataSource(const ServerConnectionParameters& parameters,
+                   const win32::RegistryReadBatch& configuration);
+
   ServerConnectionParameters parameters_;
   std::unique_ptr<HTTPRequestSettings> settings_;
   HTTPRequestSender sender_;

@@ -1,5 +1,5 @@
-// Test hook: makes a later write, rename, directory or file creation or zone query of
-// the layer fail with a chosen errno, so that a full disk (ENOSPC gives
+// Test hook: makes a later write, rename, directory or file creation, zone query or
+// hive look-up of the layer fail with a chosen errno, so that a full disk (ENOSPC gives
 // ERROR_DISK_FULL, 112), a move across devices (EXDEV) and similar failures
 // can be tested without privileges; or runs a test's action just before the
 // operation, so that a test can change the file system between a caller's
@@ -17,6 +17,7 @@ enum class FaultPoint {
   CreateDirectory,  // the mkdir of CreateDirectoryW and CreatePrivateDirectoryW
   TimeZone,         // the reading of the zone data in GetTimeZoneInformation
   CreateFile,       // the making of a file by ReplacingFileWriter::Open
+  HiveLookup,       // the look at a registry hive file's state before its hive is used
   Count,            // the number of points; not a point
 };
 

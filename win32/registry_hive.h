@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,13 @@ bool operator==(const RegistryHiveKey& a, const RegistryHiveKey& b);
 // and takes the type and data.
 void SetRegistryHiveValue(RegistryHiveKey& key, std::u16string_view name, DWORD type,
                           std::vector<BYTE> data);
+
+// A hive as its file held it when it was read, shared with the other
+// readers of that state.
+struct RegistryHiveSnapshot {
+  std::shared_ptr<const RegistryHive> hive;
+  // The file's modification time; zero for a hive without a file.
+  FILETIME lastWriteTime{};
+};
 
 }  // namespace win32

@@ -16,9 +16,11 @@
 #include "win32/atomic_file.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
+#include "win32/fault_injection.h"
 #include "win32/file_attributes.h"
 #include "win32/last_error.h"
 #include "win32/registry_hive_format.h"
+#include "win32/registry_read_batch.h"
 #include "win32/state_directory.h"
 #include "win32/system_path.h"
 
@@ -64,6 +66,7 @@ FILETIME FileTimeOf(const FileSignature& signature) {
 
 // The signature of the file at path: 0 with exists false when there is none.
 DWORD SignatureAt(const std::string& path, FileSignature& out) {
+  if (const int fault = TakeFault(FaultPoint::HiveLookup)) return ErrorFromErrno(fault);
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) {
     out = SignatureOf(info);
@@ -204,12 +207,17 @@ DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signat
 
 // The entry for the file at path, whose signature was just taken: kept, the
 // kept one when it still describes the file (its text compared again while
-// that is needed), else the file read and parsed. stale tells whether the
-// cache should learn the result.
+// that is needed), an empty hive when there was no file, else the file read
+// and parsed. stale tells whether the cache should learn the result.
 DWORD CurrentEntry(const std::string& path, RegistryRoot root, const FileSignature& signature,
                    bool found, CachedHive& entry, bool& stale) {
   stale = false;
   if (found && entry.signature == signature && entry.text == nullptr) return ERROR_SUCCESS;
+  if (!signature.exists) {
+    stale = true;
+    entry = ParsedHive(std::string(), signature, root);
+    return ERROR_SUCCESS;
+  }
   std::string text;
   FileSignature current;
   const DWORD status = ReadFile(path, text, current);
@@ -409,6 +417,10 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
     out.lastWriteTime = FileTimeOf(pending->second.entry.signature);
     return ERROR_SUCCESS;
   }
+  // Taken before the file is looked at, so that a change that ends
+  // meanwhile makes a read batch look again.
+  const std::uint64_t changeCount = RegistryHiveChangeCount();
+  if (FindBatchedRegistryHive(path, changeCount, out)) return ERROR_SUCCESS;
   FileSignature signature;
   DWORD status = SignatureAt(path, signature);
   if (status != ERROR_SUCCESS) return status;
@@ -421,6 +433,7 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
   if (entry.status != ERROR_SUCCESS) return entry.status;
   out.hive = std::move(entry.hive);
   out.lastWriteTime = FileTimeOf(entry.signature);
+  KeepBatchedRegistryHive(path, changeCount, out);
   return ERROR_SUCCESS;
 }
 
@@ -441,6 +454,8 @@ DWORD CheckRegistryHiveWritable(const std::string& path) {
 
 DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
                              const RegistryHiveChange& change) {
+  // A hive this thread's read batch holds would make the change copy it.
+  ForgetBatchedRegistryHive(path);
   ThreadBatch& batch = CurrentBatch();
   if (batch.depth > 0) return UpdateInBatch(batch, path, root, change);
 
@@ -456,7 +471,9 @@ DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
     HiveCache::Instance().Store(path, std::move(entry));  // a change that failed changed nothing
     return status;
   }
-  return WriteHive(path, root, std::move(entry));
+  status = WriteHive(path, root, std::move(entry));
+  NoteRegistryHiveChange();
+  return status;
 }
 
 void BeginRegistryWriteBatch() noexcept { ++CurrentBatch().depth; }
@@ -481,6 +498,7 @@ DWORD EndRegistryWriteBatch() noexcept {
     if (result == ERROR_SUCCESS) result = status;
   }
   batch.hives.clear();  // releases the locks
+  NoteRegistryHiveChange();
   return result;
 }
 

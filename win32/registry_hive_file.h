@@ -17,7 +17,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "win32/registry_hive.h"
@@ -33,20 +32,17 @@ const char* RegistryRootName(RegistryRoot root) noexcept;
 // The hive file's path; 0, or the error of StateDirectory.
 DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
 
-struct RegistryHiveSnapshot {
-  std::shared_ptr<const RegistryHive> hive;
-  // The file's modification time; zero for a hive without a file.
-  FILETIME lastWriteTime{};
-};
-
 // The hive as its file holds it now: the one kept from the last read or write
 // when the file's identity, size and times have not changed since, else
 // parsed anew. A file that another hand modified in the last seconds, whose
 // times may not show a further change yet, is read again and compared with
 // the text it held; one this process wrote is not (its modification time is
-// one that no later change gets, see atomic_file.h). 0; ERROR_BADDB (1009)
-// when the file does not parse; the Win32 code of a failed read
-// (ERROR_ACCESS_DENIED, 5, for one refused).
+// one that no later change gets, see atomic_file.h). A missing file is an
+// empty hive at once. Inside a write batch of the calling thread, the hive
+// the batch changes; inside a read batch (registry_read_batch.h), the hive
+// the batch found, while no change of this process has ended since. 0;
+// ERROR_BADDB (1009) when the file does not parse; the Win32 code of a
+// failed read (ERROR_ACCESS_DENIED, 5, for one refused).
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out);
 
 // 0 when the process may replace the hive file: the file is a regular file
