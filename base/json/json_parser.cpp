@@ -57,6 +57,48 @@ const char* SkipSpaces(const char* p, const char* end) {
   return p;
 }
 
+// Past the whitespace at p, within the piece.
+const char* SkipWhitespaceIn(const char* p, const char* end) {
+  for (;;) {
+    p = SkipSpaces(p, end);
+    if (p == end || !IsWhitespace(*p)) return p;
+    ++p;
+  }
+}
+
+// The end of the number text that starts at p ('-' or a digit), when the
+// whole of it lies in the piece and follows the states' grammar:
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, followed by a byte that
+// does not continue it. Null otherwise (the piece ends inside the number,
+// or the number is malformed): then the states read it byte by byte.
+// `isFloat` tells whether it has a fraction or an exponent.
+const char* WholeNumberEnd(const char* p, const char* end, bool& isFloat) {
+  if (*p == '-' && ++p == end) return nullptr;
+  if (*p == '0') {
+    ++p;
+  } else if (IsDigit(*p)) {
+    while (++p != end && IsDigit(*p)) {
+    }
+  } else {
+    return nullptr;
+  }
+  isFloat = false;
+  if (p != end && *p == '.') {
+    if (++p == end || !IsDigit(*p)) return nullptr;
+    while (++p != end && IsDigit(*p)) {
+    }
+    isFloat = true;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    if (++p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (++p != end && IsDigit(*p)) {
+    }
+    isFloat = true;
+  }
+  return p == end ? nullptr : p;
+}
+
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -131,14 +173,46 @@ void JSONParser::OpenContainer() {
 
 void JSONParser::CloseContainer() { --depth_; }
 
-void JSONParser::BeginMember() {
+const char* JSONParser::BeginMember(const char* p, const char* end) {
   Push(State::AfterObjectMember);
-  Push(State::ParseValue);
-  Push(State::ExpectColon);
-  Push(State::ExpectNameQuote);
   receiver_->BeginName();
   nameFlag_ = true;
-  state_ = State::SkipWhitespace;
+  // The usual member, a name without escapes, the colon and the start of
+  // the value all in this piece, is read at once; anything else is left to
+  // the states, from where this got to.
+  p = SkipWhitespaceIn(p, end);
+  if (p == end || *p != '"') {
+    Push(State::ParseValue);
+    Push(State::ExpectColon);
+    Push(State::ExpectNameQuote);
+    state_ = State::SkipWhitespace;
+    return p;
+  }
+  const char* const name = p + 1;
+  p = FindQuoteOrBackslash(name, end);
+  if (p == end || *p != '"') {
+    Push(State::ParseValue);
+    Push(State::ExpectColon);
+    state_ = State::StringBody;
+    return name;
+  }
+  if (p != name) receiver_->Text(Range(name, p));
+  receiver_->EndName();
+  p = SkipWhitespaceIn(p + 1, end);
+  if (p == end) {
+    Push(State::ParseValue);
+    Push(State::ExpectColon);
+    state_ = State::SkipWhitespace;
+    return p;
+  }
+  if (*p != ':') Fail();
+  p = SkipWhitespaceIn(p + 1, end);
+  state_ = State::ParseValue;
+  if (p == end) {
+    Push(State::ParseValue);
+    state_ = State::SkipWhitespace;
+  }
+  return p;
 }
 
 const char* JSONParser::Step(const char* p, const char* end) {
@@ -166,7 +240,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
           receiver_->BeginString();
           nameFlag_ = false;
           state_ = State::StringBody;
-          return p + 1;
+          return p + 1 == end ? p + 1 : StringBody(p + 1, end);
         case '[':
           OpenContainer();
           receiver_->BeginArray();
@@ -193,6 +267,14 @@ const char* JSONParser::Step(const char* p, const char* end) {
           return p;
         default:
           if (c == '-' || IsDigit(c)) {
+            bool isFloat = false;
+            const char* const numberEnd = WholeNumberEnd(p, end, isFloat);
+            if (numberEnd != nullptr &&
+                static_cast<std::size_t>(numberEnd - p) <= kMaxNumberLength) {
+              EmitNumber(p, numberEnd, isFloat);
+              state_ = State::SkipWhitespace;
+              return numberEnd;
+            }
             numberLength_ = 0;
             numberIsFloat_ = false;
             state_ = State::NumberSign;
@@ -234,14 +316,10 @@ const char* JSONParser::Step(const char* p, const char* end) {
         state_ = State::SkipWhitespace;
         return p + 1;
       }
-      BeginMember();
-      return p;
+      return BeginMember(p, end);
 
     case State::AfterObjectMember:
-      if (c == ',') {
-        BeginMember();
-        return p + 1;
-      }
+      if (c == ',') return BeginMember(p + 1, end);
       if (c == '}') {
         CloseContainer();
         receiver_->EndObject();
@@ -466,10 +544,10 @@ void JSONParser::AppendToNumber(char c) {
 // straight from the buffer. What it does not take whole (a value beyond the
 // range of a double) goes to the general function, which gives the infinity
 // or zero with its sign.
-void JSONParser::EmitNumber() {
-  const char* const begin = number_;
-  const char* const end = number_ + numberLength_;
-  if (numberIsFloat_) {
+void JSONParser::EmitNumber() { EmitNumber(number_, number_ + numberLength_, numberIsFloat_); }
+
+void JSONParser::EmitNumber(const char* begin, const char* end, bool isFloat) {
+  if (isFloat) {
     double value = 0;
     const std::from_chars_result read = std::from_chars(begin, end, value);
     if (read.ec != std::errc() || read.ptr != end) value = ParseFloatingPointNumeral(Range(begin, end));

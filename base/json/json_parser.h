@@ -89,11 +89,14 @@ class JSONParser : public UTextReceiver<UTF8> {
   void Push(State state) { pending_.push_back(state); }
   void OpenContainer();
   void CloseContainer();
-  // Pushes the states of a member (name quote on top), reports BeginName
-  // and goes on after whitespace.
-  void BeginMember();
+  // Reports BeginName for the member that starts at p (after '{' or ','),
+  // reads as much of its name and colon as the piece holds, and leaves the
+  // states of the rest pending; returns where the next state continues.
+  const char* BeginMember(const char* p, const char* end);
   void AppendToNumber(char c);
   void EmitNumber();
+  // Reports the number text [begin, end), a float when isFloat.
+  void EmitNumber(const char* begin, const char* end, bool isFloat);
   // Reports the UTF-8 encoding of a code point from a \u escape.
   void EmitCodePoint(std::uint32_t code);
   [[noreturn]] static void Fail();

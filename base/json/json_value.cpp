@@ -109,8 +109,9 @@ class JSONTreeRelease {
   }
 
   static void Detach(JSONObject& object, Work& work) {
-    for (auto& member : object.members_) {
-      if (IsContainer(member.second)) work.push_back(std::move(member.second));
+    JSONMemberMap::value_type* const members = object.members_.Storage();
+    for (std::size_t i = 0, size = object.members_.size(); i != size; ++i) {
+      if (IsContainer(members[i].second)) work.push_back(std::move(members[i].second));
     }
     object.members_.clear();
   }
@@ -122,13 +123,7 @@ void JSONObject::Accept(JSONValueVisitor& visitor) const { visitor.Object(*this)
 bool JSONObject::IsObject() const { return true; }
 
 void JSONObject::AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value) {
-  // One search finds the member or the place for it.
-  auto at = members_.lower_bound(name);
-  if (at != members_.end() && !members_.key_comp()(name, at->first)) {
-    at->second = std::move(value);
-  } else {
-    members_.emplace_hint(at, std::move(name), std::move(value));
-  }
+  members_.InsertOrAssign(std::move(name), std::move(value));
 }
 
 const SharingPtr<JSONValue>* JSONObject::Find(const UTextRange<UTF8>& name) const {

@@ -8,36 +8,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "base/json/json_abstract_value.h"
+#include "base/json/json_member_map.h"
 #include "base/strings/copied_ustring.h"
 #include "base/strings/utext_range.h"
 #include "base/sync/sharing_ptr.h"
 
 class JSONArena;
-class JSONValueVisitor;
-
-class JSONValue {
- public:
-  JSONValue() = default;
-  JSONValue(const JSONValue&) = delete;
-  JSONValue& operator=(const JSONValue&) = delete;
-  virtual ~JSONValue();
-
-  // Calls the visitor's operation for this value's kind.
-  virtual void Accept(JSONValueVisitor& visitor) const = 0;
-  virtual bool IsNull() const;
-  virtual bool IsObject() const;
-  virtual bool IsArray() const;
-  // Appends an element; only an array takes one, every other kind throws.
-  virtual void AddValue(SharingPtr<JSONValue> value);
-  // Adds or replaces a member; only an object takes one, every other kind
-  // throws.
-  virtual void AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value);
-};
 
 class JSONObject;
 class JSONArray;
@@ -110,14 +91,13 @@ class JSONArenaAllocator {
 
 class JSONObject : public JSONValue {
  public:
-  using Members =
-      std::map<CopiedUString<UTF8>, SharingPtr<JSONValue>, JSONNameOrder,
-               JSONArenaAllocator<std::pair<const CopiedUString<UTF8>, SharingPtr<JSONValue>>>>;
+  // The members in name order: it->first is the name, it->second the value.
+  using Members = JSONMemberMap;
 
   JSONObject() = default;
   // An object whose member nodes are cut from `arena`, which must outlive
   // it: JSONValueMaker places such objects in the arena itself.
-  explicit JSONObject(JSONArena& arena) : members_(JSONArenaAllocator<Members::value_type>(&arena)) {}
+  explicit JSONObject(JSONArena& arena) : members_(&arena) {}
   // Releases nested containers one after another, not one inside the other,
   // so a deep tree does not exhaust the stack.
   ~JSONObject() override;
@@ -142,6 +122,8 @@ class JSONObject : public JSONValue {
 
  private:
   friend class JSONTreeRelease;
+  // Moves a finished object's members in at once, in name order.
+  friend class JSONValueMaker;
   Members members_;
 };
 
