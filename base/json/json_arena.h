@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "base/sync/shared_reference_count.h"
@@ -56,6 +57,15 @@ class JSONArena final : public SharedObjectStorage {
   // pointer; not counted. Room larger than a block's is an allocation of its
   // own, freed with the arena.
   void* NodeRoom(std::size_t size);
+
+  // The arena whose block holds `address`, which lies in room that Room
+  // gave (a value placed in the arena, or a part of one).
+  static JSONArena& Holding(const void* address) noexcept {
+    const std::uintptr_t mask = (std::uintptr_t{1} << kBlockAlignmentLog2) - 1;
+    const auto* block =
+        reinterpret_cast<const BlockHeader*>(reinterpret_cast<std::uintptr_t>(address) & ~mask);
+    return static_cast<JSONArena&>(*block->arena);
+  }
 
   // From now on room is cut under the lock.
   void Close() noexcept { open_ = false; }

@@ -1,24 +1,15 @@
 #include "base/json/json_member_map.h"
 
 #include <cstring>
-#include <limits>
-#include <tuple>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 
-#include "base/json/json_arena.h"
-#include "base/json/json_value.h"
-
-namespace {
-
-constexpr std::size_t kMostMembers = std::numeric_limits<std::uint32_t>::max();
-
-}  // namespace
+#include "base/json/json_container_room.h"
 
 JSONMemberMap::~JSONMemberMap() {
   clear();
-  Free(members_, capacity_ * sizeof(value_type));
-  Free(order_, capacity_ * sizeof(std::uint32_t));
+  FreeJSONContainerRoom(IsInArena(), members_, BlockSize(Capacity(), Order() != nullptr));
 }
 
 int JSONMemberMap::Compare(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b) noexcept {
@@ -51,90 +42,77 @@ std::size_t JSONMemberMap::LowerBound(const UTextRange<UTF8>& name, bool& found)
 JSONMemberMap::const_iterator JSONMemberMap::find(const UTextRange<UTF8>& name) const noexcept {
   bool found = false;
   const std::size_t rank = LowerBound(name, found);
-  return found ? const_iterator(members_, order_, rank) : end();
+  return found ? const_iterator(members_, Order(), rank) : end();
 }
 
 void JSONMemberMap::InsertOrAssign(CopiedUString<UTF8>&& name, SharingPtr<JSONValue>&& value) {
   bool found = false;
   const std::size_t rank = LowerBound(name, found);
   if (found) {
-    members_[order_ ? order_[rank] : rank].second = std::move(value);
+    const std::uint32_t* const order = Order();
+    members_[order ? order[rank] : rank].second = std::move(value);
     return;
   }
-  const bool last = rank == size_;
-  if (!last && order_ == nullptr) {
-    // From now on the block's order is not the names' order: the list of
-    // positions starts as the identity.
-    order_ = static_cast<std::uint32_t*>(Room(capacity_ * sizeof(std::uint32_t)));
-    for (std::uint32_t i = 0; i != size_; ++i) order_[i] = i;
+  // A member that sorts before another is appended too; from then on the
+  // list of positions gives the order.
+  const bool ordered = Order() != nullptr || rank != size_;
+  if (size_ == Capacity() || ordered != (Order() != nullptr)) {
+    if (size_ == kMostMembers) throw std::length_error("JSON object too large");
+    std::size_t capacity = Capacity();
+    if (size_ == capacity) capacity = capacity < 4 ? 4 : capacity * 2;
+    Reallocate(capacity < kMostMembers ? capacity : kMostMembers, ordered);
   }
-  if (size_ == capacity_) Grow();
   ::new (members_ + size_) value_type(std::move(name), std::move(value));
-  if (order_ != nullptr) {
-    std::memmove(order_ + rank + 1, order_ + rank, (size_ - rank) * sizeof(std::uint32_t));
-    order_[rank] = size_;
+  if (std::uint32_t* const order = Order()) {
+    std::memmove(order + rank + 1, order + rank, (size_ - rank) * sizeof(std::uint32_t));
+    order[rank] = size_;
   }
   ++size_;
 }
 
-void JSONMemberMap::Grow() {
-  if (capacity_ == kMostMembers) throw std::length_error("JSON object too large");
-  const std::size_t wanted = capacity_ < 4 ? 4 : std::size_t{capacity_} * 2;
-  const std::size_t capacity = wanted < kMostMembers ? wanted : kMostMembers;
-  auto* const members = static_cast<value_type*>(Room(capacity * sizeof(value_type)));
-  std::uint32_t* order = nullptr;
-  if (order_ != nullptr) {
-    try {
-      order = static_cast<std::uint32_t*>(Room(capacity * sizeof(std::uint32_t)));
-    } catch (...) {
-      Free(members, capacity * sizeof(value_type));
-      throw;
+void JSONMemberMap::Reallocate(std::size_t capacity, bool ordered) {
+  void* const block = JSONContainerRoom(this, IsInArena(), BlockSize(capacity, ordered));
+  auto* const members = static_cast<value_type*>(block);
+  const std::uint32_t* const oldOrder = Order();
+  auto* const order = reinterpret_cast<std::uint32_t*>(members + capacity);
+  if (ordered) {
+    if (oldOrder != nullptr) {
+      std::memcpy(order, oldOrder, size_ * sizeof(std::uint32_t));
+    } else {
+      for (std::uint32_t i = 0; i != size_; ++i) order[i] = i;
     }
-    std::memcpy(order, order_, size_ * sizeof(std::uint32_t));
   }
   // Moving a name or a value does not throw.
   for (std::uint32_t i = 0; i != size_; ++i) {
     ::new (members + i) value_type(std::move(members_[i]));
     members_[i].~value_type();
   }
-  Free(members_, capacity_ * sizeof(value_type));
-  Free(order_, capacity_ * sizeof(std::uint32_t));
+  FreeJSONContainerRoom(IsInArena(), members_, BlockSize(Capacity(), oldOrder != nullptr));
   members_ = members;
-  order_ = order;
-  capacity_ = static_cast<std::uint32_t>(capacity);
+  capacity_ =
+      static_cast<std::uint32_t>(capacity) | (capacity_ & kInArena) | (ordered ? kOrdered : 0);
 }
 
 void JSONMemberMap::ReserveExactly(std::size_t count) {
   if (count > kMostMembers) throw std::length_error("JSON object too large");
   if (count == 0 || members_ != nullptr) return;
-  members_ = static_cast<value_type*>(Room(count * sizeof(value_type)));
-  capacity_ = static_cast<std::uint32_t>(count);
+  Reallocate(count, false);
 }
 
 void JSONMemberMap::AppendInOrder(const UTextRange<UTF8>& name, SharingPtr<JSONValue>&& value) {
-  if (size_ == capacity_) Grow();
+  if (size_ == Capacity()) {
+    if (size_ == kMostMembers) throw std::length_error("JSON object too large");
+    const std::size_t capacity = size_ < 4 ? 4 : std::size_t{size_} * 2;
+    Reallocate(capacity < kMostMembers ? capacity : kMostMembers, Order() != nullptr);
+  }
   ::new (members_ + size_) value_type(std::piecewise_construct, std::forward_as_tuple(name),
                                       std::forward_as_tuple(std::move(value)));
-  if (order_ != nullptr) order_[size_] = size_;
+  if (std::uint32_t* const order = Order()) order[size_] = size_;
   ++size_;
 }
 
 void JSONMemberMap::clear() noexcept {
+  // The block stays, with its list of positions if it has one.
   for (std::uint32_t i = size_; i != 0; --i) members_[i - 1].~value_type();
   size_ = 0;
-  // Emptied, the members lie in name order again.
-  if (order_ != nullptr) {
-    Free(order_, capacity_ * sizeof(std::uint32_t));
-    order_ = nullptr;
-  }
-}
-
-void* JSONMemberMap::Room(std::size_t bytes) {
-  if (arena_ != nullptr) return arena_->NodeRoom(bytes);
-  return ::operator new(bytes);
-}
-
-void JSONMemberMap::Free(void* room, std::size_t bytes) noexcept {
-  if (room == nullptr || arena_ != nullptr) return;
-  ::operator delete(room, bytes);
 }

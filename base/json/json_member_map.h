@@ -10,9 +10,13 @@
 // moves positions, never members. Iteration and lookup follow that list when
 // there is one.
 //
-// Blocks cut from an arena are never given back on their own: a block that a
-// growing map leaves stays unused until the arena goes. Heap blocks (a map
-// without arena) are freed as usual.
+// A map that lies in room of a JSONArena (inside an object that
+// JSONValueMaker placed there) cuts its blocks from that same arena, which it
+// finds from its own address, so it stores no arena pointer; the list of
+// positions, once there is one, lies behind the members in the same block.
+// Blocks cut from an arena are never given back on their own: a block that
+// a growing map leaves stays unused until the arena goes. Other maps use the
+// heap.
 #pragma once
 
 #include <cstddef>
@@ -84,18 +88,19 @@ class JSONMemberMap {
   };
   using iterator = const_iterator;
 
-  // Empty; blocks come from the heap, or from the arena when one is given
-  // (it must outlive the map).
+  // Marks a map that lies in room of a JSONArena.
+  struct InArena {};
+
   JSONMemberMap() noexcept = default;
-  explicit JSONMemberMap(JSONArena* arena) noexcept : arena_(arena) {}
+  explicit JSONMemberMap(InArena) noexcept : capacity_(kInArena) {}
   JSONMemberMap(const JSONMemberMap&) = delete;
   JSONMemberMap& operator=(const JSONMemberMap&) = delete;
   ~JSONMemberMap();
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const_iterator begin() const noexcept { return const_iterator(members_, order_, 0); }
-  const_iterator end() const noexcept { return const_iterator(members_, order_, size_); }
+  const_iterator begin() const noexcept { return const_iterator(members_, Order(), 0); }
+  const_iterator end() const noexcept { return const_iterator(members_, Order(), size_); }
 
   // The member with exactly this name, or end().
   const_iterator find(const UTextRange<UTF8>& name) const noexcept;
@@ -127,19 +132,31 @@ class JSONMemberMap {
   // whether it is `name` itself.
   std::size_t LowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept;
   const value_type& At(std::size_t rank) const noexcept {
-    return members_[order_ ? order_[rank] : rank];
+    const std::uint32_t* const order = Order();
+    return members_[order ? order[rank] : rank];
   }
-  // Makes room for one more member at the end of the block (and of the
-  // order list, when there is one).
-  void Grow();
-  void* Room(std::size_t bytes);
-  void Free(void* room, std::size_t bytes) noexcept;
 
-  value_type* members_ = nullptr;
+  static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kOrdered = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kMostMembers = kOrdered - 1;
+  std::size_t Capacity() const noexcept { return capacity_ & kMostMembers; }
+  bool IsInArena() const noexcept { return (capacity_ & kInArena) != 0; }
   // Where the members lie, in name order; null while that is their order in
   // the block.
-  std::uint32_t* order_ = nullptr;
+  std::uint32_t* Order() const noexcept {
+    return (capacity_ & kOrdered) != 0 ? reinterpret_cast<std::uint32_t*>(members_ + Capacity())
+                                       : nullptr;
+  }
+  // Moves the members into a block of `capacity`, with a list of positions
+  // when `ordered`.
+  void Reallocate(std::size_t capacity, bool ordered);
+  static std::size_t BlockSize(std::size_t capacity, bool ordered) noexcept {
+    return capacity * (sizeof(value_type) + (ordered ? sizeof(std::uint32_t) : 0));
+  }
+
+  value_type* members_ = nullptr;
   std::uint32_t size_ = 0;
+  // The number of members the block holds; the top bits mark a map in arena
+  // room and a block with a list of positions.
   std::uint32_t capacity_ = 0;
-  JSONArena* arena_ = nullptr;
 };

@@ -6,8 +6,6 @@
 #include "base/json/json_arena.h"
 #include "base/strings/debuggable_exception.h"
 
-void* JSONArenaRoom(JSONArena& arena, std::size_t size) { return arena.NodeRoom(size); }
-
 JSONValue::~JSONValue() = default;
 
 bool JSONValue::IsNull() const { return false; }
@@ -102,8 +100,9 @@ class JSONTreeRelease {
   }
 
   static void Detach(JSONArray& array, Work& work) {
-    for (SharingPtr<JSONValue>& element : array.elements_) {
-      if (IsContainer(element)) work.push_back(std::move(element));
+    SharingPtr<JSONValue>* const elements = array.elements_.Storage();
+    for (std::size_t i = 0, size = array.elements_.size(); i != size; ++i) {
+      if (IsContainer(elements[i])) work.push_back(std::move(elements[i]));
     }
     array.elements_.clear();
   }

@@ -32,8 +32,12 @@ SharingPtr<JSONValue> JSONValueMaker::Made(Args&&... args) {
   return SharingPtr<Kind>::MakeIn(Arena(), std::forward<Args>(args)...);
 }
 
-void JSONValueMaker::BeginObject() { Push(Made<JSONObject>(Arena()), Open::kObject); }
-void JSONValueMaker::BeginArray() { Push(Made<JSONArray>(Arena()), Open::kArray); }
+void JSONValueMaker::BeginObject() {
+  Push(Made<JSONObject>(JSONMemberMap::InArena()), Open::kObject);
+}
+void JSONValueMaker::BeginArray() {
+  Push(Made<JSONArray>(JSONElementList::InArena()), Open::kArray);
+}
 
 void JSONValueMaker::EndObject() { EndContainer(); }
 void JSONValueMaker::EndArray() { EndContainer(); }
@@ -58,7 +62,7 @@ void JSONValueMaker::EndContainer() {
   if (frame.open == Open::kArray) {
     // The elements waiting for this array move in, into room of their number.
     auto& array = static_cast<JSONArray&>(*container);
-    array.elements_.reserve(elements_.size() - frame.start);
+    array.elements_.ReserveExactly(elements_.size() - frame.start);
     for (std::size_t i = frame.start; i != elements_.size(); ++i) {
       array.elements_.push_back(std::move(elements_[i]));
     }
@@ -77,35 +81,63 @@ void JSONValueMaker::EndContainer() {
   Place(std::move(container));
 }
 
+namespace {
+
+// The first eight bytes of a name, the first one highest, zero bytes after
+// a shorter name: names whose numbers differ sort as the numbers do.
+std::uint64_t NamePrefix(const UTextRange<UTF8>& name) noexcept {
+  unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const std::size_t length = name.Length();
+  std::memcpy(bytes, name.begin(), length < 8 ? length : 8);
+  std::uint64_t prefix = 0;
+  for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
+  return prefix;
+}
+
+}  // namespace
+
 void JSONValueMaker::TakeMembers(JSONObject& object, std::size_t start) {
   const std::size_t count = members_.size() - start;
   if (count == 0) return;
-  // Sorted by name, and equal names by their place in the document.
-  order_.resize(count);
-  for (std::uint32_t i = 0; i != count; ++i) order_[i] = i;
   const Member* const members = members_.data() + start;
-  std::sort(order_.begin(), order_.end(), [this, members](std::uint32_t a, std::uint32_t b) {
-    const int order = JSONMemberMap::Compare(NameText(members[a].name), NameText(members[b].name));
-    return order != 0 ? order < 0 : a < b;
-  });
+  order_.resize(count);
+  for (std::uint32_t i = 0; i != count; ++i) {
+    order_[i] = Rank{NamePrefix(NameText(members[i].name)), i};
+  }
+  // Name order; equal names keep their order in the document.
+  auto less = [this, members](const Rank& a, const Rank& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int order = JSONMemberMap::Compare(NameText(members[a.position].name),
+                                             NameText(members[b.position].name));
+    return order != 0 ? order < 0 : a.position < b.position;
+  };
+  if (count <= 32) {
+    // Objects are small: an insertion sort moves least.
+    for (std::size_t i = 1; i != count; ++i) {
+      const Rank rank = order_[i];
+      std::size_t at = i;
+      for (; at != 0 && less(rank, order_[at - 1]); --at) order_[at] = order_[at - 1];
+      order_[at] = rank;
+    }
+  } else {
+    std::sort(order_.begin(), order_.end(), less);
+  }
+  auto same = [this, members](const Rank& a, const Rank& b) {
+    return a.prefix == b.prefix && JSONMemberMap::Compare(NameText(members[a.position].name),
+                                                          NameText(members[b.position].name)) == 0;
+  };
   std::size_t distinct = 1;
   for (std::size_t i = 1; i != count; ++i) {
-    if (JSONMemberMap::Compare(NameText(members[order_[i - 1]].name),
-                               NameText(members[order_[i]].name)) != 0) {
-      ++distinct;
-    }
+    if (!same(order_[i - 1], order_[i])) ++distinct;
   }
   JSONMemberMap& map = object.members_;
   map.ReserveExactly(distinct);
   for (std::size_t i = 0; i != count;) {
     // A name given more than once keeps its first text and its last value.
-    const UTextRange<UTF8> name = NameText(members_[start + order_[i]].name);
     std::size_t last = i;
-    while (last + 1 != count &&
-           JSONMemberMap::Compare(name, NameText(members[order_[last + 1]].name)) == 0) {
-      ++last;
-    }
-    map.AppendInOrder(name, std::move(members_[start + order_[last]].value));
+    while (last + 1 != count && same(order_[i], order_[last + 1])) ++last;
+    map.AppendInOrder(NameText(members[order_[i].position].name),
+                      std::move(members_[start + order_[last].position].value));
     i = last + 1;
   }
   members_.resize(start);

@@ -123,8 +123,14 @@ class JSONValueMaker : public JSONReceiver {
   // innermost last.
   std::vector<SharingPtr<JSONValue>> elements_;
   std::vector<Member> members_;
-  // Positions of an object's members, sorted by name when it closes.
-  std::vector<std::uint32_t> order_;
+  // An object's members as they are sorted when it closes: the first eight
+  // bytes of the name as a number that orders as they do (shorter names
+  // padded with zero bytes), and the member's position.
+  struct Rank {
+    std::uint64_t prefix;
+    std::uint32_t position;
+  };
+  std::vector<Rank> order_;
   // The arena of the document under way, held; null before its first value.
   JSONArena* arena_ = nullptr;
 };
