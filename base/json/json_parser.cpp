@@ -215,6 +215,18 @@ const char* JSONParser::BeginMember(const char* p, const char* end) {
   return p;
 }
 
+const char* JSONParser::AfterToken(const char* p, const char* end) {
+  p = SkipWhitespaceIn(p, end);
+  if (p == end) {
+    state_ = State::SkipWhitespace;
+    return p;
+  }
+  if (pending_.empty()) Fail();
+  state_ = pending_.back();
+  pending_.pop_back();
+  return p;
+}
+
 const char* JSONParser::Step(const char* p, const char* end) {
   char c = *p;
   switch (state_) {
@@ -245,14 +257,12 @@ const char* JSONParser::Step(const char* p, const char* end) {
           OpenContainer();
           receiver_->BeginArray();
           Push(State::AfterArrayOpen);
-          state_ = State::SkipWhitespace;
-          return p + 1;
+          return AfterToken(p + 1, end);
         case '{':
           OpenContainer();
           receiver_->BeginObject();
           Push(State::AfterObjectOpen);
-          state_ = State::SkipWhitespace;
-          return p + 1;
+          return AfterToken(p + 1, end);
         case 't':
           literal_ = kTrue;
           state_ = State::LiteralTrue;
@@ -272,8 +282,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
             if (numberEnd != nullptr &&
                 static_cast<std::size_t>(numberEnd - p) <= kMaxNumberLength) {
               EmitNumber(p, numberEnd, isFloat);
-              state_ = State::SkipWhitespace;
-              return numberEnd;
+              return AfterToken(numberEnd, end);
             }
             numberLength_ = 0;
             numberIsFloat_ = false;
@@ -287,8 +296,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == ']') {
         CloseContainer();
         receiver_->EndArray();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       Push(State::AfterArrayElement);
       state_ = State::ParseValue;
@@ -298,14 +306,12 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == ',') {
         Push(State::AfterArrayElement);
         Push(State::ParseValue);
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       if (c == ']') {
         CloseContainer();
         receiver_->EndArray();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       Fail();
 
@@ -313,8 +319,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == '}') {
         CloseContainer();
         receiver_->EndObject();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       return BeginMember(p, end);
 
@@ -323,8 +328,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == '}') {
         CloseContainer();
         receiver_->EndObject();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       Fail();
 
@@ -335,8 +339,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
 
     case State::ExpectColon:
       if (c != ':') Fail();
-      state_ = State::SkipWhitespace;
-      return p + 1;
+      return AfterToken(p + 1, end);
 
     case State::StringBody:
       return StringBody(p, end);
@@ -460,10 +463,9 @@ const char* JSONParser::StringBody(const char* p, const char* end) {
     } else {
       receiver_->EndString();
     }
-    state_ = State::SkipWhitespace;
-  } else {
-    state_ = State::StringEscape;
+    return AfterToken(p + 1, end);
   }
+  state_ = State::StringEscape;
   return p + 1;
 }
 
@@ -506,7 +508,7 @@ const char* JSONParser::Literal(const char* p, const char* end) {
       } else {
         receiver_->Null();
       }
-      return p;
+      return AfterToken(p, end);
     }
   }
   return p;

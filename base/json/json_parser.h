@@ -80,6 +80,9 @@ class JSONParser : public UTextReceiver<UTF8> {
   // Handles one or more bytes from p in the current state; returns where the
   // next state continues.
   const char* Step(const char* p, const char* end);
+  // After a token that ends at p: past the whitespace that follows it, in
+  // the pending state when a byte is there, else skipping whitespace.
+  const char* AfterToken(const char* p, const char* end);
   const char* CheckByteOrderMark(const char* p, const char* end);
   const char* StringBody(const char* p, const char* end);
   const char* UnicodeEscape(const char* p);

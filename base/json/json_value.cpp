@@ -84,13 +84,15 @@ class JSONTreeRelease {
   }
 
   // Moves the nested containers of `value` onto the list and empties it.
-  // The exact kinds are told apart by their type, which costs less than a
-  // dynamic_cast; a class derived from them takes the general way.
+  // The exact kinds are told apart by the address of their type's record,
+  // which costs less than comparing types by name or a dynamic_cast; a class
+  // derived from them, or a record that is not the one this code sees, takes
+  // the general way.
   static void Detach(JSONValue& value, Work& work) {
-    const std::type_info& type = typeid(value);
-    if (type == typeid(JSONArray)) {
+    const std::type_info* const type = &typeid(value);
+    if (type == &typeid(JSONArray)) {
       Detach(static_cast<JSONArray&>(value), work);
-    } else if (type == typeid(JSONObject)) {
+    } else if (type == &typeid(JSONObject)) {
       Detach(static_cast<JSONObject&>(value), work);
     } else if (auto* array = dynamic_cast<JSONArray*>(&value)) {
       Detach(*array, work);
