@@ -86,12 +86,18 @@ namespace {
 // The first eight bytes of a name, the first one highest, zero bytes after
 // a shorter name: names whose numbers differ sort as the numbers do.
 std::uint64_t NamePrefix(const UTextRange<UTF8>& name) noexcept {
-  unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const std::size_t length = name.Length();
-  std::memcpy(bytes, name.begin(), length < 8 ? length : 8);
   std::uint64_t prefix = 0;
-  for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
-  return prefix;
+  if (length >= 8) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, name.begin(), 8);
+    for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
+    return prefix;
+  }
+  for (std::size_t i = 0; i != length; ++i) {
+    prefix = prefix << 8 | static_cast<unsigned char>(name.begin()[i]);
+  }
+  return length == 0 ? 0 : prefix << (8 * (8 - length));
 }
 
 }  // namespace
@@ -100,10 +106,7 @@ void JSONValueMaker::TakeMembers(JSONObject& object, std::size_t start) {
   const std::size_t count = members_.size() - start;
   if (count == 0) return;
   const Member* const members = members_.data() + start;
-  order_.resize(count);
-  for (std::uint32_t i = 0; i != count; ++i) {
-    order_[i] = Rank{NamePrefix(NameText(members[i].name)), i};
-  }
+  JSONMemberMap& map = object.members_;
   // Name order; equal names keep their order in the document.
   auto less = [this, members](const Rank& a, const Rank& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
@@ -111,6 +114,30 @@ void JSONValueMaker::TakeMembers(JSONObject& object, std::size_t start) {
                                              NameText(members[b.position].name));
     return order != 0 ? order < 0 : a.position < b.position;
   };
+  order_.resize(count);
+  bool sorted = true;
+  for (std::uint32_t i = 0; i != count; ++i) {
+    order_[i] = Rank{NamePrefix(NameText(members[i].name)), i};
+    // Sorted means each name strictly after the one before: a repeated
+    // name must go.
+    if (i != 0 && sorted) {
+      const std::uint64_t before = order_[i - 1].prefix;
+      const std::uint64_t prefix = order_[i].prefix;
+      sorted = before < prefix ||
+               (before == prefix && JSONMemberMap::Compare(NameText(members[i - 1].name),
+                                                           NameText(members[i].name)) < 0);
+    }
+  }
+  if (sorted) {
+    // Written in name order already (many writers sort their names), each
+    // name once.
+    map.ReserveExactly(count);
+    for (std::size_t i = 0; i != count; ++i) {
+      map.AppendInOrder(NameText(members[i].name), std::move(members_[start + i].value));
+    }
+    members_.resize(start);
+    return;
+  }
   if (count <= 32) {
     // Objects are small: an insertion sort moves least.
     for (std::size_t i = 1; i != count; ++i) {
@@ -130,7 +157,6 @@ void JSONValueMaker::TakeMembers(JSONObject& object, std::size_t start) {
   for (std::size_t i = 1; i != count; ++i) {
     if (!same(order_[i - 1], order_[i])) ++distinct;
   }
-  JSONMemberMap& map = object.members_;
   map.ReserveExactly(distinct);
   for (std::size_t i = 0; i != count;) {
     // A name given more than once keeps its first text and its last value.

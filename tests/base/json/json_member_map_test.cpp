@@ -61,6 +61,12 @@ TEST(JSONMemberMap, ReadObjectsWithRepeatedAndNestedNames) {
       {R"({"\u00ff":1,"\u00e9":2,"z":3,"a\u0000b":4,"a":5})",
        "{s1:61:i5,s3:610062:i4,s1:7a:i3,s2:c3a9:i2,s2:c3bf:i1}"},
       {R"([{"x":1},{"x":2,"x":{}},{}])", "[{s1:78:i1},{s1:78:{}},{}]"},
+      // Names that share their first eight bytes, written in order or not.
+      {R"({"abcdefgh":0,"abcdefgh1":1,"abcdefgh2":2})",
+       "{s8:6162636465666768:i0,s9:616263646566676831:i1,s9:616263646566676832:i2}"},
+      {R"({"abcdefgh1":1,"abcdefgh2":2,"abcdefgh":0,"abcdefgh1":3})",
+       "{s8:6162636465666768:i0,s9:616263646566676831:i3,s9:616263646566676832:i2}"},
+      {R"({"a":1,"a":2})", "{s1:61:i2}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Canonical::Of(*Parse(c.text)), c.canonical) << c.text;
