@@ -44,26 +44,26 @@ const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
-// Past the runs of eight spaces at p: the indentation of pretty-printed
-// documents. The byte loop of the caller takes the rest.
-const char* SkipSpaces(const char* p, const char* end) {
+// Past the whitespace at p, within the piece. A run of spaces (the
+// indentation of pretty-printed documents) is passed eight bytes at a time:
+// XOR with spaces leaves zero bytes for the spaces, and the lowest non-zero
+// byte is the first that is not one.
+const char* SkipWhitespaceIn(const char* p, const char* end) {
   constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word != kSpaces) break;
-    p += 8;
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ' && std::endian::native == std::endian::little && end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t others = word ^ kSpaces;
+      p += others == 0 ? 8 : __builtin_ctzll(others) / 8;
+    } else if (IsWhitespace(c)) {
+      ++p;
+    } else {
+      break;
+    }
   }
   return p;
-}
-
-// Past the whitespace at p, within the piece.
-const char* SkipWhitespaceIn(const char* p, const char* end) {
-  for (;;) {
-    p = SkipSpaces(p, end);
-    if (p == end || !IsWhitespace(*p)) return p;
-    ++p;
-  }
 }
 
 // The end of the number text that starts at p ('-' or a digit), when the
@@ -234,13 +234,8 @@ const char* JSONParser::Step(const char* p, const char* end) {
       return CheckByteOrderMark(p, end);
 
     case State::SkipWhitespace:
-      for (;;) {
-        p = SkipSpaces(p, end);
-        if (p == end) return p;
-        c = *p;
-        if (!IsWhitespace(c)) break;
-        ++p;
-      }
+      p = SkipWhitespaceIn(p, end);
+      if (p == end) return p;
       if (pending_.empty()) Fail();
       state_ = pending_.back();
       pending_.pop_back();

@@ -1,6 +1,5 @@
 #include "base/json/json_value_maker.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -81,90 +80,24 @@ void JSONValueMaker::EndContainer() {
   Place(std::move(container));
 }
 
-namespace {
-
-// The first eight bytes of a name, the first one highest, zero bytes after
-// a shorter name: names whose numbers differ sort as the numbers do.
-std::uint64_t NamePrefix(const UTextRange<UTF8>& name) noexcept {
-  const std::size_t length = name.Length();
-  std::uint64_t prefix = 0;
-  if (length >= 8) {
-    unsigned char bytes[8];
-    std::memcpy(bytes, name.begin(), 8);
-    for (unsigned char byte : bytes) prefix = prefix << 8 | byte;
-    return prefix;
-  }
-  for (std::size_t i = 0; i != length; ++i) {
-    prefix = prefix << 8 | static_cast<unsigned char>(name.begin()[i]);
-  }
-  return length == 0 ? 0 : prefix << (8 * (8 - length));
-}
-
-}  // namespace
-
 void JSONValueMaker::TakeMembers(JSONObject& object, std::size_t start) {
   const std::size_t count = members_.size() - start;
   if (count == 0) return;
-  const Member* const members = members_.data() + start;
+  Member* const members = members_.data() + start;
+  names_.resize(count);
+  for (std::size_t i = 0; i != count; ++i) names_[i] = NameText(members[i].name);
+  const std::vector<JSONMemberOrder::Entry>* const order = memberOrder_.Sort(names_.data(), count);
   JSONMemberMap& map = object.members_;
-  // Name order; equal names keep their order in the document.
-  auto less = [this, members](const Rank& a, const Rank& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int order = JSONMemberMap::Compare(NameText(members[a.position].name),
-                                             NameText(members[b.position].name));
-    return order != 0 ? order < 0 : a.position < b.position;
-  };
-  order_.resize(count);
-  bool sorted = true;
-  for (std::uint32_t i = 0; i != count; ++i) {
-    order_[i] = Rank{NamePrefix(NameText(members[i].name)), i};
-    // Sorted means each name strictly after the one before: a repeated
-    // name must go.
-    if (i != 0 && sorted) {
-      const std::uint64_t before = order_[i - 1].prefix;
-      const std::uint64_t prefix = order_[i].prefix;
-      sorted = before < prefix ||
-               (before == prefix && JSONMemberMap::Compare(NameText(members[i - 1].name),
-                                                           NameText(members[i].name)) < 0);
-    }
-  }
-  if (sorted) {
-    // Written in name order already (many writers sort their names), each
-    // name once.
+  if (order == nullptr) {
     map.ReserveExactly(count);
     for (std::size_t i = 0; i != count; ++i) {
-      map.AppendInOrder(NameText(members[i].name), std::move(members_[start + i].value));
-    }
-    members_.resize(start);
-    return;
-  }
-  if (count <= 32) {
-    // Objects are small: an insertion sort moves least.
-    for (std::size_t i = 1; i != count; ++i) {
-      const Rank rank = order_[i];
-      std::size_t at = i;
-      for (; at != 0 && less(rank, order_[at - 1]); --at) order_[at] = order_[at - 1];
-      order_[at] = rank;
+      map.AppendInOrder(names_[i], std::move(members[i].value));
     }
   } else {
-    std::sort(order_.begin(), order_.end(), less);
-  }
-  auto same = [this, members](const Rank& a, const Rank& b) {
-    return a.prefix == b.prefix && JSONMemberMap::Compare(NameText(members[a.position].name),
-                                                          NameText(members[b.position].name)) == 0;
-  };
-  std::size_t distinct = 1;
-  for (std::size_t i = 1; i != count; ++i) {
-    if (!same(order_[i - 1], order_[i])) ++distinct;
-  }
-  map.ReserveExactly(distinct);
-  for (std::size_t i = 0; i != count;) {
-    // A name given more than once keeps its first text and its last value.
-    std::size_t last = i;
-    while (last + 1 != count && same(order_[i], order_[last + 1])) ++last;
-    map.AppendInOrder(NameText(members[order_[i].position].name),
-                      std::move(members_[start + order_[last].position].value));
-    i = last + 1;
+    map.ReserveExactly(order->size());
+    for (const JSONMemberOrder::Entry& entry : *order) {
+      map.AppendInOrder(names_[entry.name], std::move(members[entry.value].value));
+    }
   }
   members_.resize(start);
 }

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/json/json_member_order.h"
 #include "base/json/json_receiver.h"
 #include "base/json/json_value.h"
 #include "base/strings/copied_ustring.h"
@@ -123,14 +124,9 @@ class JSONValueMaker : public JSONReceiver {
   // innermost last.
   std::vector<SharingPtr<JSONValue>> elements_;
   std::vector<Member> members_;
-  // An object's members as they are sorted when it closes: the first eight
-  // bytes of the name as a number that orders as they do (shorter names
-  // padded with zero bytes), and the member's position.
-  struct Rank {
-    std::uint64_t prefix;
-    std::uint32_t position;
-  };
-  std::vector<Rank> order_;
+  // Puts an object's members into name order when it closes.
+  JSONMemberOrder memberOrder_;
+  std::vector<UTextRange<UTF8>> names_;
   // The arena of the document under way, held; null before its first value.
   JSONArena* arena_ = nullptr;
 };

@@ -67,6 +67,14 @@ TEST(JSONMemberMap, ReadObjectsWithRepeatedAndNestedNames) {
       {R"({"abcdefgh1":1,"abcdefgh2":2,"abcdefgh":0,"abcdefgh1":3})",
        "{s8:6162636465666768:i0,s9:616263646566676831:i3,s9:616263646566676832:i2}"},
       {R"({"a":1,"a":2})", "{s1:61:i2}"},
+      // Objects of one shape, and one whose names differ from it only after
+      // their first eight bytes.
+      {R"([{"abcdefgh_2":1,"abcdefgh_1":2,"abcdefgh_3":3},)"
+       R"({"abcdefgh_2":4,"abcdefgh_3":5,"abcdefgh_1":6},)"
+       R"({"abcdefgh_2":7,"abcdefgh_1":8,"abcdefgh_3":9}])",
+       "[{s10:61626364656667685f31:i2,s10:61626364656667685f32:i1,s10:61626364656667685f33:i3},"
+       "{s10:61626364656667685f31:i6,s10:61626364656667685f32:i4,s10:61626364656667685f33:i5},"
+       "{s10:61626364656667685f31:i8,s10:61626364656667685f32:i7,s10:61626364656667685f33:i9}]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Canonical::Of(*Parse(c.text)), c.canonical) << c.text;
