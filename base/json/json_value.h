@@ -8,9 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "base/json/json_abstract_value.h"
 #include "base/json/json_element_list.h"
@@ -40,15 +37,6 @@ class JSONValueVisitor {
   virtual void UnsignedInteger(const JSONUnsignedInteger& value) = 0;
   virtual void Integer(const JSONInteger& value) = 0;
   virtual void String(const JSONString& value) = 0;
-};
-
-// Member names compare as unsigned bytes over their common length; a prefix
-// comes before the longer name. Transparent, so a lookup takes any range.
-struct JSONNameOrder {
-  using is_transparent = void;
-  bool operator()(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b) const noexcept {
-    return a < b;
-  }
 };
 
 class JSONObject : public JSONValue {
