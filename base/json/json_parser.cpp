@@ -551,6 +551,15 @@ void JSONParser::EmitNumber(const char* begin, const char* end, bool isFloat) {
     receiver_->Float(value);
     return;
   }
+  // Up to 18 digits cannot leave the signed range: they are added up here.
+  const bool negative = *begin == '-';
+  const char* const digits = begin + (negative ? 1 : 0);
+  if (end - digits <= 18) {
+    std::int64_t value = 0;
+    for (const char* p = digits; p != end; ++p) value = value * 10 + (*p - '0');
+    receiver_->Integer(negative ? -value : value);
+    return;
+  }
   std::int64_t signedValue = 0;
   std::from_chars_result read = std::from_chars(begin, end, signedValue);
   if (read.ec == std::errc() && read.ptr == end) {
