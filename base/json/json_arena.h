@@ -1,12 +1,11 @@
 // JSONArena: the storage of one document's tree. The values, their count
-// blocks, the nodes of the objects' member maps and the arrays' elements are
-// cut from blocks of
-// 64 KiB in turn (the first one smaller, for the many small documents), so
+// blocks, the objects' members and the arrays' elements are cut from blocks
+// of 64 KiB in turn (the first one smaller, for the many small documents), so
 // that building a tree makes one allocation per 64 KiB instead of one or two
 // per value, and releasing it frees those blocks once the last value placed
 // in the arena has ended. The blocks are aligned to their size and start with
-// the arena's address, so that a value's count block finds its arena (see
-// SharedObjectStorage).
+// the arena's address, so that a value's count block, and a container placed
+// in the arena, finds its arena (see SharedObjectStorage and Holding).
 //
 // Blocks that a released tree lets go of are kept for the next trees, up to
 // 8 MiB in the process, about what the C library kept before of the small
@@ -16,10 +15,10 @@
 //
 // The arena counts the values that live in it, plus one hold for its maker
 // (Open); ObjectEnded and Release drop one each, on any thread, and the last
-// one frees the blocks. Room for member-map nodes and elements is not
-// counted: it ends with its container, which is counted. Room is never given back one
-// piece at a time: a node or value that ends leaves its room unused until the
-// whole arena goes.
+// one frees the blocks. Room for members and elements is not counted: it
+// ends with its container, which is counted. Room is never given back one
+// piece at a time: a block of members or a value that ends leaves its room
+// unused until the whole arena goes.
 //
 // While the arena is open, only the thread of its maker cuts room from it.
 // Once closed, room for members and elements that are added later is cut
@@ -29,6 +28,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "base/sync/shared_reference_count.h"
@@ -52,10 +52,19 @@ class JSONArena final : public SharedObjectStorage {
     return room;
   }
 
-  // Room for a member-map node or a container's elements, aligned like a
+  // Room for a container's members or elements, aligned like a
   // pointer; not counted. Room larger than a block's is an allocation of its
   // own, freed with the arena.
   void* NodeRoom(std::size_t size);
+
+  // The arena whose block holds `address`, which lies in room that Room
+  // gave (a value placed in the arena, or a part of one).
+  static JSONArena& Holding(const void* address) noexcept {
+    const std::uintptr_t mask = (std::uintptr_t{1} << kBlockAlignmentLog2) - 1;
+    const auto* block =
+        reinterpret_cast<const BlockHeader*>(reinterpret_cast<std::uintptr_t>(address) & ~mask);
+    return static_cast<JSONArena&>(*block->arena);
+  }
 
   // From now on room is cut under the lock.
   void Close() noexcept { open_ = false; }

@@ -44,17 +44,59 @@ const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
-// Past the runs of eight spaces at p: the indentation of pretty-printed
-// documents. The byte loop of the caller takes the rest.
-const char* SkipSpaces(const char* p, const char* end) {
+// Past the whitespace at p, within the piece. A run of spaces (the
+// indentation of pretty-printed documents) is passed eight bytes at a time:
+// XOR with spaces leaves zero bytes for the spaces, and the lowest non-zero
+// byte is the first that is not one.
+const char* SkipWhitespaceIn(const char* p, const char* end) {
   constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word != kSpaces) break;
-    p += 8;
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ' && std::endian::native == std::endian::little && end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t others = word ^ kSpaces;
+      p += others == 0 ? 8 : __builtin_ctzll(others) / 8;
+    } else if (IsWhitespace(c)) {
+      ++p;
+    } else {
+      break;
+    }
   }
   return p;
+}
+
+// The end of the number text that starts at p ('-' or a digit), when the
+// whole of it lies in the piece and follows the states' grammar:
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, followed by a byte that
+// does not continue it. Null otherwise (the piece ends inside the number,
+// or the number is malformed): then the states read it byte by byte.
+// `isFloat` tells whether it has a fraction or an exponent.
+const char* WholeNumberEnd(const char* p, const char* end, bool& isFloat) {
+  if (*p == '-' && ++p == end) return nullptr;
+  if (*p == '0') {
+    ++p;
+  } else if (IsDigit(*p)) {
+    while (++p != end && IsDigit(*p)) {
+    }
+  } else {
+    return nullptr;
+  }
+  isFloat = false;
+  if (p != end && *p == '.') {
+    if (++p == end || !IsDigit(*p)) return nullptr;
+    while (++p != end && IsDigit(*p)) {
+    }
+    isFloat = true;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    if (++p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !IsDigit(*p)) return nullptr;
+    while (++p != end && IsDigit(*p)) {
+    }
+    isFloat = true;
+  }
+  return p == end ? nullptr : p;
 }
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -131,14 +173,58 @@ void JSONParser::OpenContainer() {
 
 void JSONParser::CloseContainer() { --depth_; }
 
-void JSONParser::BeginMember() {
+const char* JSONParser::BeginMember(const char* p, const char* end) {
   Push(State::AfterObjectMember);
-  Push(State::ParseValue);
-  Push(State::ExpectColon);
-  Push(State::ExpectNameQuote);
   receiver_->BeginName();
   nameFlag_ = true;
-  state_ = State::SkipWhitespace;
+  // The usual member, a name without escapes, the colon and the start of
+  // the value all in this piece, is read at once; anything else is left to
+  // the states, from where this got to.
+  p = SkipWhitespaceIn(p, end);
+  if (p == end || *p != '"') {
+    Push(State::ParseValue);
+    Push(State::ExpectColon);
+    Push(State::ExpectNameQuote);
+    state_ = State::SkipWhitespace;
+    return p;
+  }
+  const char* const name = p + 1;
+  p = FindQuoteOrBackslash(name, end);
+  if (p == end || *p != '"') {
+    Push(State::ParseValue);
+    Push(State::ExpectColon);
+    state_ = State::StringBody;
+    return name;
+  }
+  if (p != name) receiver_->Text(Range(name, p));
+  receiver_->EndName();
+  p = SkipWhitespaceIn(p + 1, end);
+  if (p == end) {
+    Push(State::ParseValue);
+    Push(State::ExpectColon);
+    state_ = State::SkipWhitespace;
+    return p;
+  }
+  if (*p != ':') Fail();
+  p = SkipWhitespaceIn(p + 1, end);
+  state_ = State::ParseValue;
+  if (p == end) {
+    Push(State::ParseValue);
+    state_ = State::SkipWhitespace;
+  }
+  return p;
+}
+
+const char* JSONParser::AfterToken(const char* p, const char* end) {
+  p = SkipWhitespaceIn(p, end);
+  if (p == end) {
+    state_ = State::SkipWhitespace;
+    return p;
+  }
+  if (pending_.empty()) Fail();
+  state_ = pending_.back();
+  pending_.pop_back();
+  return p;
 }
 
 const char* JSONParser::Step(const char* p, const char* end) {
@@ -148,13 +234,8 @@ const char* JSONParser::Step(const char* p, const char* end) {
       return CheckByteOrderMark(p, end);
 
     case State::SkipWhitespace:
-      for (;;) {
-        p = SkipSpaces(p, end);
-        if (p == end) return p;
-        c = *p;
-        if (!IsWhitespace(c)) break;
-        ++p;
-      }
+      p = SkipWhitespaceIn(p, end);
+      if (p == end) return p;
       if (pending_.empty()) Fail();
       state_ = pending_.back();
       pending_.pop_back();
@@ -166,19 +247,17 @@ const char* JSONParser::Step(const char* p, const char* end) {
           receiver_->BeginString();
           nameFlag_ = false;
           state_ = State::StringBody;
-          return p + 1;
+          return p + 1 == end ? p + 1 : StringBody(p + 1, end);
         case '[':
           OpenContainer();
           receiver_->BeginArray();
           Push(State::AfterArrayOpen);
-          state_ = State::SkipWhitespace;
-          return p + 1;
+          return AfterToken(p + 1, end);
         case '{':
           OpenContainer();
           receiver_->BeginObject();
           Push(State::AfterObjectOpen);
-          state_ = State::SkipWhitespace;
-          return p + 1;
+          return AfterToken(p + 1, end);
         case 't':
           literal_ = kTrue;
           state_ = State::LiteralTrue;
@@ -193,6 +272,13 @@ const char* JSONParser::Step(const char* p, const char* end) {
           return p;
         default:
           if (c == '-' || IsDigit(c)) {
+            bool isFloat = false;
+            const char* const numberEnd = WholeNumberEnd(p, end, isFloat);
+            if (numberEnd != nullptr &&
+                static_cast<std::size_t>(numberEnd - p) <= kMaxNumberLength) {
+              EmitNumber(p, numberEnd, isFloat);
+              return AfterToken(numberEnd, end);
+            }
             numberLength_ = 0;
             numberIsFloat_ = false;
             state_ = State::NumberSign;
@@ -205,8 +291,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == ']') {
         CloseContainer();
         receiver_->EndArray();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       Push(State::AfterArrayElement);
       state_ = State::ParseValue;
@@ -216,14 +301,12 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == ',') {
         Push(State::AfterArrayElement);
         Push(State::ParseValue);
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       if (c == ']') {
         CloseContainer();
         receiver_->EndArray();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       Fail();
 
@@ -231,22 +314,16 @@ const char* JSONParser::Step(const char* p, const char* end) {
       if (c == '}') {
         CloseContainer();
         receiver_->EndObject();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
-      BeginMember();
-      return p;
+      return BeginMember(p, end);
 
     case State::AfterObjectMember:
-      if (c == ',') {
-        BeginMember();
-        return p + 1;
-      }
+      if (c == ',') return BeginMember(p + 1, end);
       if (c == '}') {
         CloseContainer();
         receiver_->EndObject();
-        state_ = State::SkipWhitespace;
-        return p + 1;
+        return AfterToken(p + 1, end);
       }
       Fail();
 
@@ -257,8 +334,7 @@ const char* JSONParser::Step(const char* p, const char* end) {
 
     case State::ExpectColon:
       if (c != ':') Fail();
-      state_ = State::SkipWhitespace;
-      return p + 1;
+      return AfterToken(p + 1, end);
 
     case State::StringBody:
       return StringBody(p, end);
@@ -382,10 +458,9 @@ const char* JSONParser::StringBody(const char* p, const char* end) {
     } else {
       receiver_->EndString();
     }
-    state_ = State::SkipWhitespace;
-  } else {
-    state_ = State::StringEscape;
+    return AfterToken(p + 1, end);
   }
+  state_ = State::StringEscape;
   return p + 1;
 }
 
@@ -428,7 +503,7 @@ const char* JSONParser::Literal(const char* p, const char* end) {
       } else {
         receiver_->Null();
       }
-      return p;
+      return AfterToken(p, end);
     }
   }
   return p;
@@ -466,14 +541,23 @@ void JSONParser::AppendToNumber(char c) {
 // straight from the buffer. What it does not take whole (a value beyond the
 // range of a double) goes to the general function, which gives the infinity
 // or zero with its sign.
-void JSONParser::EmitNumber() {
-  const char* const begin = number_;
-  const char* const end = number_ + numberLength_;
-  if (numberIsFloat_) {
+void JSONParser::EmitNumber() { EmitNumber(number_, number_ + numberLength_, numberIsFloat_); }
+
+void JSONParser::EmitNumber(const char* begin, const char* end, bool isFloat) {
+  if (isFloat) {
     double value = 0;
     const std::from_chars_result read = std::from_chars(begin, end, value);
     if (read.ec != std::errc() || read.ptr != end) value = ParseFloatingPointNumeral(Range(begin, end));
     receiver_->Float(value);
+    return;
+  }
+  // Up to 18 digits cannot leave the signed range: they are added up here.
+  const bool negative = *begin == '-';
+  const char* const digits = begin + (negative ? 1 : 0);
+  if (end - digits <= 18) {
+    std::int64_t value = 0;
+    for (const char* p = digits; p != end; ++p) value = value * 10 + (*p - '0');
+    receiver_->Integer(negative ? -value : value);
     return;
   }
   std::int64_t signedValue = 0;

@@ -80,6 +80,9 @@ class JSONParser : public UTextReceiver<UTF8> {
   // Handles one or more bytes from p in the current state; returns where the
   // next state continues.
   const char* Step(const char* p, const char* end);
+  // After a token that ends at p: past the whitespace that follows it, in
+  // the pending state when a byte is there, else skipping whitespace.
+  const char* AfterToken(const char* p, const char* end);
   const char* CheckByteOrderMark(const char* p, const char* end);
   const char* StringBody(const char* p, const char* end);
   const char* UnicodeEscape(const char* p);
@@ -89,11 +92,14 @@ class JSONParser : public UTextReceiver<UTF8> {
   void Push(State state) { pending_.push_back(state); }
   void OpenContainer();
   void CloseContainer();
-  // Pushes the states of a member (name quote on top), reports BeginName
-  // and goes on after whitespace.
-  void BeginMember();
+  // Reports BeginName for the member that starts at p (after '{' or ','),
+  // reads as much of its name and colon as the piece holds, and leaves the
+  // states of the rest pending; returns where the next state continues.
+  const char* BeginMember(const char* p, const char* end);
   void AppendToNumber(char c);
   void EmitNumber();
+  // Reports the number text [begin, end), a float when isFloat.
+  void EmitNumber(const char* begin, const char* end, bool isFloat);
   // Reports the UTF-8 encoding of a code point from a \u escape.
   void EmitCodePoint(std::uint32_t code);
   [[noreturn]] static void Fail();

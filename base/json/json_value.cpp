@@ -6,8 +6,6 @@
 #include "base/json/json_arena.h"
 #include "base/strings/debuggable_exception.h"
 
-void* JSONArenaRoom(JSONArena& arena, std::size_t size) { return arena.NodeRoom(size); }
-
 JSONValue::~JSONValue() = default;
 
 bool JSONValue::IsNull() const { return false; }
@@ -86,13 +84,15 @@ class JSONTreeRelease {
   }
 
   // Moves the nested containers of `value` onto the list and empties it.
-  // The exact kinds are told apart by their type, which costs less than a
-  // dynamic_cast; a class derived from them takes the general way.
+  // The exact kinds are told apart by the address of their type's record,
+  // which costs less than comparing types by name or a dynamic_cast; a class
+  // derived from them, or a record that is not the one this code sees, takes
+  // the general way.
   static void Detach(JSONValue& value, Work& work) {
-    const std::type_info& type = typeid(value);
-    if (type == typeid(JSONArray)) {
+    const std::type_info* const type = &typeid(value);
+    if (type == &typeid(JSONArray)) {
       Detach(static_cast<JSONArray&>(value), work);
-    } else if (type == typeid(JSONObject)) {
+    } else if (type == &typeid(JSONObject)) {
       Detach(static_cast<JSONObject&>(value), work);
     } else if (auto* array = dynamic_cast<JSONArray*>(&value)) {
       Detach(*array, work);
@@ -102,15 +102,17 @@ class JSONTreeRelease {
   }
 
   static void Detach(JSONArray& array, Work& work) {
-    for (SharingPtr<JSONValue>& element : array.elements_) {
-      if (IsContainer(element)) work.push_back(std::move(element));
+    SharingPtr<JSONValue>* const elements = array.elements_.Storage();
+    for (std::size_t i = 0, size = array.elements_.size(); i != size; ++i) {
+      if (IsContainer(elements[i])) work.push_back(std::move(elements[i]));
     }
     array.elements_.clear();
   }
 
   static void Detach(JSONObject& object, Work& work) {
-    for (auto& member : object.members_) {
-      if (IsContainer(member.second)) work.push_back(std::move(member.second));
+    JSONMemberMap::value_type* const members = object.members_.Storage();
+    for (std::size_t i = 0, size = object.members_.size(); i != size; ++i) {
+      if (IsContainer(members[i].second)) work.push_back(std::move(members[i].second));
     }
     object.members_.clear();
   }
@@ -122,13 +124,7 @@ void JSONObject::Accept(JSONValueVisitor& visitor) const { visitor.Object(*this)
 bool JSONObject::IsObject() const { return true; }
 
 void JSONObject::AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value) {
-  // One search finds the member or the place for it.
-  auto at = members_.lower_bound(name);
-  if (at != members_.end() && !members_.key_comp()(name, at->first)) {
-    at->second = std::move(value);
-  } else {
-    members_.emplace_hint(at, std::move(name), std::move(value));
-  }
+  members_.InsertOrAssign(std::move(name), std::move(value));
 }
 
 const SharingPtr<JSONValue>* JSONObject::Find(const UTextRange<UTF8>& name) const {

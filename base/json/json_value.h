@@ -8,36 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <utility>
-#include <vector>
 
+#include "base/json/json_abstract_value.h"
+#include "base/json/json_element_list.h"
+#include "base/json/json_member_map.h"
 #include "base/strings/copied_ustring.h"
 #include "base/strings/utext_range.h"
 #include "base/sync/sharing_ptr.h"
-
-class JSONArena;
-class JSONValueVisitor;
-
-class JSONValue {
- public:
-  JSONValue() = default;
-  JSONValue(const JSONValue&) = delete;
-  JSONValue& operator=(const JSONValue&) = delete;
-  virtual ~JSONValue();
-
-  // Calls the visitor's operation for this value's kind.
-  virtual void Accept(JSONValueVisitor& visitor) const = 0;
-  virtual bool IsNull() const;
-  virtual bool IsObject() const;
-  virtual bool IsArray() const;
-  // Appends an element; only an array takes one, every other kind throws.
-  virtual void AddValue(SharingPtr<JSONValue> value);
-  // Adds or replaces a member; only an object takes one, every other kind
-  // throws.
-  virtual void AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value);
-};
 
 class JSONObject;
 class JSONArray;
@@ -62,62 +39,15 @@ class JSONValueVisitor {
   virtual void String(const JSONString& value) = 0;
 };
 
-// Member names compare as unsigned bytes over their common length; a prefix
-// comes before the longer name. Transparent, so a lookup takes any range.
-struct JSONNameOrder {
-  using is_transparent = void;
-  bool operator()(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b) const noexcept {
-    return a < b;
-  }
-};
-
-// Room for the member-map nodes of an object and the elements of an array:
-// from the heap, or cut from the arena of the document the container was read
-// from (see JSONArena).
-void* JSONArenaRoom(JSONArena& arena, std::size_t size);
-
-template <class T>
-class JSONArenaAllocator {
- public:
-  using value_type = T;
-  static_assert(alignof(T) <= alignof(void*), "arena room is aligned like a pointer");
-
-  JSONArenaAllocator() noexcept = default;
-  explicit JSONArenaAllocator(JSONArena* arena) noexcept : arena_(arena) {}
-  template <class U>
-  JSONArenaAllocator(const JSONArenaAllocator<U>& other) noexcept  // NOLINT: rebinding
-      : arena_(other.arena_) {}
-
-  T* allocate(std::size_t count) {
-    if (arena_ == nullptr) return std::allocator<T>().allocate(count);
-    return static_cast<T*>(JSONArenaRoom(*arena_, count * sizeof(T)));
-  }
-  // Room cut from an arena goes back with the whole arena.
-  void deallocate(T* room, std::size_t count) noexcept {
-    if (arena_ == nullptr) std::allocator<T>().deallocate(room, count);
-  }
-
-  template <class U>
-  bool operator==(const JSONArenaAllocator<U>& other) const noexcept {
-    return arena_ == other.arena_;
-  }
-
- private:
-  template <class U>
-  friend class JSONArenaAllocator;
-  JSONArena* arena_ = nullptr;
-};
-
 class JSONObject : public JSONValue {
  public:
-  using Members =
-      std::map<CopiedUString<UTF8>, SharingPtr<JSONValue>, JSONNameOrder,
-               JSONArenaAllocator<std::pair<const CopiedUString<UTF8>, SharingPtr<JSONValue>>>>;
+  // The members in name order: it->first is the name, it->second the value.
+  using Members = JSONMemberMap;
 
   JSONObject() = default;
-  // An object whose member nodes are cut from `arena`, which must outlive
-  // it: JSONValueMaker places such objects in the arena itself.
-  explicit JSONObject(JSONArena& arena) : members_(JSONArenaAllocator<Members::value_type>(&arena)) {}
+  // An object that lies in room of a JSONArena (JSONValueMaker places the
+  // objects it makes there); its members are kept in room of that arena.
+  explicit JSONObject(JSONMemberMap::InArena inArena) : members_(inArena) {}
   // Releases nested containers one after another, not one inside the other,
   // so a deep tree does not exhaust the stack.
   ~JSONObject() override;
@@ -142,17 +72,20 @@ class JSONObject : public JSONValue {
 
  private:
   friend class JSONTreeRelease;
+  // Moves a finished object's members in at once, in name order.
+  friend class JSONValueMaker;
   Members members_;
 };
 
 class JSONArray : public JSONValue {
  public:
-  using Elements = std::vector<SharingPtr<JSONValue>, JSONArenaAllocator<SharingPtr<JSONValue>>>;
+  // The elements in order.
+  using Elements = JSONElementList;
 
   JSONArray() = default;
-  // An array whose elements are kept in room cut from `arena`, which must
-  // outlive it: JSONValueMaker places such arrays in the arena itself.
-  explicit JSONArray(JSONArena& arena) : elements_(JSONArenaAllocator<SharingPtr<JSONValue>>(&arena)) {}
+  // An array that lies in room of a JSONArena (JSONValueMaker places the
+  // arrays it makes there); its elements are kept in room of that arena.
+  explicit JSONArray(JSONElementList::InArena inArena) : elements_(inArena) {}
   // Releases nested containers one after another (see ~JSONObject).
   ~JSONArray() override;
 

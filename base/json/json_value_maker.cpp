@@ -1,5 +1,6 @@
 #include "base/json/json_value_maker.h"
 
+#include <cstring>
 #include <utility>
 
 #include "base/json/json_arena.h"
@@ -30,35 +31,85 @@ SharingPtr<JSONValue> JSONValueMaker::Made(Args&&... args) {
   return SharingPtr<Kind>::MakeIn(Arena(), std::forward<Args>(args)...);
 }
 
-void JSONValueMaker::BeginObject() { Push(Made<JSONObject>(Arena()), kNotOpenArray); }
-void JSONValueMaker::BeginArray() { Push(Made<JSONArray>(Arena()), elements_.size()); }
+void JSONValueMaker::BeginObject() {
+  Push(Made<JSONObject>(JSONMemberMap::InArena()), Open::kObject);
+}
+void JSONValueMaker::BeginArray() {
+  Push(Made<JSONArray>(JSONElementList::InArena()), Open::kArray);
+}
 
 void JSONValueMaker::EndObject() { EndContainer(); }
 void JSONValueMaker::EndArray() { EndContainer(); }
 
-void JSONValueMaker::Push(SharingPtr<JSONValue> value, std::size_t elementsStart) {
-  arrayStarts_.push_back(elementsStart);
+void JSONValueMaker::Push(SharingPtr<JSONValue> value, Open open) {
+  Frame frame{open, 0, textStart_};
+  if (open == Open::kArray) frame.start = elements_.size();
+  if (open == Open::kObject) frame.start = members_.size();
+  frames_.push_back(frame);
   try {
     valueStack_.push_back(std::move(value));
   } catch (...) {
-    arrayStarts_.pop_back();
+    frames_.pop_back();
     throw;
   }
 }
 
 void JSONValueMaker::EndContainer() {
-  const std::size_t start = valueStack_.empty() ? kNotOpenArray : arrayStarts_.back();
+  if (valueStack_.empty()) throw NoJSONValue();
+  const Frame frame = frames_.back();
   SharingPtr<JSONValue> container = PopValue();
-  if (start != kNotOpenArray) {
+  if (frame.open == Open::kArray) {
     // The elements waiting for this array move in, into room of their number.
     auto& array = static_cast<JSONArray&>(*container);
-    array.elements_.reserve(elements_.size() - start);
-    for (std::size_t i = start; i != elements_.size(); ++i) {
+    array.elements_.ReserveExactly(elements_.size() - frame.start);
+    for (std::size_t i = frame.start; i != elements_.size(); ++i) {
       array.elements_.push_back(std::move(elements_[i]));
     }
-    elements_.resize(start);
+    elements_.resize(frame.start);
+  } else if (frame.open == Open::kObject) {
+    TakeMembers(static_cast<JSONObject&>(*container), frame.start);
+    // The names of this object's members are no longer needed, nor any
+    // name after them that no one waits for.
+    std::size_t keep = frame.textKept;
+    if (!pendingNames_.empty()) {
+      const Name& last = pendingNames_.back();
+      if (last.offset + last.length > keep) keep = last.offset + last.length;
+    }
+    DropNames(keep);
   }
   Place(std::move(container));
+}
+
+void JSONValueMaker::TakeMembers(JSONObject& object, std::size_t start) {
+  const std::size_t count = members_.size() - start;
+  if (count == 0) return;
+  Member* const members = members_.data() + start;
+  names_.resize(count);
+  for (std::size_t i = 0; i != count; ++i) names_[i] = NameText(members[i].name);
+  const std::vector<JSONMemberOrder::Entry>* const order = memberOrder_.Sort(names_.data(), count);
+  JSONMemberMap& map = object.members_;
+  if (order == nullptr) {
+    map.ReserveExactly(count);
+    for (std::size_t i = 0; i != count; ++i) {
+      map.AppendInOrder(names_[i], std::move(members[i].value));
+    }
+  } else {
+    map.ReserveExactly(order->size());
+    for (const JSONMemberOrder::Entry& entry : *order) {
+      map.AppendInOrder(names_[entry.name], std::move(members[entry.value].value));
+    }
+  }
+  members_.resize(start);
+}
+
+void JSONValueMaker::DropNames(std::size_t keep) {
+  if (keep >= textStart_) return;
+  // A text under way (only events out of the reader's order leave one
+  // here) moves down with the names.
+  const std::size_t length = text_.Length() - textStart_;
+  std::memmove(text_.begin() + keep, text_.begin() + textStart_, length);
+  text_.SetEnd(text_.begin() + keep + length);
+  textStart_ = keep;
 }
 
 void JSONValueMaker::BeginName() { BeginText(); }
@@ -66,7 +117,7 @@ void JSONValueMaker::BeginString() { BeginText(); }
 
 void JSONValueMaker::BeginText() {
   textBegun_ = true;
-  text_.SetEnd(text_.begin());
+  text_.SetEnd(text_.begin() + textStart_);
 }
 
 void JSONValueMaker::Text(UTextRange<UTF8> piece) {
@@ -80,14 +131,16 @@ void JSONValueMaker::EndText() {
 
 void JSONValueMaker::EndName() {
   EndText();
-  pendingNames_.emplace_back(text_.Text());
-  text_.SetEnd(text_.begin());
+  const std::size_t end = text_.Length();
+  pendingNames_.push_back(Name{textStart_, end - textStart_});
+  textStart_ = end;
 }
 
 void JSONValueMaker::EndString() {
   EndText();
-  SharingPtr<JSONValue> value = Made<JSONString>(text_.Text());
-  text_.SetEnd(text_.begin());
+  SharingPtr<JSONValue> value =
+      Made<JSONString>(UTextRange<UTF8>(text_.begin() + textStart_, text_.end()));
+  text_.SetEnd(text_.begin() + textStart_);
   Place(std::move(value));
 }
 
@@ -109,23 +162,30 @@ SharingPtr<JSONValue> JSONValueMaker::PopValue() {
   if (valueStack_.empty()) throw NoJSONValue();
   SharingPtr<JSONValue> value(std::move(valueStack_.back()));
   valueStack_.pop_back();
-  arrayStarts_.pop_back();
+  frames_.pop_back();
   return value;
 }
 
 void JSONValueMaker::Place(SharingPtr<JSONValue> value) {
   if (valueStack_.empty()) {
-    Push(std::move(value), kNotOpenArray);
+    Push(std::move(value), Open::kNot);
     return;
   }
-  if (arrayStarts_.back() != kNotOpenArray) {
+  const Open open = frames_.back().open;
+  if (open == Open::kArray) {
     elements_.push_back(std::move(value));
+    return;
+  }
+  if (open == Open::kObject) {
+    if (pendingNames_.empty()) throw NoJSONValue();
+    members_.push_back(Member{pendingNames_.back(), std::move(value)});
+    pendingNames_.pop_back();
     return;
   }
   JSONValue& innermost = *valueStack_.back();
   if (innermost.IsObject()) {
     if (pendingNames_.empty()) throw NoJSONValue();
-    innermost.AddPair(std::move(pendingNames_.back()), std::move(value));
+    innermost.AddPair(CopiedUString<UTF8>(NameText(pendingNames_.back())), std::move(value));
     pendingNames_.pop_back();
   } else {
     innermost.AddValue(std::move(value));

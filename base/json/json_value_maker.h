@@ -10,18 +10,25 @@
 //
 // The text of names and strings is gathered in one buffer that the maker
 // keeps from one text to the next, so that only the finished text is copied
-// (into the pending names or a JSONString), and values change hands by
-// moving, without touching their reference counts. The elements of an open
-// array wait in the maker and move into the array when it closes.
+// (into a JSONString or a member), and values change hands by moving,
+// without touching their reference counts. The names that wait for their
+// values and for their objects stay in that buffer, before the text under
+// way. The elements of an open array and the members of an open object wait
+// in the maker: an array takes its elements when it closes, an object its
+// members, sorted by name once (the first of two equal names stays, with the
+// value of the later one), each into room of their number.
 //
-// The values of each document, their count blocks and the nodes of its
-// objects' members are cut from one JSONArena, which the tree's values keep
-// alive and which goes as a few blocks when the last of them ends.
+// The values of each document, their count blocks and the room of its
+// objects' members and arrays' elements are cut from one JSONArena, which
+// the tree's values keep alive and which goes as a few blocks when the last
+// of them ends.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "base/json/json_member_order.h"
 #include "base/json/json_receiver.h"
 #include "base/json/json_value.h"
 #include "base/strings/copied_ustring.h"
@@ -67,10 +74,15 @@ class JSONValueMaker : public JSONReceiver {
   // top-level value.
   void Place(SharingPtr<JSONValue> value);
   void EndContainer();
-  // Puts a value on the stack, with where its elements begin when it is an
-  // open array.
-  static constexpr std::size_t kNotOpenArray = static_cast<std::size_t>(-1);
-  void Push(SharingPtr<JSONValue> value, std::size_t elementsStart);
+  // What an entry of the value stack is: an open array or object that the
+  // maker fills when it closes, or any other value.
+  enum class Open : std::uint8_t { kNot, kArray, kObject };
+  // Puts a value on the stack.
+  void Push(SharingPtr<JSONValue> value, Open open);
+  // Moves the waiting members of the innermost object into it, in name order.
+  void TakeMembers(JSONObject& object, std::size_t start);
+  // Gives up the text of names no longer needed, down to `keep`.
+  void DropNames(std::size_t keep);
   // The arena of the document under way, opened with its first value.
   JSONArena& Arena();
   // Closes the arena of the document under way and gives up its hold.
@@ -79,17 +91,42 @@ class JSONValueMaker : public JSONReceiver {
   template <class Kind, class... Args>
   SharingPtr<JSONValue> Made(Args&&... args);
 
-  // The text under way; its buffer is kept for the next one.
+  // A name in the text buffer.
+  struct Name {
+    std::size_t offset;
+    std::size_t length;
+  };
+  UTextRange<UTF8> NameText(const Name& name) const noexcept {
+    return UTextRange<UTF8>(text_.begin() + name.offset, text_.begin() + name.offset + name.length);
+  }
+  struct Member {
+    Name name;
+    SharingPtr<JSONValue> value;
+  };
+  // For each entry of the value stack: what it is, where its waiting
+  // elements or members begin, and for an object the end of the names that
+  // were needed when it opened.
+  struct Frame {
+    Open open;
+    std::size_t start;
+    std::size_t textKept;
+  };
+
+  // The names still needed (in pendingNames_ and members_), then the text
+  // under way from textStart_; the buffer is kept for the next texts.
   CopiedUString<UTF8> text_;
+  std::size_t textStart_ = 0;
   bool textBegun_ = false;
-  std::vector<CopiedUString<UTF8>> pendingNames_;
+  std::vector<Name> pendingNames_;
   std::vector<SharingPtr<JSONValue>> valueStack_;
-  // The elements of the open arrays, innermost last, and for each entry of
-  // the value stack where its own begin (kNotOpenArray for any other value);
-  // an array takes its elements when it closes, so that they are moved once
-  // into room of their number.
+  std::vector<Frame> frames_;
+  // The elements of the open arrays and the members of the open objects,
+  // innermost last.
   std::vector<SharingPtr<JSONValue>> elements_;
-  std::vector<std::size_t> arrayStarts_;
+  std::vector<Member> members_;
+  // Puts an object's members into name order when it closes.
+  JSONMemberOrder memberOrder_;
+  std::vector<UTextRange<UTF8>> names_;
   // The arena of the document under way, held; null before its first value.
   JSONArena* arena_ = nullptr;
 };

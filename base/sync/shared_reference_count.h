@@ -151,9 +151,13 @@ class SharedReferenceCount {
 
   // Drops a share; true when it was the last, after freeing the block. The
   // release orders this holder's use of the shared object before the last
-  // holder's deletion of it, which the acquire completes.
+  // holder's deletion of it, which the acquire completes. A holder that sees
+  // the count at 1 is the only one: no other copy is left to share from, so
+  // the count cannot change, and it is the last without changing it.
   static bool Drop(Block* block) noexcept {
-    if (block == nullptr || block->count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    if (block == nullptr) return false;
+    if (block->count.load(std::memory_order_acquire) != 1 &&
+        block->count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
       return false;
     }
     if (block->placement == Placement::kAlone) delete block;

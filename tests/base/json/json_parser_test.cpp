@@ -54,6 +54,9 @@ const std::vector<EventCase>& ValidCases() {
        "BeginObject|BeginName|Text:a|EndName|BeginObject|BeginName|Text:b|EndName|BeginArray|"
        "EndArray|EndObject|BeginName|Text:c|EndName|BeginObject|EndObject|EndObject"},
       {R"({"":""})", "BeginObject|BeginName|EndName|BeginString|EndString|EndObject"},
+      {" { \"a\" :\t1 ,\r\n\"b\\\"c\":-2.5e1 , \"d\":\"\" } ",
+       "BeginObject|BeginName|Text:a|EndName|Integer:1|BeginName|Text:b\"c|EndName|" + F(-25.0) +
+           "|BeginName|Text:d|EndName|BeginString|EndString|EndObject"},
       {"1.0e5", F(1e5)},
       {"1e5", F(1e5)},  // an exponent needs no fraction
       {"1E+22", F(1e22)},
@@ -64,6 +67,8 @@ const std::vector<EventCase>& ValidCases() {
       {"0.3", F(0.3)},
       {"4.9e-324", F(std::numeric_limits<double>::denorm_min())},
       {"-1.5", F(-1.5)},
+      {"999999999999999999", "Integer:999999999999999999"},
+      {"[-100000000000000000,-0]", "BeginArray|Integer:-100000000000000000|Integer:0|EndArray"},
       {"9223372036854775807", "Integer:9223372036854775807"},
       {"9223372036854775808", "UnsignedInteger:9223372036854775808"},
       {"-9223372036854775808", "Integer:-9223372036854775808"},
@@ -92,6 +97,12 @@ const std::vector<EventCase>& InvalidCases() {
       {R"({"a":1,})", "BeginObject|BeginName|Text:a|EndName|Integer:1|BeginName"},
       {R"({"a":})", "BeginObject|BeginName|Text:a|EndName"},
       {"{a:1}", "BeginObject|BeginName"},
+      {R"({"a":1, "b" , 2})",
+       "BeginObject|BeginName|Text:a|EndName|Integer:1|BeginName|Text:b|EndName"},
+      {"[-]", "BeginArray"},
+      {"[1.e1]", "BeginArray"},
+      {"[1e]", "BeginArray"},
+      {"[01]", "BeginArray|Integer:0"},
       {"[1", "BeginArray"},  // a number inside a container ends only at a byte
       {"[1 2]", "BeginArray|Integer:1"},
       {"\"abc", "BeginString|Text:abc"},

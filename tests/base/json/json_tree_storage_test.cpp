@@ -20,6 +20,8 @@ using json_test::Canonical;
 
 SharingPtr<JSONValue> Parse(const std::string& text) { return ParseJSON(UTextRange<UTF8>(text)); }
 
+std::string Str(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
+
 const SharingPtr<JSONValue>& Member(const SharingPtr<JSONValue>& object, const char* name) {
   const SharingPtr<JSONValue>* found = AsJSONObject(object).Find(name);
   if (found == nullptr) throw std::runtime_error(std::string("no member ") + name);
@@ -82,6 +84,36 @@ TEST(JSONTreeStorage, LargeAndDeepDocumentsOneAfterAnother) {
       at = static_cast<const JSONArray&>(*at)[0];
     }
     EXPECT_EQ(Canonical::Of(*at), "i7");
+  }
+}
+
+// Containers of one read tree grow on two threads at once: their new room is
+// cut from the document's storage under its lock.
+TEST(JSONTreeStorage, ContainersOfOneTreeGrowOnTwoThreads) {
+  SharingPtr<JSONValue> root = Parse(R"({"a":[0],"b":[0],"c":{"0":0},"d":{"0":0}})");
+  auto grow = [&root](const char* array, const char* object) {
+    for (int i = 1; i != 3000; ++i) {
+      Member(root, array)->AddValue(SharingPtr<JSONValue>(new JSONInteger(i)));
+      Member(root, object)
+          ->AddPair(CopiedUString<UTF8>(std::to_string(3000 - i)),
+                    SharingPtr<JSONValue>(new JSONInteger(i)));
+    }
+  };
+  std::thread first(grow, "a", "c");
+  std::thread second(grow, "b", "d");
+  first.join();
+  second.join();
+  for (const char* name : {"a", "b"}) {
+    const auto& array = static_cast<const JSONArray&>(*Member(root, name));
+    ASSERT_EQ(array.Count(), 3000u);
+    EXPECT_EQ(Canonical::Of(*array[2999]), "i2999");
+  }
+  for (const char* name : {"c", "d"}) {
+    const JSONObject& object = AsJSONObject(Member(root, name));
+    ASSERT_EQ(object.Size(), 3000u);
+    EXPECT_EQ(Canonical::Of(**object.Find("1")), "i2999");
+    EXPECT_EQ(Str(object.begin()->first), "0");
+    EXPECT_EQ(Str((--object.end())->first), "999");
   }
 }
 
