@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/win32/registry_test_support.h"
+#include "tests/win32/registry_test_values.h"
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
 #include "win32/registry.h"
@@ -19,39 +20,12 @@ using namespace win32;
 
 namespace {
 
-HKEY Create(HKEY root, const char16_t* path) {
-  HKEY key = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  return key;
-}
-
 // The status of opening the key for reading (the handle is closed again).
 LSTATUS OpenStatus(HKEY root, const char16_t* path) {
   HKEY key = nullptr;
   const LSTATUS status = RegOpenKeyExW(root, path, 0, KEY_READ, &key);
   if (status == ERROR_SUCCESS) RegCloseKey(key);
   return status;
-}
-
-LSTATUS SetText(HKEY key, const char16_t* name, std::u16string_view text) {
-  std::u16string data(text);
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                        static_cast<DWORD>((data.size() + 1) * 2));
-}
-
-// The value's text, or "<none>" when it cannot be read as REG_SZ.
-std::u16string QueryText(HKEY key, const char16_t* name) {
-  WCHAR text[64] = {};
-  DWORD size = sizeof text - sizeof(WCHAR);
-  DWORD type = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ) {
-    return u"<none>";
-  }
-  return text;
 }
 
 // Another process sets the value through its own registry calls.

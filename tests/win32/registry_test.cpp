@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/win32/registry_test_support.h"
+#include "tests/win32/registry_test_values.h"
 #include "tests/win32/temp_directory.h"
 #include "win32/data_protection.h"
 #include "win32/error_codes.h"
@@ -26,22 +27,6 @@
 using namespace win32;
 
 namespace {
-
-// Opens or creates the key below the root with every right; fails the test
-// when that does not work.
-HKEY Create(HKEY root, const char16_t* path) {
-  HKEY key = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  return key;
-}
-
-LSTATUS SetText(HKEY key, const char16_t* name, std::u16string_view text) {
-  std::u16string data(text);
-  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                        static_cast<DWORD>((data.size() + 1) * 2));
-}
 
 LSTATUS SetDword(HKEY key, const char16_t* name, DWORD number) {
   return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
@@ -58,19 +43,6 @@ DWORD QueryDword(HKEY key, const char16_t* name) {
     return ~0u;
   }
   return number;
-}
-
-// The value's text, or "<none>" when it cannot be read as REG_SZ.
-std::u16string QueryText(HKEY key, const char16_t* name) {
-  WCHAR text[64] = {};
-  DWORD size = sizeof text - sizeof(WCHAR);
-  DWORD type = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ) {
-    return u"<none>";
-  }
-  return text;
 }
 
 // The names of the subkeys, in enumeration order.
