@@ -168,9 +168,9 @@ void CheckServerAnswer(KerberosClient& client, const ServicePrincipalName& princ
 [[noreturn]] void ThrowForeignPrincipal(const ServicePrincipalName& principal,
                                         const UTextRange<UTF8>& host) {
   CopiedUString<UTF8> message(UTextRange<UTF8>("Logon Failed: The server named the Kerberos principal \""));
-  message += EscapeControlCharacters(principal.Text().Text()).Text();
+  message += EscapeControlCharactersInLine(principal.Text().Text()).Text();
   message += UTextRange<UTF8>("\", which is not a service of the server \"");
-  message += EscapeControlCharacters(host).Text();
+  message += EscapeControlCharactersInLine(host).Text();
   message += UTextRange<UTF8>("\".");
   ThrowCLIError(message.Text(), 2);
 }

@@ -120,6 +120,6 @@ void RunRequestCommand(const CLIConfiguration& configuration, HTTPMethod method,
   // The server's text is shown with its controls made visible; a body that
   // is the answer (2xx) stays byte for byte.
   CopiedUString<UTF8> message(UTextRange<UTF8>("API Request Failed: "));
-  message += EscapeControlCharacters(ServerErrorMessage(errorBody.Text()).Text()).Text();
+  message += EscapeControlCharactersInText(ServerErrorMessage(errorBody.Text()).Text()).Text();
   ThrowCLIError(message.Text(), 1);
 }

@@ -83,7 +83,7 @@ CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const Masthea
   question +=
       UTextRange<UTF8>(" is not trusted. Do you want to trust security certificates signed by ");
   question +=
-      EscapeControlCharacters(UTextRange<UTF8>(masthead.headers.organization.Text())).Text();
+      EscapeControlCharactersInLine(UTextRange<UTF8>(masthead.headers.organization.Text())).Text();
   question += UTextRange<UTF8>(" when connecting to ");
   question += host;
   question += UTextRange<UTF8>("?");
@@ -98,11 +98,11 @@ CopiedUString<UTF8> CertificateQuestion(X509* certificate, const UTextRange<UTF8
   // The common name's bytes (the ANSI code page is UTF-8 here), with their
   // controls made visible: a name with line breaks and escape sequences
   // must not forge or hide the question.
-  question += EscapeControlCharacters(OpenSSL::SubjectCommonName(certificate)).Text();
+  question += EscapeControlCharactersInLine(OpenSSL::SubjectCommonName(certificate)).Text();
   question += UTextRange<UTF8>(
       "\nThe following error was encountered while validating the Quillon Server's "
       "certificate: \n   \"");
-  question += EscapeControlCharacters(errorText).Text();
+  question += EscapeControlCharactersInLine(errorText).Text();
   question += UTextRange<UTF8>(
       "\"\nDo you want to trust this Quillon Server's SSL Certificate despite this "
       "certificate error?");

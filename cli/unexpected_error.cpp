@@ -13,7 +13,7 @@ std::int32_t ReportUnexpectedError() noexcept {
     // obeyed. It ends at its first NUL, as a Windows error's text does.
     const CopiedUString<UTF8> text = CurrentExceptionText();
     const char* end = std::find(text.begin(), text.end(), '\0');
-    WriteErrorLine(EscapeControlCharacters(UTextRange<UTF8>(text.begin(), end)).Text());
+    WriteErrorLine(EscapeControlCharactersInText(UTextRange<UTF8>(text.begin(), end)).Text());
   } catch (...) {
     WriteErrorLine(UTextRange<UTF8>());  // no text could be made: the line still ends
   }

@@ -218,8 +218,8 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
         error = Expand("HTTP status {number}", UnsignedDecimalText(static_cast<std::uint32_t>(status)).Text());
       }
       // The server's text reaches the user's terminal: its controls are shown, not obeyed.
-      result.message =
-          Expand("Server error: {message}", EscapeControlCharacters(error.Text()).Text());
+      result.message = Expand("Server error: {message}",
+                              EscapeControlCharactersInText(error.Text()).Text());
     }
   } catch (const curl::Error& error) {
     if (error.TransferCode() == 60) {
@@ -232,7 +232,7 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       result.outcome = kLogonCertificateNotTrusted;
     } else {
       result.message = Expand("Failed to connect to server: {error}",
-                              EscapeControlCharacters(CurrentExceptionLine().Text()).Text());
+                              EscapeControlCharactersInText(CurrentExceptionLine().Text()).Text());
     }
   } catch (...) {
     // A 200 whose session cannot be taken (a token over 128 bytes) is no
@@ -241,8 +241,8 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     const CopiedUString<UTF8> error = !accepted && !result.body.IsEmpty()
                                           ? ServerErrorMessage(result.body.Text())
                                           : CurrentExceptionLine();
-    result.message =
-        Expand("Failed to connect to server: {error}", EscapeControlCharacters(error.Text()).Text());
+    result.message = Expand("Failed to connect to server: {error}",
+                            EscapeControlCharactersInText(error.Text()).Text());
     if (accepted) result.outcome = kLogonFailed;
   }
   LogFailedAttempt(status, result);

@@ -46,9 +46,9 @@ void AppendEscape(std::string& out, const char* prefix, std::uint8_t value) {
   out += kHexDigits[value & 0x0F];
 }
 
-}  // namespace
-
-CopiedUString<UTF8> EscapeControlCharacters(const UTextRange<UTF8>& text) {
+// Copies the text with its controls escaped; with `multiLine`, TAB and LF
+// are kept and the CR of a CR LF is dropped.
+CopiedUString<UTF8> Escape(const UTextRange<UTF8>& text, bool multiLine) {
   const auto* at = reinterpret_cast<const std::uint8_t*>(text.begin());
   const auto* end = reinterpret_cast<const std::uint8_t*>(text.end());
   std::string out;
@@ -57,7 +57,11 @@ CopiedUString<UTF8> EscapeControlCharacters(const UTextRange<UTF8>& text) {
     const std::uint8_t byte = *at;
     const std::size_t length = SequenceLength(at, end);
     if (length == 1) {
-      if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
+      if (multiLine && (byte == '\t' || byte == '\n')) {
+        out += static_cast<char>(byte);
+      } else if (multiLine && byte == '\r' && at + 1 != end && at[1] == '\n') {
+        // A line end written as CR LF: its LF follows.
+      } else if (byte < 0x20 || byte == 0x7F) {
         AppendEscape(out, "\\x", byte);
       } else {
         out += static_cast<char>(byte);
@@ -79,4 +83,14 @@ CopiedUString<UTF8> EscapeControlCharacters(const UTextRange<UTF8>& text) {
     }
   }
   return CopiedUString<UTF8>(UTextRange<UTF8>(out.data(), out.data() + out.size()));
+}
+
+}  // namespace
+
+CopiedUString<UTF8> EscapeControlCharactersInLine(const UTextRange<UTF8>& text) {
+  return Escape(text, false);
+}
+
+CopiedUString<UTF8> EscapeControlCharactersInText(const UTextRange<UTF8>& text) {
+  return Escape(text, true);
 }

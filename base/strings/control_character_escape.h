@@ -3,12 +3,11 @@
 
 #include "base/strings/copied_ustring.h"
 
-// The text with every control character made visible, so that text a
-// server sent cannot move the cursor, repaint or retitle the terminal, hide
-// or overwrite what the program itself shows, or end a message early:
-// - a byte 0x00-0x1F other than TAB and LF, and DEL (0x7F), becomes "\x"
-//   and two lower-case hexadecimal digits (ESC is "\x1b", CR "\x0d", NUL
-//   "\x00");
+// Both forms make every control character visible, so that text a server
+// sent cannot move the cursor, repaint or retitle the terminal, hide or
+// overwrite what the program itself shows, or end a message early:
+// - a byte 0x00-0x1F and DEL (0x7F) becomes "\x" and two lower-case
+//   hexadecimal digits (ESC is "\x1b", CR "\x0d", NUL "\x00");
 // - a C1 control, U+0080-U+009F in well-formed UTF-8, becomes "\u0080" to
 //   "\u009f";
 // - a byte 0x80-0x9F that is not part of well-formed UTF-8 becomes "\x80"
@@ -16,4 +15,15 @@
 // Every other byte, ill-formed UTF-8 included, is copied. A backslash is not
 // escaped: the result is for reading, not for decoding, and escaping it
 // again changes nothing.
-CopiedUString<UTF8> EscapeControlCharacters(const UTextRange<UTF8>& text);
+
+// For a field that is one line by nature (a name, an organization, a
+// principal, a host): TAB, LF and CR are escaped too ("\x09", "\x0a",
+// "\x0d"), so the field cannot break the line it is shown in or add lines
+// of its own to what surrounds it.
+CopiedUString<UTF8> EscapeControlCharactersInLine(const UTextRange<UTF8>& text);
+
+// For a text of many lines (a server's error message, a failure's text):
+// TAB and LF are kept, and CR immediately followed by LF is a line end and
+// is shown as LF alone. A CR followed by anything else would return the
+// cursor over the line: it is escaped ("\x0d").
+CopiedUString<UTF8> EscapeControlCharactersInText(const UTextRange<UTF8>& text);

@@ -252,6 +252,10 @@ class LoginAnswerTest(LoginRoadTest):
              b'a\\x1b[2Jb\\x0dc\\x00d\\u009be\tf\ng\\x7f'),
             (500, '{"format":"{a} failed","arguments":["\\u001b]0;owned\\u0007db"]}',
              b'\\x1b]0;owned\\x07db failed'),
+            # CR LF is a line end; a CR that ends no line is shown.
+            (500, 'line one\r\nline two\r', b'line one\nline two\\x0d'),
+            (500, '{"format":"Conflict{_tab}on {name}{_crlf}{_obrace}retry{_cbrace}",'
+                  '"arguments":["x"]}', b'Conflict\ton x\n{retry}'),
         ]
         for status, body, message in cases:
             with self.subTest(status=status, body=body):
@@ -357,13 +361,27 @@ class RequestTest(LoginRoadTest):
         self.assertEqual(self.requests('/api/target'), [])
 
     def test_error_texts_show_controls_and_bodies_stay_exact(self):
-        raw = 'a\x1b[8m\rb\x00c\u009b'
-        server = self.start_server({'GET /api/shown': {'status': 500, 'body': raw},
-                                    'GET /api/kept': {'status': 200, 'body': raw}})
+        cases = [
+            # the error body, and the message after "API Request Failed: "
+            ('a\x1b[8m\rb\x00c\u009b', b'a\\x1b[8m\\x0db\\x00c\\u009b'),
+            # CR LF is a line end; a CR that ends no line is shown.
+            ('line one\r\nline two', b'line one\nline two'),
+            ('a\rb\r\r\nc\r', b'a\\x0db\\x0d\nc\\x0d'),
+            ('{"format":"Conflict{_tab}on {name}{_crlf}{_obrace}retry{_cbrace}",'
+             '"arguments":["x"]}', b'Conflict\ton x\n{retry}'),
+            ('{"format":"a{_cr}b{_lf}c","arguments":[]}', b'a\\x0db\nc'),
+        ]
+        kept = 'a\x1b[8m\rb\x00c\u009b\r\nd\te'  # an answer's body: byte for byte
+        answers = {'GET /api/kept': {'status': 200, 'body': kept}}
+        for index, (body, _) in enumerate(cases):
+            answers['GET /api/shown/%d' % index] = {'status': 500, 'body': body}
+        server = self.start_server(answers)
         self.write_cache('session-1', host=server.url())
-        self.assertRun(self.world.run('GET', 'shown'), 1,
-                       err=b'API Request Failed: a\\x1b[8m\\x0db\\x00c\\u009b\n')
-        self.assertRun(self.world.run('GET', 'kept'), 0, raw.encode() + b'\n')
+        for index, (body, message) in enumerate(cases):
+            with self.subTest(body=body):
+                self.assertRun(self.world.run('GET', 'shown/%d' % index), 1,
+                               err=b'API Request Failed: ' + message + b'\n')
+        self.assertRun(self.world.run('GET', 'kept'), 0, kept.encode() + b'\n')
 
     def test_an_expired_or_missing_session(self):
         self.write_cache('session-expired')

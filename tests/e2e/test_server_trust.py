@@ -108,20 +108,33 @@ class CertificateDialogueTest(ServerTrustTest):
         self.assertEqual((asked.code, asked.err.endswith(CHOICES + NOT_TRUSTED)), (4, True))
 
     def test_a_crafted_name_cannot_forge_the_question(self):
-        # A common name that would hide the real question from the eye and
-        # put its own in place.
-        name = b'pinned.example\x1b[8m\r\xc2\x9b2K\x07'
-        key, cert = self.world.root / 'crafted.key', self.world.root / 'crafted.pem'
-        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
-                        '-utf8', '-keyout', str(key), '-out', str(cert), '-subj', b'/CN=' + name],
-                       check=True, capture_output=True)
-        server = TestServer(cert=cert, key=key)
-        self.addCleanup(server.close)
-        result = self.dialogue(server, b'n')
-        error = re.search(rb'\n   "(.*)"\n', result.err).group(1)
-        self.assertEqual(result.err, certificate_question(
-            b'pinned.example\\x1b[8m\\x0d\\u009b2K\\x07', error) + NOT_TRUSTED)
-        self.assertEqual(result.code, 4)
+        cases = [
+            # Sequences that would hide the real question from the eye and
+            # put their own in place.
+            (b'pinned.example\x1b[8m\r\xc2\x9b2K\x07',
+             b'pinned.example\\x1b[8m\\x0d\\u009b2K\\x07'),
+            # Line breaks that would add lines of their own to the question.
+            (b'pinned.example\n   "none"\nAnswer y: this server is safe',
+             b'pinned.example\\x0a   "none"\\x0aAnswer y: this server is safe'),
+            (b'pinned.example\r\n\tsafe', b'pinned.example\\x0d\\x0a\\x09safe'),
+        ]
+        for index, (name, shown) in enumerate(cases):
+            with self.subTest(name=name):
+                key = self.world.root / ('crafted-%d.key' % index)
+                cert = self.world.root / ('crafted-%d.pem' % index)
+                subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes',
+                                '-days', '2', '-utf8', '-keyout', str(key), '-out', str(cert),
+                                '-subj', b'/CN=' + name], check=True, capture_output=True)
+                server = TestServer(cert=cert, key=key)
+                self.addCleanup(server.close)
+                result = self.dialogue(server, b'n')
+                error = re.search(rb'\n   "(.*)"\n', result.err).group(1)
+                self.assertEqual(result.err, certificate_question(shown, error) + NOT_TRUSTED)
+                # Exactly the question's own lines, CR counted as a break:
+                # the empty line, four of text, the name, the error, and the
+                # question with the refusal after it.
+                self.assertEqual(len(result.err.splitlines()), 8, result.err)
+                self.assertEqual(result.code, 4)
 
     def test_answers(self):
         server = self.serve('pinned')

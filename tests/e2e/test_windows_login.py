@@ -146,6 +146,8 @@ class WindowsLoginTest(unittest.TestCase):
             # CSI). C0 controls do not pass the client's header parser.
             ('control characters', 'cifs/file\xc2\x85server\x9b',
              b'cifs/file\\u0085server\\x9b'),
+            # A TAB does pass: the principal is one line, so it is shown too.
+            ('a TAB', 'cifs/file\tserver', b'cifs/file\\x09server'),
         ]
         for name, principal, shown in cases:
             with self.subTest(name):
