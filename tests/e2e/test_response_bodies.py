@@ -197,6 +197,31 @@ class StandardOutputFailureTest(ResponseBodyTest):
                                         '--password=secret', stdout=full)
             self.assertEqual((code, err), (7, disk_full))
 
+    def test_a_standard_output_closed_at_start(self):
+        # Closed before the run (the shell's >&-), standard output holds
+        # /dev/null so that no other file takes its place, but what is meant
+        # for it fails as on a full disk, with the text for a handle the
+        # process does not have. A closed standard error changes nothing.
+        closed = OUTPUT_FAILED + b'The handle is invalid.\n'
+        body = pattern(100000)
+        server = self.serve(lambda head: answer(200, b'', [('SessionToken', 'c2Vzc2lvbi0y')])
+                            if head.startswith(b'GET /api/login') else answer(200, body))
+        target = self.world.root / 'body.bin'
+        cases = [
+            ('body', ['GET', 'x']),
+            ('line end after an output file', ['GET', 'x', '--outFile', str(target)]),
+            ('login result', ['login', '-q', '--server=' + server.url(), '--user=alice',
+                              '--password=secret']),
+        ]
+        for what, arguments in cases:
+            with self.subTest(what):
+                self.assertEqual(self.run_oxl(*arguments, stdout=None,
+                                              preexec_fn=lambda: os.close(1)),
+                                 (7, None, closed))
+        self.assertEqual(target.read_bytes(), body)
+        self.assertEqual(self.run_oxl('GET', 'x', preexec_fn=lambda: os.close(2)),
+                         (0, body + b'\n', b''))
+
 
 class WholeBodyCapTest(ResponseBodyTest):
     """Error documents and login answers are read whole, up to 16 MiB."""
