@@ -6,6 +6,7 @@ document, a login answer) is capped, counted after content decoding.
 The server here is a small TLS server on loopback that answers each
 connection with bytes a test scripts, so that an answer can stop midway,
 wait, or carry a compressed body."""
+import fcntl
 import functools
 import gzip
 import json
@@ -14,8 +15,10 @@ import resource
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -149,6 +152,40 @@ class StreamedBodyTest(ResponseBodyTest):
         out, err = process.communicate(timeout=TIMEOUT * 4)
         self.assertEqual((process.returncode, out), (255, b''))
         self.assertTrue(err.startswith(UNEXPECTED), err)
+
+    def test_a_non_blocking_pipe_read_late_and_slowly_gets_every_byte(self):
+        # Process managers hand out pipes in non-blocking mode: a full pipe
+        # must be waited on as a blocking one is, to the last byte.
+        body = pattern((4 << 20) + 3)
+        self.serve(lambda head: answer(200, body))
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        try:
+            process = subprocess.Popen([OXL, 'GET', 'x'], stdin=subprocess.DEVNULL,
+                                       stdout=write_end, stderr=subprocess.PIPE,
+                                       env=self.world.env)
+        finally:
+            os.close(write_end)
+        self.addCleanup(process.kill)
+        with os.fdopen(read_end, 'rb', buffering=0) as reader:
+            # Late: only once the pipe is full (or the run is over already).
+            capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+            deadline = time.monotonic() + TIMEOUT * 4
+            while process.poll() is None and time.monotonic() < deadline:
+                held = fcntl.ioctl(reader, termios.FIONREAD, struct.pack('i', 0))
+                if struct.unpack('i', held)[0] >= capacity:
+                    break
+                time.sleep(0.01)
+            # Slowly: each piece is followed by a pause, so the pipe fills again.
+            received = bytearray()
+            while piece := reader.read(16384):
+                received += piece
+                time.sleep(0.002)
+        err = process.stderr.read()
+        process.stderr.close()
+        self.assertEqual((process.wait(timeout=TIMEOUT * 4), err), (0, b''))
+        self.assertEqual(len(received), len(body) + 1)
+        self.assertTrue(received == body + b'\n', 'the bytes differ')
 
 
 class StandardOutputFailureTest(ResponseBodyTest):
