@@ -25,7 +25,10 @@ void WriteErrorLine(const UTextRange<UTF8>& text) noexcept;
 // Standard output with a line end: response bodies, results, echoed values.
 // Output that was lost must not pass for success: a failed write throws
 // CLIError "Failed to write to standard output: " and the system's text for
-// the failure, with exit code 7, as a failed output file does.
+// the failure, with exit code 7, as a failed output file does. A standard
+// output that was closed when the program started has no handle (its
+// descriptor holds /dev/null): writing to it fails with "The handle is
+// invalid."
 void WriteOutputLine(const UTextRange<UTF8>& text);
 // Standard output without a line end (the pieces of a response body as they
 // arrive), a failure thrown as by WriteOutputLine.

@@ -6,7 +6,9 @@
 
 namespace win32 {
 
-// Writes all bytes, retrying short writes and interruptions. Returns 0 or the
+// Writes all bytes, retrying short writes and interruptions, and waiting
+// (poll) whenever a descriptor in non-blocking mode is full, so that it is
+// written as a blocking one is: EAGAIN never comes back. Returns 0 or the
 // errno of the failure; written receives the bytes written either way.
 int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written) noexcept;
 

@@ -13,6 +13,7 @@
 
 #include "win32/descriptor_io.h"
 #include "win32/file_attributes.h"
+#include "win32/process_start.h"
 #include "win32/share_modes.h"
 #include "win32/system_path.h"
 #include "win32/win32_result.h"
@@ -338,6 +339,9 @@ HANDLE GetStdHandle(DWORD which) noexcept {
     default:
       return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_HANDLE);
   }
+  // The /dev/null that start-up put in the place of a closed stream is no
+  // stream of the process.
+  if (StartedWithoutStandardDescriptor(descriptor)) return nullptr;
   // The handle made last for each stream, with its object: a closed handle's
   // number may since name another object.
   struct Made {

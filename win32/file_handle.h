@@ -118,9 +118,10 @@ inline constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
 // The handle of standard input, output or error (descriptors 0, 1 and 2):
 // the same handle on every call while it is open, a new one after it was
 // closed. Input reads, output and error write; share modes do not apply.
-// Null without an error when the descriptor is not open (the process has no
-// such handle); INVALID_HANDLE_VALUE with ERROR_INVALID_HANDLE (6) for any
-// other argument.
+// Null without an error when the descriptor is not open, or was not when
+// PrepareProcess ran and holds only its /dev/null (process_start.h): the
+// process has no such handle. INVALID_HANDLE_VALUE with ERROR_INVALID_HANDLE
+// (6) for any other argument.
 HANDLE GetStdHandle(DWORD which) noexcept;
 
 // For the layer's own functions on devices (console_mode.h): the descriptor

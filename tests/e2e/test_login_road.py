@@ -411,10 +411,12 @@ class RequestTest(LoginRoadTest):
                 self.assertEqual((entry['path'], entry['raw_query']), (path, query))
 
     def test_closed_standard_streams_are_not_taken_for_other_files(self):
-        # With no standard input and output the body goes nowhere; with no
-        # standard error the message does.
+        # With no standard input and output the request is still made, but
+        # the body it got has nowhere to go, and the run says so; with no
+        # standard error the message goes nowhere.
         result = self.world.run('GET', 'computers', closed=(0, 1))
-        self.assertEqual((result.code, result.err), (0, b''))
+        self.assertEqual((result.code, result.err),
+                         (7, b'Failed to write to standard output: The handle is invalid.\n'))
         self.assertEqual(self.server.log()[-1]['path'], '/api/computers')
         result = self.world.run('GET', 'answer/500', closed=(2,))
         self.assertEqual((result.code, result.out), (1, b''))

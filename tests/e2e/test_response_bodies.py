@@ -6,6 +6,7 @@ document, a login answer) is capped, counted after content decoding.
 The server here is a small TLS server on loopback that answers each
 connection with bytes a test scripts, so that an answer can stop midway,
 wait, or carry a compressed body."""
+import fcntl
 import functools
 import gzip
 import json
@@ -14,8 +15,10 @@ import resource
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 import unittest
@@ -150,6 +153,40 @@ class StreamedBodyTest(ResponseBodyTest):
         self.assertEqual((process.returncode, out), (255, b''))
         self.assertTrue(err.startswith(UNEXPECTED), err)
 
+    def test_a_non_blocking_pipe_read_late_and_slowly_gets_every_byte(self):
+        # Process managers hand out pipes in non-blocking mode: a full pipe
+        # must be waited on as a blocking one is, to the last byte.
+        body = pattern((4 << 20) + 3)
+        self.serve(lambda head: answer(200, body))
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        try:
+            process = subprocess.Popen([OXL, 'GET', 'x'], stdin=subprocess.DEVNULL,
+                                       stdout=write_end, stderr=subprocess.PIPE,
+                                       env=self.world.env)
+        finally:
+            os.close(write_end)
+        self.addCleanup(process.kill)
+        with os.fdopen(read_end, 'rb', buffering=0) as reader:
+            # Late: only once the pipe is full (or the run is over already).
+            capacity = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+            deadline = time.monotonic() + TIMEOUT * 4
+            while process.poll() is None and time.monotonic() < deadline:
+                held = fcntl.ioctl(reader, termios.FIONREAD, struct.pack('i', 0))
+                if struct.unpack('i', held)[0] >= capacity:
+                    break
+                time.sleep(0.01)
+            # Slowly: each piece is followed by a pause, so the pipe fills again.
+            received = bytearray()
+            while piece := reader.read(16384):
+                received += piece
+                time.sleep(0.002)
+        err = process.stderr.read()
+        process.stderr.close()
+        self.assertEqual((process.wait(timeout=TIMEOUT * 4), err), (0, b''))
+        self.assertEqual(len(received), len(body) + 1)
+        self.assertTrue(received == body + b'\n', 'the bytes differ')
+
 
 class StandardOutputFailureTest(ResponseBodyTest):
     def test_a_full_disk_a_short_write_and_a_closed_pipe(self):
@@ -196,6 +233,31 @@ class StandardOutputFailureTest(ResponseBodyTest):
             code, _, err = self.run_oxl('login', '-q', '--server=' + server.url(), '--user=alice',
                                         '--password=secret', stdout=full)
             self.assertEqual((code, err), (7, disk_full))
+
+    def test_a_standard_output_closed_at_start(self):
+        # Closed before the run (the shell's >&-), standard output holds
+        # /dev/null so that no other file takes its place, but what is meant
+        # for it fails as on a full disk, with the text for a handle the
+        # process does not have. A closed standard error changes nothing.
+        closed = OUTPUT_FAILED + b'The handle is invalid.\n'
+        body = pattern(100000)
+        server = self.serve(lambda head: answer(200, b'', [('SessionToken', 'c2Vzc2lvbi0y')])
+                            if head.startswith(b'GET /api/login') else answer(200, body))
+        target = self.world.root / 'body.bin'
+        cases = [
+            ('body', ['GET', 'x']),
+            ('line end after an output file', ['GET', 'x', '--outFile', str(target)]),
+            ('login result', ['login', '-q', '--server=' + server.url(), '--user=alice',
+                              '--password=secret']),
+        ]
+        for what, arguments in cases:
+            with self.subTest(what):
+                self.assertEqual(self.run_oxl(*arguments, stdout=None,
+                                              preexec_fn=lambda: os.close(1)),
+                                 (7, None, closed))
+        self.assertEqual(target.read_bytes(), body)
+        self.assertEqual(self.run_oxl('GET', 'x', preexec_fn=lambda: os.close(2)),
+                         (0, body + b'\n', b''))
 
 
 class WholeBodyCapTest(ResponseBodyTest):

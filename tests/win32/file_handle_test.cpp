@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <string>
+#include <tuple>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -408,6 +413,76 @@ TEST_F(FileHandle, DevicesAndFifosOpenForWritingWithoutTruncation) {
   char buffer[64];
   EXPECT_EQ(::read(reader, buffer, sizeof buffer), 12);
   ::close(reader);
+}
+
+// A pipe that its other user put in non-blocking mode (process managers do
+// so to the standard streams they hand out) is written as a blocking one: a
+// write that finds it full waits for the reader and goes on. Only a reader
+// that goes away ends the write, as the broken pipe it is; a full pipe is
+// never reported as a lock.
+TEST_F(FileHandle, AFullNonBlockingPipeIsWaitedOn) {
+  constexpr std::size_t kSize = 4 << 20;
+  std::string sent(kSize, '\0');
+  for (std::size_t i = 0; i < kSize; ++i) sent[i] = static_cast<char>(i * 7 + i / 4096);
+  struct Row {
+    const char* reader;
+    std::size_t takes;  // bytes the reader takes before it closes its end
+    BOOL succeeds;
+    DWORD lastError;
+  } rows[] = {
+      {"reads everything, late", kSize, TRUE, kStale},
+      {"takes some and goes", 100000, FALSE, ERROR_BROKEN_PIPE},
+  };
+  // A write on a pipe without a reader fails instead of ending the process.
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &saved), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reader);
+    const int reader = ::open(dir.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    HANDLE writer = Open(dir.Wide("fifo"), GENERIC_WRITE, 0, OPEN_EXISTING);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const int fd = DescriptorOfHandle(writer);
+    ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+    ASSERT_EQ(::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+
+    auto writing = std::async(std::launch::async, [&] {
+      SetLastError(kStale);
+      DWORD written = 0;
+      const BOOL done = WriteFile(writer, sent.data(), kSize, &written, nullptr);
+      const DWORD lastError = GetLastError();
+      CloseHandle(writer);  // the reader sees the end however the write went
+      return std::make_tuple(done, written, lastError);
+    });
+    // The reader starts only once the pipe is full, or the write is over:
+    // the write has met the full pipe by then.
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    int held = 0;
+    while (writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           ::ioctl(reader, FIONREAD, &held) == 0 && held < capacity) {
+    }
+    std::string received;
+    char buffer[8192];
+    while (received.size() < row.takes) {
+      const ssize_t n =
+          ::read(reader, buffer, std::min(sizeof buffer, row.takes - received.size()));
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    const auto [done, written, lastError] = writing.get();
+    EXPECT_EQ(done, row.succeeds);
+    EXPECT_EQ(lastError, row.lastError);
+    EXPECT_EQ(received, sent.substr(0, row.takes));
+    if (done) {
+      EXPECT_EQ(written, kSize);
+    } else {
+      EXPECT_GE(written, row.takes);
+    }
+  }
+  ::sigaction(SIGPIPE, &saved, nullptr);
 }
 
 TEST_F(FileHandle, ClosedAndForeignHandlesAreInvalid) {
