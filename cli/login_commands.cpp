@@ -206,12 +206,15 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
     ThrowLogonFailure(result);
   }
 
-  // The principal must be a service of the server the user asked for;
-  // otherwise the token would be one for another service of the realm,
-  // which this server could relay. No ticket is asked for then.
+  // The principal must be a service of the server the user asked for, by
+  // its name or by the address this exchange reached; otherwise the token
+  // would be one for another service of the realm, which this server could
+  // relay. No ticket is asked for then.
   const ServicePrincipalName principal(*result.principal);
   const UTextRange<UTF8> serverHost = URLInfo(serverURL).Host();
-  if (!PrincipalNamesHost(principal, serverHost)) ThrowForeignPrincipal(principal, serverHost);
+  if (!PrincipalNamesHost(principal, serverHost, result.connectedAddress.Text())) {
+    ThrowForeignPrincipal(principal, serverHost);
+  }
 
   // Second step: one Kerberos token for that principal.
   KerberosClient client;

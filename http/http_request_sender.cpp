@@ -363,6 +363,16 @@ UTextRange<UTF8> HTTPRequestSender::ReasonPhrase() {
   return HTTPReasonPhrase(statusLine_);
 }
 
+CopiedUString<UTF8> HTTPRequestSender::ConnectedAddress() const {
+  long redirects = 0;
+  char* address = nullptr;
+  if (curl_easy_getinfo(easy_.Get(), CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects != 0 ||
+      curl_easy_getinfo(easy_.Get(), CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr) {
+    return CopiedUString<UTF8>();
+  }
+  return CopiedUString<UTF8>(UTextRange<UTF8>(address));
+}
+
 UTextRange<UTF8> HTTPRequestSender::HeaderLines() {
   AwaitHeader();
   return headerLines_;

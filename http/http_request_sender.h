@@ -67,6 +67,12 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   UTextRange<UTF8> HeaderLines() override;
   DataReader& BodyReader() override;
   HTTPResponseReader& ResponseReader() noexcept { return *this; }
+  // Once the header block of the final response is complete: the numeric
+  // address (libcurl's primary IP: IPv6 without brackets) of the server or
+  // proxy that the transfer is connected to. Empty when the transfer
+  // followed a redirect, since the answer then came from a URL other than
+  // the request's, or when libcurl names no address.
+  CopiedUString<UTF8> ConnectedAddress() const;
 
   // The request body (DataReceiver): Begin and End do nothing.
   void Begin() override;

@@ -11,6 +11,7 @@
 #include "server/download_throttling_headers.h"
 #include "url/header_field_parsing.h"
 
+void HTTPResponseReceiver::ConnectedTo(const UTextRange<UTF8>&) {}
 void HTTPResponseReceiver::Status(int, const UTextRange<UTF8>&) {}
 void HTTPResponseReceiver::Header(const UTextRange<UTF8>&, const UTextRange<UTF8>&) {}
 DataReceiver& HTTPResponseReceiver::BodyReceiver() { return IgnoreDataReceiver::Instance(); }
@@ -45,6 +46,11 @@ void HTTP200ResponseReceiver::Status(int statusCode, const UTextRange<UTF8>& rea
 HTTPResponseMaker::HTTPResponseMaker(HTTPResponse& target) noexcept
     : collector_(collected_), next_(&DefaultHTTPResponseReceiver()), target_(&target) {}
 
+void HTTPResponseMaker::ConnectedTo(const UTextRange<UTF8>& address) {
+  target_->connectedAddress = address;
+  next_->ConnectedTo(address);
+}
+
 void HTTPResponseMaker::Status(int statusCode, const UTextRange<UTF8>& reasonPhrase) {
   collected_.Clear();
   target_->statusCode = statusCode;
@@ -75,6 +81,8 @@ void SendHTTPRequest(HTTPMethod method, const CopiedUString<UTF8>& url, DataRead
   AddDownloadThrottlingHeaders(request, settings.m_downloadThrottle);
   TransferData(body, request.BeginBody(bodySize));
   request.EndRequest();
+  sender.StatusCode();  // waits for the final response's header block
+  receiver.ConnectedTo(sender.ConnectedAddress().Text());
   ForwardHTTPResponse(sender.ResponseReader(), receiver);
 }
 

@@ -23,6 +23,9 @@
 class HTTPResponseReceiver {
  public:
   virtual ~HTTPResponseReceiver() = default;
+  // Before Status, from SendHTTPRequest: the numeric address the exchange
+  // reached (HTTPRequestSender::ConnectedAddress), empty when unknown.
+  virtual void ConnectedTo(const UTextRange<UTF8>& address);
   virtual void Status(int statusCode, const UTextRange<UTF8>& reasonPhrase);
   virtual void Header(const UTextRange<UTF8>& name, const UTextRange<UTF8>& value);
   virtual DataReceiver& BodyReceiver();
@@ -64,6 +67,7 @@ struct HTTPResponse {
   int statusCode = 0;
   HTTPHeaderMap headers;
   CopiedUString<UTF8> body;
+  CopiedUString<UTF8> connectedAddress;  // see HTTPResponseReceiver::ConnectedTo
 };
 
 // Fills an HTTPResponse and passes every event on to
@@ -72,6 +76,7 @@ struct HTTPResponse {
 class HTTPResponseMaker : public HTTPResponseReceiver {
  public:
   explicit HTTPResponseMaker(HTTPResponse& target) noexcept;
+  void ConnectedTo(const UTextRange<UTF8>& address) override;
   void Status(int statusCode, const UTextRange<UTF8>& reasonPhrase) override;
   void Header(const UTextRange<UTF8>& name, const UTextRange<UTF8>& value) override;
   // A tee into the collected text and the next receiver's body receiver.
@@ -88,8 +93,9 @@ class HTTPResponseMaker : public HTTPResponseReceiver {
 
 // One complete exchange through a sender of its own over the settings:
 // start, the headers of the map, the throttling headers, the body (size
-// bytes from the reader), the end; then the response forwarded into the
-// receiver. Failures of the sender pass out unchanged.
+// bytes from the reader), the end; then, once the response's header block
+// is in, the address the exchange reached, and the response forwarded into
+// the receiver. Failures of the sender pass out unchanged.
 void SendHTTPRequest(HTTPMethod method, const CopiedUString<UTF8>& url, DataReader& body,
                      std::uint64_t bodySize, HTTPResponseReceiver& receiver,
                      const HTTPRequestSettings& settings, const HTTPHeaderMap& headers);

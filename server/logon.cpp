@@ -23,7 +23,8 @@ LogonResult::LogonResult(const LogonResult& other)
       message(other.message),
       body(other.body),
       challenge(other.challenge),
-      principal(other.principal ? std::make_unique<ServicePrincipalName>(*other.principal) : nullptr) {}
+      principal(other.principal ? std::make_unique<ServicePrincipalName>(*other.principal) : nullptr),
+      connectedAddress(other.connectedAddress) {}
 
 LogonResult& LogonResult::operator=(const LogonResult& other) {
   if (this == &other) return *this;
@@ -32,6 +33,7 @@ LogonResult& LogonResult::operator=(const LogonResult& other) {
   body = other.body;
   challenge = other.challenge;
   principal = other.principal ? std::make_unique<ServicePrincipalName>(*other.principal) : nullptr;
+  connectedAddress = other.connectedAddress;
   return *this;
 }
 
@@ -197,6 +199,7 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     }
     status = response.statusCode;
     result.body = response.body;
+    result.connectedAddress = response.connectedAddress;
     ReadAnswerHeaders(response, result);
     if (status == 200) {
       const bool kerberosUnanswered = credentials != nullptr && !IsBearer(credentials) &&

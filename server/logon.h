@@ -42,6 +42,10 @@ struct LogonResult {
   CopiedUString<UTF8> body;     // the answer's body, empty when none was read
   AuthorizationValue challenge;  // the server's "WWW-Authenticate: Kerberos ..." answer
   std::unique_ptr<ServicePrincipalName> principal;  // from the "PrincipalName" header
+  // The numeric address of the server that answered; empty when no answer
+  // was read, or when it came after a redirect (HTTPRequestSender::
+  // ConnectedAddress).
+  CopiedUString<UTF8> connectedAddress;
 };
 
 // GETs the path (every caller passes "/api/login") below the data source's

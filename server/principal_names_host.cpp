@@ -1,9 +1,9 @@
 #include "server/principal_names_host.h"
 
-#include <string>
+#include <vector>
 
 #include "base/strings/ascii.h"
-#include "http/hosts_share_address.h"
+#include "http/host_addresses.h"
 
 namespace {
 
@@ -15,15 +15,33 @@ UTextRange<UTF8> Unbracketed(const UTextRange<UTF8>& host) {
   return host;
 }
 
+// The instance's host, unbracketed; empty when the principal has none.
+UTextRange<UTF8> InstanceHost(const ServicePrincipalName& principal) {
+  const CopiedUString<UTF8>* instance = principal.InstanceName();
+  return instance == nullptr ? UTextRange<UTF8>() : Unbracketed(instance->Text());
+}
+
 }  // namespace
 
-bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<UTF8>& host) {
-  const CopiedUString<UTF8>* instance = principal.InstanceName();
-  if (instance == nullptr) return false;
-  const UTextRange<UTF8> named = Unbracketed(instance->Text());
+bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<UTF8>& host,
+                        const UTextRange<UTF8>& connectedAddress,
+                        std::span<const std::string> instanceAddresses) {
+  const UTextRange<UTF8> named = InstanceHost(principal);
   const UTextRange<UTF8> asked = Unbracketed(host);
   if (named.IsEmpty() || asked.IsEmpty()) return false;
   if (Ascii::EqualIgnoringCase(named, asked)) return true;
-  return HostsShareAnAddress(std::string(named.begin(), named.end()),
-                             std::string(asked.begin(), asked.end()));
+  if (connectedAddress.IsEmpty()) return false;
+  for (const std::string& address : instanceAddresses) {
+    if (Ascii::EqualIgnoringCase(UTextRange<UTF8>(std::string_view(address)), connectedAddress)) return true;
+  }
+  return false;
+}
+
+bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<UTF8>& host,
+                        const UTextRange<UTF8>& connectedAddress) {
+  if (PrincipalNamesHost(principal, host, connectedAddress, {})) return true;
+  const UTextRange<UTF8> named = InstanceHost(principal);
+  if (named.IsEmpty() || Unbracketed(host).IsEmpty() || connectedAddress.IsEmpty()) return false;
+  const std::vector<std::string> addresses = HostAddresses(std::string(named.begin(), named.end()));
+  return PrincipalNamesHost(principal, host, connectedAddress, addresses);
 }

@@ -1,5 +1,6 @@
 #include "win32/sockets.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -192,6 +193,30 @@ SOCKET socket(int family, int type, int protocol) noexcept {
   const int descriptor = ::socket(systemFamily, SystemSocketType(type) | SOCK_CLOEXEC, protocol);
   if (descriptor < 0) FailFromErrno(errno);
   return descriptor < 0 ? INVALID_SOCKET : descriptor;
+}
+
+int NumericAddressText(const sockaddr* address, std::size_t length, char* buffer,
+                       std::size_t size) noexcept {
+  const void* bytes = nullptr;
+  int family = AF_UNSPEC;
+  if (address != nullptr && address->sa_family == AF_INET && length >= sizeof(sockaddr_in)) {
+    family = AF_INET;
+    bytes = &reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+  } else if (address != nullptr && address->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+    family = AF_INET6;
+    bytes = &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+  } else {
+    SetLastError(address == nullptr || (address->sa_family != AF_INET && address->sa_family != AF_INET6)
+                     ? WSAEAFNOSUPPORT
+                     : WSAEFAULT);
+    return SOCKET_ERROR;
+  }
+  if (buffer == nullptr || size > INT_MAX ||
+      ::inet_ntop(family, bytes, buffer, static_cast<socklen_t>(size)) == nullptr) {
+    SetLastError(WSAEFAULT);
+    return SOCKET_ERROR;
+  }
+  return 0;
 }
 
 int closesocket(SOCKET socket) noexcept {

@@ -53,6 +53,14 @@ int getaddrinfo(const char* node, const char* service, const ADDRINFOA* hints,
                 ADDRINFOA** result) noexcept;
 void freeaddrinfo(ADDRINFOA* list) noexcept;
 
+// Not Winsock: the address of a resolution entry as numeric text, as
+// InetNtopA writes it (IPv4 in dotted decimal, IPv6 in its shortest form,
+// without brackets, zone or port), NUL-terminated in the buffer. 0, or
+// SOCKET_ERROR with the last error set: WSAEAFNOSUPPORT for a family other
+// than IPv4 and IPv6, WSAEFAULT when the length or the buffer is too small.
+int NumericAddressText(const sockaddr* address, std::size_t length, char* buffer,
+                       std::size_t size) noexcept;
+
 // A new blocking socket (not inherited by child processes), or
 // INVALID_SOCKET with the last error set.
 SOCKET socket(int family, int type, int protocol) noexcept;

@@ -14,11 +14,18 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer, header  # noqa: E402
-from oxl_runner import World  # noqa: E402
+from oxl_runner import OXL, World  # noqa: E402
 
 KDC_DIR = pathlib.Path(os.environ.get('OXL_TEST_KDC_DIR', ''))
 LOGGED_IN = b'Successfully logged in to server!\n'
 SESSION_FAILED = b'Logon Failed: Could not authenticate with your Windows session credentials\n'
+# The names the login tests give the test server, each run of oxl seeing
+# them in a private mount namespace whose /etc/hosts is this text. The
+# owner of evil.test also gave it a second address, which is fileserver's.
+HOSTS = ('127.0.0.1 localhost\n'
+         '::1 localhost\n'
+         '127.0.0.1 server.test evil.test\n'
+         '127.0.0.2 evil.test fileserver\n')
 
 
 def kerberos_environment():
@@ -59,6 +66,58 @@ class WindowsLoginTest(unittest.TestCase):
 
     def cache(self):
         return self.world.default_data_directory() / 'cli.config'
+
+    def ticket_cache(self):
+        """A copy of the realm's credential cache for one test's logins, so
+        that klist shows the tickets they obtained. Other tests share the
+        original, so the copy may hold their tickets already."""
+        cache = self.world.root / 'ccache'
+        shutil.copyfile(KDC_DIR / 'ccache', cache)
+        return cache
+
+    @staticmethod
+    def services(cache):
+        """The services the credential cache holds tickets for."""
+        listing = subprocess.run(['klist', '-c', 'FILE:' + str(cache)], env=kerberos_environment(),
+                                 stdout=subprocess.PIPE, check=True).stdout
+        return sorted(line.split()[-1] for line in listing.splitlines() if b'@' in line
+                      and not line.startswith((b'Ticket cache', b'Default principal')))
+
+    def named_server(self, answers=None):
+        """The test server with a certificate for server.test, evil.test and
+        localhost, made here by the test root."""
+        folder = self.world.root
+        key, request, extensions, certificate = (folder / name for name in (
+            'named.key', 'named.csr', 'named.ext', 'named.pem'))
+        if not certificate.exists():
+            self.make_certificate(key, request, extensions, certificate)
+        server = TestServer(answers, cert=certificate, key=key)
+        self.addCleanup(server.close)
+        return server
+
+    @staticmethod
+    def make_certificate(key, request, extensions, certificate):
+        extensions.write_text('basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n'
+                              'extendedKeyUsage=serverAuth\n'
+                              'subjectAltName=DNS:server.test,DNS:evil.test,DNS:localhost\n')
+        for command in (
+                ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes',
+                 '-keyout', key, '-out', request, '-subj', '/CN=server.test'],
+                ['x509', '-req', '-in', request, '-CA', CERT_DIR / 'ca.pem',
+                 '-CAkey', CERT_DIR / 'ca.key', '-set_serial', '77', '-days', '30',
+                 '-extfile', extensions, '-out', certificate]):
+            subprocess.run(['openssl', *map(str, command)], check=True, capture_output=True)
+
+    def login_by_name(self, url, *options, env=None):
+        """oxl login --windowsauthentication with HOSTS as /etc/hosts."""
+        hosts = self.world.root / 'hosts'
+        hosts.write_text(HOSTS)
+        probe = subprocess.run(['unshare', '-m', 'true'], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest('no private mount namespace here (needs root): %r' % probe.stderr)
+        return self.world.run('-m', 'sh', '-c', 'mount --bind "$0" /etc/hosts && exec "$@"',
+                              str(hosts), OXL, 'login', '--windowsauthentication',
+                              '--server=' + url, *options, program='unshare', env=env)
 
     def test_logs_in_with_the_session_ticket_and_checks_the_answer(self):
         server = self.start_server()
@@ -123,19 +182,8 @@ class WindowsLoginTest(unittest.TestCase):
         self.assertEqual(len(server.log()), 1)
 
     def test_a_principal_of_another_host_gets_no_ticket(self):
-        # The login runs on its own copy of the credential cache, so that
-        # klist shows the tickets this login obtained. Other tests share the
-        # original, so the copy may hold their tickets already.
-        cache = self.world.root / 'ccache'
-        shutil.copyfile(KDC_DIR / 'ccache', cache)
-
-        def services():
-            listing = subprocess.run(['klist', '-c', 'FILE:' + str(cache)],
-                                     env=kerberos_environment(), stdout=subprocess.PIPE,
-                                     check=True).stdout
-            return sorted(line.split()[-1] for line in listing.splitlines() if b'@' in line
-                          and not line.startswith((b'Ticket cache', b'Default principal')))
-        before = services()
+        cache = self.ticket_cache()
+        before = self.services(cache)
         cases = [
             # name, the principal the server names, as the message shows it
             ('a service of the realm on another host', 'cifs/fileserver', b'cifs/fileserver'),
@@ -160,7 +208,51 @@ class WindowsLoginTest(unittest.TestCase):
                 self.assertFalse(self.cache().exists())
                 self.assertEqual(len(server.log()), 1)
         self.assertIn(b'krbtgt/OXL.TEST@OXL.TEST', before)
-        self.assertEqual(services(), before)
+        self.assertEqual(self.services(cache), before)
+
+    def test_a_principal_named_by_the_address_reached_logs_in(self):
+        # HTTP/localhost is a name of 127.0.0.1, the address the login
+        # reached, whichever name the URL gives the server.
+        for host in ('server.test', 'evil.test'):
+            with self.subTest(host):
+                server = self.named_server()
+                url = server.url(host)
+                result = self.login_by_name(url)
+                self.assertEqual((result.code, result.err), (0, b''), result.err)
+                self.assertEqual(result.out, b'Server  : ' + url.encode() + b'\n'
+                                 b'User    : alice@OXL.TEST\n' + LOGGED_IN)
+                first, second, accepted = server.log()
+                self.assertEqual(header(first, 'PrincipalName'), ['get'])
+                self.assertEqual(accepted['initiator'], 'alice@OXL.TEST')
+
+    def test_another_address_of_the_servers_name_gets_no_ticket(self):
+        cache = self.ticket_cache()
+        before = self.services(cache)
+        elsewhere = self.named_server()  # names HTTP/localhost
+        cases = [
+            # name, the first step's answer, the principal as the message shows it
+            # evil.test also resolves to fileserver's address, but the login
+            # reached 127.0.0.1, which is not fileserver's.
+            ('a host sharing another address of the name',
+             {'status': 401, 'headers': [['PrincipalName', 'cifs/fileserver']]},
+             b'cifs/fileserver'),
+            # The principal came from the server a redirect led to, whose
+            # address says nothing about the server the token would go to.
+            ('a principal from where a redirect led',
+             {'status': 302, 'headers': [['Location', elsewhere.url('localhost') + '/api/login']]},
+             b'HTTP/localhost'),
+        ]
+        for name, answer, shown in cases:
+            with self.subTest(name):
+                server = self.named_server({'GET /api/login PrincipalName': answer})
+                result = self.login_by_name(server.url('evil.test'), '-q',
+                                            env={'KRB5CCNAME': 'FILE:' + str(cache)})
+                self.assertEqual((result.code, result.out), (2, b'User    : alice@OXL.TEST\n'))
+                self.assertEqual(result.err, b'Logon Failed: The server named the Kerberos principal "' +
+                                 shown + b'", which is not a service of the server "evil.test".\n')
+                self.assertFalse(self.cache().exists())
+                self.assertEqual(len(server.log()), 1)
+        self.assertEqual(self.services(cache), before)
 
     def test_user_and_windows_authentication_exclude_each_other(self):
         server = self.start_server()

@@ -198,6 +198,32 @@ TEST_F(SenderTest, RedirectsAreFollowedUnlessTurnedOff) {
   EXPECT_EQ(target.Log().size(), 1u);  // nothing more reached the target
 }
 
+// The address is the one the request's own URL reached; an answer that
+// came after a redirect names none.
+TEST_F(SenderTest, TheConnectedAddressIsTheRequestedServersOnly) {
+  TestServer target(false);
+  const std::string port = std::to_string(server_->Port());
+  const struct {
+    std::string url;
+    bool followRedirects;
+    std::uint32_t status;
+    const char* address;
+  } cases[] = {
+      {server_->Url("/echo"), true, 200, "127.0.0.1"},
+      {"https://localhost:" + port + "/echo", true, 200, "127.0.0.1"},
+      {server_->Url("/redirect?code=302&to=/echo"), true, 200, ""},
+      {server_->Url("/redirect?code=302&to=" + target.Url("/echo")), true, 200, ""},
+      {server_->Url("/redirect?code=302&to=/echo"), false, 302, "127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    settings_->m_followRedirects = c.followRedirects;
+    HTTPRequestSender sender(*settings_);
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, c.url).status, c.status) << c.url;
+    const CopiedUString<UTF8> address = sender.ConnectedAddress();
+    EXPECT_EQ(std::string(address.begin(), address.end()), c.address) << c.url;
+  }
+}
+
 TEST_F(SenderTest, ReadsStatusHeaderLinesAndTrailers) {
   HTTPRequestSender sender(*settings_);
   sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/chunked?pieces=3&trailer=sum")));

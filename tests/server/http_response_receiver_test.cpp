@@ -34,6 +34,7 @@ TEST_F(ResponseReceiverTest, TheMakerKeepsRepeatedHeadersAndTheBody) {
   GetHTTP(U8(server.Url("/r")), maker, *settings, HTTPHeaderMap());
   EXPECT_EQ(response.statusCode, 200);
   EXPECT_EQ(StringOf(response.body.Text()), "the body");
+  EXPECT_EQ(StringOf(response.connectedAddress.Text()), "127.0.0.1");
   const HTTPHeaderMap::Values* twice = response.headers.Find(UTextRange<UTF8>("X-TWICE"));
   ASSERT_NE(twice, nullptr);
   ASSERT_EQ(twice->size(), 2u);
