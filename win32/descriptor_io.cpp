@@ -9,22 +9,15 @@
 #include "win32/fault_injection.h"
 
 namespace win32 {
-namespace {
 
-// Waits until a descriptor in non-blocking mode (set by whoever shares it,
-// such as the parent of a standard stream) takes more bytes; returns 0, or
-// the errno of the wait. A reader that has gone, or an error state, ends the
-// wait too: the next write then reports it.
-int WaitUntilWritable(int fd) noexcept {
-  pollfd entry{fd, POLLOUT, 0};
+int WaitUntilReady(int fd, short events) noexcept {
+  pollfd entry{fd, events, 0};
   for (;;) {
     const int ready = ::poll(&entry, 1, -1);
     if (ready > 0) return (entry.revents & POLLNVAL) != 0 ? EBADF : 0;
     if (ready < 0 && errno != EINTR) return errno;
   }
 }
-
-}  // namespace
 
 int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written) noexcept {
   written = 0;
@@ -38,7 +31,7 @@ int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written)
       // A full pipe in non-blocking mode: wait as a blocking write would,
       // rather than give up part way through.
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (const int error = WaitUntilWritable(fd)) return error;
+        if (const int error = WaitUntilReady(fd, POLLOUT)) return error;
         continue;
       }
       return errno;

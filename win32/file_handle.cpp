@@ -8,6 +8,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +208,13 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
     const ssize_t n = ::read(object->fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // An empty descriptor in non-blocking mode: hand out what came, or
+        // wait for more as a blocking read would.
+        if (done != 0) break;
+        if (const int error = WaitUntilReady(object->fd, POLLIN)) return FailErrno(error);
+        continue;
+      }
       const int error = errno;
       if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(done);
       return FailErrno(error);

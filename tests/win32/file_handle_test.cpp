@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include <fcntl.h>
@@ -483,6 +484,32 @@ TEST_F(FileHandle, AFullNonBlockingPipeIsWaitedOn) {
     }
   }
   ::sigaction(SIGPIPE, &saved, nullptr);
+}
+
+TEST_F(FileHandle, AnEmptyNonBlockingPipeIsWaitedOn) {
+  // The writer sends its bytes late, then closes: a read waits for them as a
+  // blocking one does, and the next read after the close finds the end.
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  const int writer = ::open(dir.Path("fifo").c_str(), O_RDWR);  // keeps the pipe open
+  ASSERT_GE(writer, 0);
+  HANDLE reader = Open(dir.Wide("fifo"), GENERIC_READ, 0, OPEN_EXISTING);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const int fd = DescriptorOfHandle(reader);
+  ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+
+  auto writing = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(writer, "late", 4), 4);
+  });
+  char buffer[16] = {};
+  DWORD got = 0;
+  SetLastError(kStale);
+  EXPECT_TRUE(ReadFile(reader, buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(std::string(buffer, got), "late");
+  writing.get();
+  EXPECT_EQ(GetLastError(), kStale);
+  CloseHandle(reader);
+  ::close(writer);
 }
 
 TEST_F(FileHandle, ClosedAndForeignHandlesAreInvalid) {
