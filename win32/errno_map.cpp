@@ -109,8 +109,8 @@ DWORD ErrorFromErrno(int error, ErrnoContext context, const char* path) noexcept
       return ERROR_NOT_SAME_DEVICE;
     case EBUSY:
       return ERROR_BUSY;
-    // A lock that another holds (flock with LOCK_NB). A write never gets
-    // here: a full non-blocking descriptor is waited on (descriptor_io.h).
+    // A lock that another holds (flock with LOCK_NB). No read or write gets
+    // here: a non-blocking descriptor is waited on (descriptor_io.h).
     case EAGAIN:
       return ERROR_LOCK_VIOLATION;
     case EPIPE:
