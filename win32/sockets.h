@@ -53,6 +53,12 @@ int getaddrinfo(const char* node, const char* service, const ADDRINFOA* hints,
                 ADDRINFOA** result) noexcept;
 void freeaddrinfo(ADDRINFOA* list) noexcept;
 
+// Reads a numeric address text of the family (IPv4 dotted decimal, or an
+// IPv6 address as RFC 4291 writes it, without brackets or zone) into
+// address, 4 or 16 bytes in network order: 1, or 0 for a text that is no
+// such address, or -1 with WSAEAFNOSUPPORT for another family.
+int inet_pton(int family, const char* text, void* address) noexcept;
+
 // A new blocking socket (not inherited by child processes), or
 // INVALID_SOCKET with the last error set.
 SOCKET socket(int family, int type, int protocol) noexcept;

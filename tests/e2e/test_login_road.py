@@ -193,8 +193,12 @@ class LoginTest(LoginRoadTest):
         url = self.server.url().replace('https://', 'HTTPS://')
         self.assertRun(self.password_login(server=url), 0, LOGGED_IN)
         self.assertEqual(json.loads(self.cache().read_text())['host'], self.server.url())
-        self.assertRun(self.password_login(server='h:abc'), 255,
-                       err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
+        # An IPv4 address followed by colons is no IPv6 address: its port is bad.
+        for server in ('h:abc', 'server::', '127.0.0.1::', '127.0.0.1:%d:' % self.server.port):
+            with self.subTest(server=server):
+                self.assertRun(self.password_login(server=server), 255,
+                               err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
+        self.assertEqual(len(self.server.log()), 1)
 
     def test_user_information_in_the_server_url_is_refused(self):
         refusal = (b'The server URL must not contain a user name or password. Use --user and '
