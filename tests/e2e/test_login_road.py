@@ -308,6 +308,34 @@ class LoginAnswerTest(LoginRoadTest):
         request = server.log()[-1]
         self.assertEqual(header(request, 'SessionToken'), [token])
 
+    def test_header_lines_that_are_no_field_are_passed_over(self):
+        token = b64('session-x')
+        cases = [
+            # name, the answer's raw header lines
+            ('a blank before the colon', 'X-Other : v\r\n'),
+            ('a blank before the colon of a folded field', 'X-Other : one\r\n two\r\n'),
+            ('a control byte in the value', 'X-Other: a\x01b\r\n'),
+        ]
+        for name, lines in cases:
+            with self.subTest(name):
+                raw = ('HTTP/1.1 200 OK\r\n' + lines + 'SessionToken: %s\r\n' % token +
+                       'Content-Length: 0\r\nConnection: close\r\n\r\n')
+                server = self.start_server({'GET /api/login': {'raw': raw}})
+                self.assertRun(self.password_login(server=server.url()), 0, LOGGED_IN)
+                # The session of that answer is the one the request road sends.
+                self.assertRun(self.world.run('GET', 'computers'), 0,
+                               b'resource /api/computers\n')
+                self.assertEqual(header(server.log()[-1], 'SessionToken'), [token])
+                self.cache().unlink()
+
+    def test_an_unusable_principal_name_is_named_whatever_the_body(self):
+        for body in ('', 'not a refusal text', 'password change required'):
+            with self.subTest(body=body):
+                result, _ = self.answer(401, body, [('PrincipalName', 'garbage')])
+                self.assertRun(result, 2, err=b'Logon Failed: Failed to connect to server: '
+                                              b'Windows Error 0x57: The parameter is incorrect.\n')
+                self.assertFalse(self.cache().exists())
+
     def test_a_redirected_login_is_not_followed(self):
         result, server = self.answer(302, 'moved', [('Location', '/api/target')])
         self.assertRun(result, 2, err=b'Logon Failed: Server error: moved\n')
