@@ -1,6 +1,5 @@
 #include "server/http_response_receiver.h"
 
-#include <boost/system/system_error.hpp>
 #include <string>
 
 #include "base/pipeline/const_data_reader.h"
@@ -146,8 +145,16 @@ void ForwardHTTPResponse(HTTPResponseReader& reader, HTTPResponseReceiver& recei
   const char* const end = block.data() + block.size();
   while (cursor != end) {
     const auto field = zx::ParseHeaderField(cursor, end);
-    if (!field) throw boost::system::system_error(field.error());
-    receiver.Header(field->name, field->value);
+    if (field) {
+      receiver.Header(field->name, field->value);
+    } else {
+      // A line that is no header field (a blank before the colon, which
+      // some proxies add, a control byte in the value) is passed over: the
+      // fields around it still count, as they do for any other reader of
+      // the answer. Every line of the block ends in LF.
+      while (cursor != end && *cursor++ != '\n') {
+      }
+    }
   }
   TransferData(reader.BodyReader(), receiver.BodyReceiver());
   receiver.EndResponse();

@@ -109,7 +109,7 @@ void GetHTTP200(const CopiedUString<UTF8>& url, DataReceiver& body,
 // Replays a read response: Status, each header field (RFC 7230) in order,
 // the body, EndResponse. The header block is read as RFC 9112 lets a client
 // read it: LF alone ends a line, and a folded field (obs-fold) is joined with
-// one space. A header line the parser rejects raises its code.
+// one space. A header line the parser rejects is passed over.
 void ForwardHTTPResponse(HTTPResponseReader& reader, HTTPResponseReceiver& receiver);
 
 // The decimal digits of the number, at least one.

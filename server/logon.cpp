@@ -198,9 +198,11 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
       GetHTTP(url, maker, *settings, headers);
     }
     status = response.statusCode;
-    result.body = response.body;
     result.connectedAddress = response.connectedAddress;
+    // The headers first: an answer refused for one of them (a principal
+    // name that cannot be split) is named by that failure, not by its body.
     ReadAnswerHeaders(response, result);
+    result.body = response.body;
     if (status == 200) {
       const bool kerberosUnanswered = credentials != nullptr && !IsBearer(credentials) &&
                                       result.challenge.Scheme().IsEmpty();

@@ -125,15 +125,17 @@ bool ExtraTrustedCertificateAccepts(X509* leaf, const ServerConnectionParameters
   }
 }
 
-// Adds the first certificate of every file of the directory (not of its
-// subdirectories), in the order of the scan. A file that yields no PEM
-// certificate (a README, an empty file, a DER one, one that cannot be read)
-// is skipped: the folder's other certificates still count.
+// Adds the first certificate of every regular file of the directory (not
+// of its subdirectories; a symbolic link counts as what it leads to), in the
+// order of the scan. A file that yields no PEM certificate (a README, an
+// empty file, a DER one, one that cannot be read) is skipped: the folder's
+// other certificates still count. Entries that are no regular file are not
+// opened at all: opening a FIFO would wait for a writer for ever.
 void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) {
   FileLoop loop(directory, UTextRange<UTF8>(""), false);
   while (loop.IsInitialized() && loop.HasMore()) {
     const FileItem& item = loop.Current();
-    if (!item.IsDirectory()) {
+    if (item.IsRegularFile()) {
       OpenSSL::X509Ptr certificate;
       try {
         OpenSSL::ReadPEMCertificateFile(certificate, item.Location());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "base/numerals/numeral_parsing.h"
 #include "base/numerals/numerals.h"
@@ -10,6 +11,7 @@
 #include "url/url_coding.h"
 #include "url/url_errors.h"
 #include "url/url_info.h"
+#include "win32/sockets.h"
 
 namespace {
 
@@ -41,20 +43,16 @@ const char* AuthorityEnd(const char* begin, const char* end) {
   return begin;
 }
 
-// An IPv6 address written without brackets: two or more colons among hex
-// digits (and the dots of an embedded IPv4 address). Such a text cannot
-// carry a port, so all of it is the host.
+// An IPv6 address written without brackets, as the system's address
+// parser reads one. Such a text cannot carry a port, so all of it is the
+// host; any other text with colons (an IPv4 address or a name followed by
+// ':' and more) is a host and a port.
 bool IsUnbracketedIPv6(const Range& text) {
-  int colons = 0;
-  for (char c : text) {
-    if (c == ':') {
-      ++colons;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-                 c == '.')) {
-      return false;
-    }
-  }
-  return colons >= 2;
+  // A NUL would end the text the parser reads early.
+  if (!text.Contains(':') || text.Contains('\0')) return false;
+  const std::string address(text.begin(), text.end());
+  unsigned char bytes[16];
+  return win32::inet_pton(win32::kAddressFamilyIPv6, address.c_str(), bytes) == 1;
 }
 
 }  // namespace

@@ -12,7 +12,13 @@ namespace win32 {
 
 DWORD AttributesOfMode(unsigned mode) noexcept {
   DWORD attributes = 0;
-  if (S_ISDIR(mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISDIR(mode)) {
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  } else if (S_ISLNK(mode)) {
+    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  } else if (!S_ISREG(mode)) {
+    attributes |= FILE_ATTRIBUTE_DEVICE;
+  }
   if ((mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }

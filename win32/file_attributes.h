@@ -1,8 +1,12 @@
 // File attributes. On this platform the read-only attribute is the owner's
 // write permission bit: a file without it is read-only, and the layer refuses
 // to open it for writing, to truncate, delete or replace it
-// (ERROR_ACCESS_DENIED) even when the process could, as root can. Only the
-// read-only and directory attributes carry meaning here.
+// (ERROR_ACCESS_DENIED) even when the process could, as root can. Besides
+// the read-only and directory attributes, an entry that is neither a regular
+// file nor a directory (a FIFO, socket or device) has FILE_ATTRIBUTE_DEVICE,
+// and a symbolic link that a directory search reports as itself (one that
+// leads nowhere) FILE_ATTRIBUTE_REPARSE_POINT: opening either could block or
+// fail.
 #pragma once
 
 #include "win32/win32_types.h"
@@ -14,13 +18,17 @@ inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // The attributes of a file or directory (symbolic links followed):
-// FILE_ATTRIBUTE_DIRECTORY for a directory, FILE_ATTRIBUTE_READONLY when the
-// owner may not write, FILE_ATTRIBUTE_NORMAL when neither applies. On failure
+// FILE_ATTRIBUTE_DIRECTORY for a directory, FILE_ATTRIBUTE_DEVICE for an
+// entry that is neither a directory nor a regular file,
+// FILE_ATTRIBUTE_READONLY when the owner may not write, FILE_ATTRIBUTE_NORMAL
+// when none applies. On failure
 // INVALID_FILE_ATTRIBUTES with the last error (2 missing, 3 missing directory
 // on the way, 5 refused, ...).
 DWORD GetFileAttributesW(LPCWSTR path) noexcept;

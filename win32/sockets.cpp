@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -182,6 +183,15 @@ void freeaddrinfo(ADDRINFOA* list) noexcept {
     delete reinterpret_cast<AddressNode*>(list);
     list = next;
   }
+}
+
+int inet_pton(int family, const char* text, void* address) noexcept {
+  const int systemFamily = SystemFamily(family);
+  if (systemFamily != AF_INET && systemFamily != AF_INET6) {
+    SetLastError(WSAEAFNOSUPPORT);
+    return -1;
+  }
+  return ::inet_pton(systemFamily, text, address);
 }
 
 SOCKET socket(int family, int type, int protocol) noexcept {

@@ -61,6 +61,12 @@ void freeaddrinfo(ADDRINFOA* list) noexcept;
 int NumericAddressText(const sockaddr* address, std::size_t length, char* buffer,
                        std::size_t size) noexcept;
 
+// Reads a numeric address text of the family (IPv4 dotted decimal, or an
+// IPv6 address as RFC 4291 writes it, without brackets or zone) into
+// address, 4 or 16 bytes in network order: 1, or 0 for a text that is no
+// such address, or -1 with WSAEAFNOSUPPORT for another family.
+int inet_pton(int family, const char* text, void* address) noexcept;
+
 // A new blocking socket (not inherited by child processes), or
 // INVALID_SOCKET with the last error set.
 SOCKET socket(int family, int type, int protocol) noexcept;

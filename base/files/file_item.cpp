@@ -40,3 +40,10 @@ std::uint64_t FileItem::Size() const noexcept {
 bool FileItem::IsDirectory() const noexcept {
   return (findData_.dwFileAttributes & win32::FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+bool FileItem::IsRegularFile() const noexcept {
+  constexpr win32::DWORD kNotRegular = win32::FILE_ATTRIBUTE_DIRECTORY |
+                                       win32::FILE_ATTRIBUTE_DEVICE |
+                                       win32::FILE_ATTRIBUTE_REPARSE_POINT;
+  return (findData_.dwFileAttributes & kNotRegular) == 0;
+}

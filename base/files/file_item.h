@@ -40,6 +40,10 @@ class FileItem {
   std::uint64_t Size() const noexcept;
   // Whether the entry data has FILE_ATTRIBUTE_DIRECTORY.
   bool IsDirectory() const noexcept;
+  // Whether the entry is a regular file: none of FILE_ATTRIBUTE_DIRECTORY,
+  // FILE_ATTRIBUTE_DEVICE (a FIFO, socket or device, whose opening may block)
+  // and FILE_ATTRIBUTE_REPARSE_POINT (a symbolic link that leads nowhere).
+  bool IsRegularFile() const noexcept;
 
  private:
   friend class DirectoryScan;

@@ -24,33 +24,36 @@ void AddDaysWrapping(Date& date, std::int64_t days) {
 DateTime::DateTime() noexcept : date{1, 1, 1970}, time{0, 0, 0}, zone{0, 0} {}
 
 DateTime::DateTime(TimePoint instant, const TimeZone& zone) : DateTime() {
-  AddSeconds(instant / kMicrosecondsPerSecond);
-  AddSeconds(zone.offsetSeconds);
+  // One step to the local time: the instant's UTC date may lie before day 0
+  // (or past the last day number) where its local date does not.
+  AddSeconds(instant / kMicrosecondsPerSecond + zone.offsetSeconds);
   this->zone = zone;
 }
 
 void DateTime::AddSeconds(std::int64_t s) {
-  const std::int64_t days = s / kSecondsPerDay;
-  std::int64_t rest;
-  if (days > 0 || s % kSecondsPerDay == 0) {
-    AddDaysWrapping(date, days);
-    rest = s - days * kSecondsPerDay;
-  } else if (s < 0) {
-    AddDaysWrapping(date, days - 1);
-    rest = s - days * kSecondsPerDay + kSecondsPerDay;
-  } else {
-    rest = s;
+  // s = days * 86,400 + rest with rest in [0, 86,400) (floor division, so a
+  // negative s steps whole days back and the rest forward). The time of day
+  // plus the rest carries its whole days (all of them: a time of day past
+  // its day, hour 24 or more, carries more than one), and the date moves
+  // once by the sum, so no day number in between is ever formed: a step
+  // back from day 0 would wrap to a date whose day number is not the one it
+  // came from.
+  std::int64_t days = s / kSecondsPerDay;
+  std::int64_t rest = s % kSecondsPerDay;
+  if (rest < 0) {
+    --days;
+    rest += kSecondsPerDay;
   }
-  // rest lies in [0, 86,400). A time of day past its day (hour 24 or more)
-  // carries all of its whole days, not just one.
-  const std::uint32_t total = time.Seconds() + static_cast<std::uint32_t>(rest);
-  const std::uint32_t carried = total / static_cast<std::uint32_t>(kSecondsPerDay);
-  if (carried == 0) {
-    time.AddSeconds(static_cast<std::uint32_t>(rest));
-  } else {
-    AddDaysWrapping(date, carried);
-    time.SubtractSeconds(static_cast<std::uint32_t>(kSecondsPerDay - rest));
-  }
+  const std::int64_t total = std::int64_t{time.Seconds()} + rest;
+  const std::int64_t carried = total / kSecondsPerDay;
+  // A step of whole days (none included) moves the date even by 0, as a
+  // step that crosses midnight does: AddDays rewrites the date from its day
+  // number.
+  if (rest == 0 || days != 0 || carried != 0) AddDaysWrapping(date, days + carried);
+  time.hour = 0;
+  time.minute = 0;
+  time.second = 0;
+  time.AddSeconds(static_cast<std::uint32_t>(total % kSecondsPerDay));
 }
 
 bool DateTime::IsEarlierThan(const DateTime& other) const {

@@ -193,8 +193,12 @@ class LoginTest(LoginRoadTest):
         url = self.server.url().replace('https://', 'HTTPS://')
         self.assertRun(self.password_login(server=url), 0, LOGGED_IN)
         self.assertEqual(json.loads(self.cache().read_text())['host'], self.server.url())
-        self.assertRun(self.password_login(server='h:abc'), 255,
-                       err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
+        # An IPv4 address followed by colons is no IPv6 address: its port is bad.
+        for server in ('h:abc', 'server::', '127.0.0.1::', '127.0.0.1:%d:' % self.server.port):
+            with self.subTest(server=server):
+                self.assertRun(self.password_login(server=server), 255,
+                               err=UNEXPECTED + b'URLInfo: Invalid port number.\n')
+        self.assertEqual(len(self.server.log()), 1)
 
     def test_user_information_in_the_server_url_is_refused(self):
         refusal = (b'The server URL must not contain a user name or password. Use --user and '
@@ -307,6 +311,34 @@ class LoginAnswerTest(LoginRoadTest):
         self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
         request = server.log()[-1]
         self.assertEqual(header(request, 'SessionToken'), [token])
+
+    def test_header_lines_that_are_no_field_are_passed_over(self):
+        token = b64('session-x')
+        cases = [
+            # name, the answer's raw header lines
+            ('a blank before the colon', 'X-Other : v\r\n'),
+            ('a blank before the colon of a folded field', 'X-Other : one\r\n two\r\n'),
+            ('a control byte in the value', 'X-Other: a\x01b\r\n'),
+        ]
+        for name, lines in cases:
+            with self.subTest(name):
+                raw = ('HTTP/1.1 200 OK\r\n' + lines + 'SessionToken: %s\r\n' % token +
+                       'Content-Length: 0\r\nConnection: close\r\n\r\n')
+                server = self.start_server({'GET /api/login': {'raw': raw}})
+                self.assertRun(self.password_login(server=server.url()), 0, LOGGED_IN)
+                # The session of that answer is the one the request road sends.
+                self.assertRun(self.world.run('GET', 'computers'), 0,
+                               b'resource /api/computers\n')
+                self.assertEqual(header(server.log()[-1], 'SessionToken'), [token])
+                self.cache().unlink()
+
+    def test_an_unusable_principal_name_is_named_whatever_the_body(self):
+        for body in ('', 'not a refusal text', 'password change required'):
+            with self.subTest(body=body):
+                result, _ = self.answer(401, body, [('PrincipalName', 'garbage')])
+                self.assertRun(result, 2, err=b'Logon Failed: Failed to connect to server: '
+                                              b'Windows Error 0x57: The parameter is incorrect.\n')
+                self.assertFalse(self.cache().exists())
 
     def test_a_redirected_login_is_not_followed(self):
         result, server = self.answer(302, 'moved', [('Location', '/api/target')])

@@ -252,6 +252,21 @@ class CustomCertificatesTest(ServerTrustTest):
         self.trust('ca')
         self.assertEqual(self.login(server).code, 0)
 
+    def test_entries_that_are_no_regular_file_are_not_opened(self):
+        """A FIFO would block the login for ever once opened; a socket and a
+        symbolic link that leads nowhere cannot be read either. A symbolic
+        link to a certificate counts as the certificate."""
+        directory = self.custom_directory()
+        directory.mkdir(parents=True)
+        os.mkfifo(directory / 'fifo.pem')
+        (directory / 'to-fifo.pem').symlink_to(directory / 'fifo.pem')
+        (directory / 'dangling.pem').symlink_to(directory / 'missing.pem')
+        os.mknod(directory / 'socket.pem', 0o600 | stat.S_IFSOCK)
+        (directory / 'ca.pem').symlink_to(TRUST_CERTS / 'ca.pem')
+        self.assertEqual(self.login(self.serve('host')).code, 0)
+        (directory / 'ca.pem').unlink()
+        self.assertEqual(self.login(self.serve('host')).code, 4)
+
     def test_an_empty_folder_refuses_and_a_missing_one_is_made(self):
         self.trust_directory().mkdir(parents=True)
         server = self.serve('host')

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/system/system_error.hpp>
 #include <gtest/gtest.h>
 
 #include "base/pipeline/const_data_reader.h"
@@ -104,6 +103,13 @@ TEST(ForwardHTTPResponseTest, ReadsTheHeaderBlockTolerantly) {
       {"\rA: 1\r\n\r\n", {"A=1"}},  // a CR alone at the start of a line
       {"A: 1", {"A=1"}},
       {"", {}},
+      // A line that is no header field is passed over; the fields around
+      // it still count.
+      {"X-Other : v\r\nA: 1\r\n\r\n", {"A=1"}},  // a blank before the colon
+      {"A: 1\nno colon\nB: 2\n\n", {"A=1", "B=2"}},
+      {"A: 1\r\n: v\r\nB: a\x01b\r\nC: a\rb\r\nD: 4\r\n\r\n", {"A=1", "D=4"}},
+      {"A: 1\r\nX-Other : one\r\n two\r\nB: 2\r\n", {"A=1", "B=2"}},  // and its fold
+      {"Bad Name: v", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -112,11 +118,6 @@ TEST(ForwardHTTPResponseTest, ReadsTheHeaderBlockTolerantly) {
     ForwardHTTPResponse(response, log);
     EXPECT_EQ(log.fields, c.fields);
   }
-  // A line that is no header field still fails, after the fields before it.
-  ReadResponse bad("A: 1\nno colon\n\n");
-  HeaderLog log;
-  EXPECT_THROW(ForwardHTTPResponse(bad, log), boost::system::system_error);
-  EXPECT_EQ(log.fields, Fields{"A=1"});
 }
 
 }  // namespace

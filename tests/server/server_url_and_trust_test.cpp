@@ -42,7 +42,9 @@ TEST(NormalizeServerURLTest, SchemeAndPort) {
   }
   // A colon behind the host starts the port, with or without the scheme.
   for (const char* bad : {"server:abc", "https://server:8a", "HTTPS://h:-1", "server::",
-                          "https://server::", "server:1:2", "https://server:1:2"}) {
+                          "https://server::", "server:1:2", "https://server:1:2",
+                          // An IPv4 address followed by colons is no IPv6 address.
+                          "127.0.0.1::", "127.0.0.1:47321:", "deadbeef::"}) {
     EXPECT_THROW(NormalizeServerURL(Text(bad)), InvalidPortNumber) << bad;
   }
   // User information is refused, whatever else the text holds.

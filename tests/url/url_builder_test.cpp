@@ -155,6 +155,17 @@ TEST(URLBuilder, SetAuthoritySplitsUserHostAndPort) {
       {"::ffff:1.2.3.4", "(absent)", "[::ffff:1.2.3.4]", std::nullopt},
       {"server::", "(absent)", "server", std::nullopt},  // the first ':' ends the host
       {"server:1:2", "(absent)", "server", std::nullopt},
+      // Colons and hex digits alone make no IPv6 address: the first ':'
+      // behind an IPv4 address or a name ends the host.
+      {"127.0.0.1::", "(absent)", "127.0.0.1", std::nullopt},
+      {"127.0.0.1:47321:", "(absent)", "127.0.0.1", std::nullopt},
+      {"127.0.0.1:47321", "(absent)", "127.0.0.1", 47321},
+      {"deadbeef::", "(absent)", "deadbeef", std::nullopt},  // a group of eight digits
+      {"1:2:3:4:5:6:7:8:9", "(absent)", "1", std::nullopt},  // nine groups
+      {"::1::", "(absent)", "", std::nullopt},                 // two "::"
+      {"1:2:3:4:5:6:7:8", "(absent)", "[1:2:3:4:5:6:7:8]", std::nullopt},
+      {"abc::", "(absent)", "[abc::]", std::nullopt},
+      {"::", "(absent)", "[::]", std::nullopt},
       // The authority ends where a path, query or fragment would start.
       {"evil.example/x@good.example", "(absent)", "evil.example", std::nullopt},
       {"h:1?u@other", "(absent)", "h", 1},
@@ -176,7 +187,8 @@ TEST(URLBuilder, SetAuthoritySplitsUserHostAndPort) {
 TEST(URLBuilder, SetAuthorityAgreesWithTheParser) {
   const char* authorities[] = {"a@b@c",      "u:p@h:1", "[::1]:8443", "::1",    "[::1",
                                "server::",   "h:abc",   "h[:1]",      "[u@h:2", ":80",
-                               "evil.example/x@good.example", "u@h#@x", "h?u@x:1"};
+                               "evil.example/x@good.example", "u@h#@x", "h?u@x:1",
+                               "127.0.0.1::", "127.0.0.1:47321:", "deadbeef::", "::1::"};
   for (const char* authority : authorities) {
     SCOPED_TRACE(authority);
     URLBuilder builder;

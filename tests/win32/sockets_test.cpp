@@ -77,6 +77,32 @@ TEST(Sockets, ResolvesLiteralsWithWinsocksFamilies) {
   }
 }
 
+// Winsock's family values differ from the system's: each must reach the
+// parser as its own family.
+TEST(Sockets, InetPtonReadsNumericAddressesOfTheFamily) {
+  unsigned char bytes[16] = {};
+  ASSERT_EQ(win32::inet_pton(kAddressFamilyIPv6, "::1", bytes), 1);
+  const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(std::string(bytes, bytes + 16), std::string(loopback, loopback + 16));
+  ASSERT_EQ(win32::inet_pton(kAddressFamilyIPv4, "127.0.0.2", bytes), 1);
+  EXPECT_EQ(std::string(bytes, bytes + 4), std::string("\x7f\x00\x00\x02", 4));
+  const struct {
+    int family;
+    const char* text;
+    int result;
+  } cases[] = {
+      {kAddressFamilyIPv6, "::ffff:1.2.3.4", 1},
+      {kAddressFamilyIPv6, "127.0.0.1::", 0},
+      {kAddressFamilyIPv6, "127.0.0.1", 0},
+      {kAddressFamilyIPv6, "[::1]", 0},
+      {kAddressFamilyIPv6, "fe80::1%eth0", 0},  // a zone is no part of the address
+      {kAddressFamilyIPv4, "::1", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win32::inet_pton(c.family, c.text, bytes), c.result) << c.text;
+  EXPECT_EQ(win32::inet_pton(99, "::1", bytes), -1);
+  EXPECT_EQ(WSAGetLastError(), 10047u);
+}
+
 TEST(Sockets, ResolutionFailuresAreWinsockCodes) {
   ADDRINFOA* found = nullptr;
   ADDRINFOA flagged{};

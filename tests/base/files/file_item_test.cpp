@@ -75,6 +75,45 @@ TEST_F(FileQueryTest, ItemOfAnExistingPath) {
   }
 }
 
+// Only a regular file, or a symbolic link to one, is a regular file: a
+// FIFO, a socket, a directory and a link that leads nowhere are not, so
+// that a caller can pass them over without opening them.
+TEST_F(FileQueryTest, RegularFilesAndOtherEntries) {
+  WriteText(dir.Path("file"), "x");
+  WriteText(dir.Path("ro"), "x");
+  ::chmod(dir.Path("ro").c_str(), 0444);
+  std::filesystem::create_directory(dir.Path("sub"));
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mknod(dir.Path("socket").c_str(), S_IFSOCK | 0600, 0), 0);
+  std::filesystem::create_symlink(dir.Path("file"), dir.Path("to-file"));
+  std::filesystem::create_symlink(dir.Path("fifo"), dir.Path("to-fifo"));
+  std::filesystem::create_symlink(dir.Path("missing"), dir.Path("dangling"));
+  constexpr std::uint32_t kDevice = win32::FILE_ATTRIBUTE_DEVICE;
+  const struct {
+    const char* name;
+    bool regular;
+    std::uint32_t attributes;
+  } cases[] = {
+      {"file", true, win32::FILE_ATTRIBUTE_NORMAL},
+      {"ro", true, win32::FILE_ATTRIBUTE_READONLY},
+      {"to-file", true, win32::FILE_ATTRIBUTE_NORMAL},
+      {"sub", false, win32::FILE_ATTRIBUTE_DIRECTORY},
+      {"fifo", false, kDevice},
+      {"socket", false, kDevice},
+      {"to-fifo", false, kDevice},
+      {"dangling", false, win32::FILE_ATTRIBUTE_REPARSE_POINT},
+  };
+  for (const auto& c : cases) {
+    const FileItem item(At(dir.Path(c.name)));
+    EXPECT_EQ(item.IsRegularFile(), c.regular) << c.name;
+    EXPECT_EQ(item.FindData().dwFileAttributes, c.attributes) << c.name;
+  }
+  // Asked for by path, a FIFO is a device too; a link that leads nowhere is
+  // not there.
+  EXPECT_EQ(At(dir.Path("fifo")).Attributes(), kDevice);
+  EXPECT_EQ(At(dir.Path("dangling")).Attributes(), win32::INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(FileQueryTest, ItemOfNothing) {
   ExpectFileError([&] { FileItem item(At(dir.Path("missing"))); },
                   {"class FileItemError", 0, dir.Path("missing")});

@@ -219,4 +219,33 @@ TEST(DateTimeLanguage, EffectiveDateTextsReadBack) {
   EXPECT_THROW(ParseDateTime(year10000.Text()), ParsingFailure);
 }
 
+// The local times of the first and last days of the four-digit years, in
+// every zone of whole minutes: the text read, turned into its instant and
+// written again in its zone, is the same text, also where the instant lies
+// on another day (or year) than the local time.
+TEST(DateTimeLanguage, TextsAtTheEndsOfTheYearsReadBack) {
+  EXPECT_EQ(ToTimePoint(ParseDateTime(Text("Sat, 01 Jan 0000 00:40 -0001"))),
+            (-62167219200 + 41 * 60) * kSecond);
+  ConstData<31> reported =
+      FormatTimePoint(ToTimePoint(ParseDateTime(Text("Sat, 01 Jan 0000 00:40 -0001"))),
+                      TimeZone::FromSeconds(-60));
+  EXPECT_EQ(std::string(reported.Text().begin(), reported.Text().end()),
+            "Sat, 01 Jan 0000 00:40:00 -0001");
+
+  const Date days[] = {{1, 1, 0}, {2, 1, 0}, {30, 12, 9999}, {31, 12, 9999}};
+  const TimeOfDay times[] = {{0, 0, 0}, {0, 40, 0}, {23, 59, 59}};
+  for (const Date& day : days) {
+    for (const TimeOfDay& time : times) {
+      for (std::int32_t minutes = -(23 * 60 + 59); minutes <= 23 * 60 + 59; ++minutes) {
+        const TimeZone zone = TimeZone::FromSeconds(minutes * 60);
+        const ConstData<31> text = FormatDateTime(DateTime(day, time, zone));
+        const DateTime parsed = ParseDateTime(text.Text());
+        const ConstData<31> again = FormatTimePoint(ToTimePoint(parsed), parsed.zone);
+        ASSERT_EQ(std::string(again.Text().begin(), again.Text().end()),
+                  std::string(text.Text().begin(), text.Text().end()));
+      }
+    }
+  }
+}
+
 }  // namespace

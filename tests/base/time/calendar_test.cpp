@@ -248,6 +248,53 @@ TEST(DateTime, AddSecondsCarriesDays) {
   ExpectDateTime(later, {3, 1, 2000}, {3, 0, 0});
 }
 
+// Steps at both ends of the day numbers: from day 0 a step back within the
+// day stays on day 0 (no day number before it is formed on the way), and
+// near the top of the 32-bit range days carry as anywhere else.
+TEST(DateTime, AddSecondsAtTheEndsOfTheDayNumbers) {
+  constexpr std::uint32_t kFar = 4'294'879'104;  // converts both ways
+  constexpr std::int64_t kDay = 86'400;
+  struct Row {
+    std::uint32_t day;
+    TimeOfDay time;
+    std::int64_t seconds;
+    std::uint32_t expectedDay;
+    TimeOfDay expectedTime;
+  } rows[] = {
+      {0, {0, 41, 0}, -60, 0, {0, 40, 0}},  // 00:40 in the zone -0001
+      {0, {0, 0, 30}, -30, 0, {0, 0, 0}},
+      {0, {0, 0, 30}, -29, 0, {0, 0, 1}},
+      {0, {23, 59, 59}, -86'399, 0, {0, 0, 0}},
+      {0, {12, 0, 0}, -43'200, 0, {0, 0, 0}},
+      {0, {0, 0, 0}, 0, 0, {0, 0, 0}},
+      {0, {23, 59, 59}, 1, 1, {0, 0, 0}},
+      {0, {0, 0, 0}, kDay, 1, {0, 0, 0}},
+      {1, {0, 0, 0}, -1, 0, {23, 59, 59}},
+      {1, {0, 0, 0}, -kDay, 0, {0, 0, 0}},
+      {1, {0, 0, 1}, -kDay - 1, 0, {0, 0, 0}},
+      {366, {0, 40, 0}, -366 * kDay - 40 * 60, 0, {0, 0, 0}},
+      {kFar, {0, 0, 0}, -1, kFar - 1, {23, 59, 59}},
+      {kFar, {23, 59, 59}, 1, kFar + 1, {0, 0, 0}},
+      {kFar, {0, 0, 0}, -std::int64_t{kFar} * kDay, 0, {0, 0, 0}},
+      {0, {0, 0, 0}, std::int64_t{kFar} * kDay + 1, kFar, {0, 0, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.day << " " << row.seconds);
+    Date date{};
+    date.FromDayNumber(row.day);
+    DateTime value(date, row.time, TimeZone{0, 0});
+    value.AddSeconds(row.seconds);
+    Date expected{};
+    expected.FromDayNumber(row.expectedDay);
+    ExpectDateTime(value, expected, row.expectedTime);
+  }
+  // The local time of an instant whose UTC date lies before day 0.
+  ExpectDateTime(DateTime((-62'167'219'200 - 60) * 1'000'000, TimeZone::FromSeconds(60)),
+                 {1, 1, 0}, {0, 0, 0});
+  ExpectDateTime(DateTime((-62'167'219'200 - 86'399) * 1'000'000, TimeZone::FromSeconds(86'399)),
+                 {1, 1, 0}, {0, 0, 0});
+}
+
 TEST(DateTime, InstantsAndTimePoints) {
   EXPECT_EQ(ToTimePoint(DateTime()), 0);
   ExpectDateTime(DateTime(0, TimeZone{0, 0}), {1, 1, 1970}, {0, 0, 0});
