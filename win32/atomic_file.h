@@ -14,11 +14,11 @@ namespace win32 {
 // Writes the bytes to a new file of mode 0600 in the target's directory,
 // flushes it to the disk, renames it over the target (creating the target
 // when it is missing) and flushes the directory. The result is always a
-// private file, whatever mode the old one had. The temporary file is hidden
-// beside the target and named after it, and locked while its writer lives;
-// those that writers killed before the rename left behind are removed first
-// (RemoveStaleTemporaryFiles). On failure FALSE, the temporary file removed
-// and the target untouched, with the last error:
+// private file, whatever mode the old one had. The temporary file is one of
+// sibling_temporary.h, locked while its writer lives; those of the same
+// target that writers killed before the rename left behind are removed
+// first (RemoveStaleSiblingTemporaries). On failure FALSE, the temporary
+// file removed and the target untouched, with the last error:
 // - ERROR_ACCESS_DENIED (5): the target is a symbolic link (never followed or
 //   replaced), a directory, another kind of special file, or read-only; or
 //   the directory refuses new files;
@@ -51,11 +51,5 @@ struct ReplacedFileStamp {
 // later change by the file's times. May throw std::bad_alloc.
 BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::size_t size,
                                   unsigned mode = 0600, ReplacedFileStamp* stamp = nullptr);
-
-// Removes the temporary files that replacements of the target left behind
-// when their process died before the rename: those that no live writer
-// holds locked, so that a concurrent replacement is never disturbed. Other
-// files are left alone; failures are ignored.
-void RemoveStaleTemporaryFiles(const std::string& target);
 
 }  // namespace win32

@@ -37,7 +37,7 @@ BOOL SetCodePage(std::atomic<UINT>& page, UINT codePage) {
 // Console control events. The signal handler only writes the signal's number
 // into a pipe; a thread of its own reads it and runs the handlers, as Windows
 // runs them on a thread it creates, so they may do anything.
-constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 
 std::atomic<int> signalPipeWriteEnd{-1};
 std::atomic<bool> ignoreCtrlC{false};
@@ -70,6 +70,8 @@ DWORD ControlTypeOf(int signal) {
   switch (signal) {
     case SIGINT:
       return CTRL_C_EVENT;
+    case SIGQUIT:
+      return CTRL_BREAK_EVENT;
     case SIGHUP:
       return CTRL_CLOSE_EVENT;
     default:
@@ -90,7 +92,7 @@ void RunHandlers(int signal) {
   for (auto it = handlers.rbegin(); it != handlers.rend() && !handled; ++it) {
     handled = (*it)(type) != FALSE;
   }
-  if (handled && type == CTRL_C_EVENT) return;
+  if (handled && (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT)) return;
   for (const auto hook : exitHooks) hook();
   // What Windows' default handler does, ending the process, done the way
   // this signal ends it, so that the parent sees the signal.

@@ -1,7 +1,8 @@
 // The console as this platform has it: code pages emulated at 65001 (the
 // terminal's encoding is UTF-8), console control events made from the
-// signals SIGINT (CTRL_C_EVENT), SIGHUP (CTRL_CLOSE_EVENT) and SIGTERM
-// (CTRL_SHUTDOWN_EVENT), and no console font to report.
+// signals SIGINT (CTRL_C_EVENT), SIGQUIT (CTRL_BREAK_EVENT, the terminal's
+// Ctrl+\), SIGHUP (CTRL_CLOSE_EVENT) and SIGTERM (CTRL_SHUTDOWN_EVENT), and
+// no console font to report.
 #pragma once
 
 #include "win32/win32_types.h"
@@ -29,8 +30,8 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 
 // Adds (add TRUE) or removes a handler. On an event the handlers run on a
 // thread of their own, the last added first, until one returns TRUE. When
-// none does, or the event is not CTRL_C_EVENT, the process then ends as the
-// signal ends it by default. A null handler with add TRUE makes the process
+// none does, or the event is neither CTRL_C_EVENT nor CTRL_BREAK_EVENT, the
+// process then ends as the signal ends it by default. A null handler with add TRUE makes the process
 // ignore CTRL_C_EVENT, with FALSE undoes that. Removing a handler that was
 // not added gives ERROR_INVALID_PARAMETER. A signal the process was started
 // with ignored (as the shell does for background jobs) stays ignored.

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <mutex>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "win32/console.h"
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
+#include "win32/sibling_temporary.h"
 #include "win32/system_path.h"
 #include "win32/win32_result.h"
 
@@ -88,22 +87,8 @@ class ScopedDescriptor {
   int fd_;
 };
 
-// A fresh hidden name beside the target.
-std::string TemporaryName(const std::string& target) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::string directory = ParentOfSystemPath(target);
-  const std::size_t slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string stem = name.size() <= 200 ? name : std::string("replace");
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix;
-  std::uint64_t bits = random();
-  for (int i = 0; i < 8; ++i, bits /= 36) suffix += kLetters[bits % 36];
-  return (directory == "/" ? std::string("/") : directory + "/") + "." + stem + "." + suffix;
-}
-
 // The temporary files of the open writers, which a control event that ends
-// the process (Ctrl+C, SIGTERM, SIGHUP) removes, as a failure would.
+// the process (Ctrl+C, Ctrl+\, SIGTERM, SIGHUP) removes, as a failure would.
 struct LiveTemporaries {
   std::mutex mutex;
   std::vector<std::string> names;
@@ -123,21 +108,32 @@ void RemoveLiveTemporaries() {
   for (const std::string& name : live.names) ::unlink(name.c_str());
 }
 
-// Registers a temporary file that was just made; one made while the
-// process is being ended is removed at once. Without memory to note it, the
-// file is only removed by the writer itself.
-void TrackTemporary(const std::string& name) noexcept {
+// Makes a file through `make` (a descriptor and the file's path, or -1 with
+// an errno) and notes it for the exit hook, which is put in place first. The
+// file is made and noted under the lock that the hook takes, so that a
+// signal, whenever it comes, finds every such file that exists. While the
+// process is being ended nothing is made (EINTR). Without memory to note it,
+// the file is removed again (ENOMEM).
+template <class Make>
+int MakeTracked(Make make, std::string& path, int& error) {
   LiveTemporaries& live = Live();
   std::lock_guard<std::mutex> lock(live.mutex);
-  if (live.ending) {
-    ::unlink(name.c_str());
-    return;
-  }
   if (!live.hooked) live.hooked = AddControlExitHook(RemoveLiveTemporaries) != FALSE;
-  try {
-    live.names.push_back(name);
-  } catch (const std::bad_alloc&) {
+  if (live.ending) {
+    error = EINTR;
+    return -1;
   }
+  const int fd = make(path, error);
+  if (fd < 0) return -1;
+  try {
+    live.names.push_back(path);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    error = ENOMEM;
+    return -1;
+  }
+  return fd;
 }
 
 void ForgetTemporary(const std::string& name) {
@@ -211,47 +207,59 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
 
 BOOL ReplacingFileWriter::OpenThroughDanglingLink(const std::string& link) {
   // Creating through the link is following it: the kernel's guards apply.
-  const ScopedDescriptor made(::open(link.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (made.Get() < 0) {
-    if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
-    return FailErrno(errno, ErrnoContext::CreateFile, link.c_str());
-  }
-  struct stat info {};
+  // The file made is removed again unless the new contents replace it.
+  const auto create = [&link](std::string& made, int& error) {
+    const int fd = ::open(link.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = errno;
+      return -1;
+    }
+    error = DescriptorPath(fd, made);
+    if (error == 0) return fd;
+    ::close(fd);
+    return -1;
+  };
   std::string target;
-  int error = ::fstat(made.Get(), &info) != 0 ? errno : DescriptorPath(made.Get(), target);
-  if (error != 0) return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
-  created_ = target;  // removed again unless the new contents replace it
-  TrackTemporary(created_);
+  int error = 0;
+  const ScopedDescriptor made(MakeTracked(create, target, error));
+  if (made.Get() < 0) {
+    if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
+    return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
+  }
+  created_ = target;
+  struct stat info {};
+  if (::fstat(made.Get(), &info) != 0) {
+    error = errno;
+    Abandon();
+    return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
+  }
   return StartReplacing(std::move(target), true, info.st_mode);
 }
 
 BOOL ReplacingFileWriter::StartReplacing(std::string target, bool exists, unsigned mode) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = TemporaryName(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          exists ? 0600 : 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      const int error = errno;
-      Abandon();
-      return FailErrno(error, ErrnoContext::CreateFile, temporary.c_str());
-    }
-    if (exists && ::fchmod(fd, mode & 07777) != 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      Abandon();
-      return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
-    }
-    TrackTemporary(temporary);
-    fd_ = fd;
-    inPlace_ = false;
-    target_ = std::move(target);
-    temporary_ = std::move(temporary);
-    return TRUE;
+  // What earlier writers of this target left when they were killed.
+  RemoveStaleSiblingTemporaries(target);
+  const auto create = [&target, exists](std::string& temporary, int& error) {
+    return CreateSiblingTemporary(target, exists ? 0600 : 0666, temporary, error);
+  };
+  std::string temporary;
+  int error = 0;
+  const int fd = MakeTracked(create, temporary, error);
+  if (fd < 0) {
+    Abandon();
+    return FailErrno(error, ErrnoContext::CreateFile,
+                     temporary.empty() ? target.c_str() : temporary.c_str());
   }
-  Abandon();
-  return FailErrno(EEXIST, ErrnoContext::CreateFile, target.c_str());
+  fd_ = fd;
+  inPlace_ = false;
+  temporary_ = std::move(temporary);
+  if (exists && ::fchmod(fd, mode & 07777) != 0) {
+    error = errno;
+    Abandon();
+    return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
+  }
+  target_ = std::move(target);
+  return TRUE;
 }
 
 BOOL ReplacingFileWriter::Write(const void* data, std::size_t size) noexcept {
@@ -269,6 +277,9 @@ BOOL ReplacingFileWriter::Commit() noexcept {
   // files (a download, a copy), the file is left to the page cache, which a
   // large download would otherwise have to wait for at the disk's speed.
   // The rename alone makes the replacement whole for every reader.
+  // A second descriptor keeps the temporary file locked, and so safe from
+  // other writers' removal of stale ones, until its name is gone.
+  const ScopedDescriptor lockHolder(inPlace_ ? -1 : ::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
   int error = 0;
   if (::close(fd_) != 0) error = errno;
   fd_ = -1;

@@ -2,8 +2,11 @@
 // output file the user named, a module's configuration file): the new
 // contents go to a temporary file beside the target and replace it in one
 // rename on Commit, so that a failure part-way leaves the old file whole;
-// a control event that ends the process (Ctrl+C, SIGTERM, SIGHUP) removes
-// the temporary file as a failure does.
+// a control event that ends the process (Ctrl+C, Ctrl+\, SIGTERM, SIGHUP)
+// removes the temporary file as a failure does, and the handling of those
+// events is in place before the temporary file exists. The temporary files
+// are those of sibling_temporary.h: a new write first removes the ones that
+// writers of the same target left when they were killed (SIGKILL).
 // Unlike ReplaceWholeFileW (atomic_file.h), which is for the program's own
 // private files, this writer follows a symbolic link to the file it names
 // (the kernel follows it, so that its guards against links planted in

@@ -23,6 +23,16 @@ OXL = os.environ.get('OXL_BINARY', 'oxl')
 TIMEOUT = 60.0
 
 
+def strace_missing():
+    """Why strace cannot trace a process here, or None when it can."""
+    if shutil.which('strace') is None:
+        return 'strace is not installed'
+    probe = subprocess.run(['strace', '-f', '-o', os.devnull, 'true'], capture_output=True)
+    if probe.returncode != 0:
+        return 'strace cannot trace here: ' + probe.stderr.decode(errors='replace').strip()
+    return None
+
+
 class Result:
     def __init__(self, code, out, err, echo=b''):
         self.code = code  # the exit code, or -N for signal N

@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer, b64, header  # noqa: E402
-from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
+from oxl_runner import OXL, TIMEOUT, World, strace_missing  # noqa: E402
 
 LOGGED_IN = b'Successfully logged in to server!\n'
 UNEXPECTED = b'An unexpected error occurred : '
@@ -129,9 +129,12 @@ class LoginTest(LoginRoadTest):
         self.assertRun(self.password_login(), 0, LOGGED_IN)
         # A login killed before its rename left its hidden copy of the cache;
         # a login that is writing holds its copy locked (here the test does).
-        stale = self.data() / '.cli.config.a1B2c3'
-        live = self.data() / '.cli.config.Live99'
-        for copy in (stale, live):
+        # The user's own files beside the cache are no copies, whatever their
+        # names look like.
+        stale = self.data() / '.cli.config.oxl-temp-a1b2c3d4'
+        live = self.data() / '.cli.config.oxl-temp-live9999'
+        users = [self.data() / '.cli.config.backup', self.data() / '.cli.config.a1B2c3']
+        for copy in (stale, live, *users):
             copy.write_text('{"host":"x"}')
         with open(live) as holder:
             fcntl.flock(holder, fcntl.LOCK_EX)
@@ -148,7 +151,7 @@ class LoginTest(LoginRoadTest):
             for result in results:
                 self.assertRun(result, 0, LOGGED_IN)
             self.assertEqual(sorted(p.name for p in self.data().iterdir() if p.name.startswith('.')),
-                             [live.name])
+                             sorted(p.name for p in (live, *users)))
         cache = json.loads(self.cache().read_text())
         self.assertEqual((cache['host'], cache['user']), (self.server.url(), 'alice'))
         self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
@@ -516,37 +519,119 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(target.read_bytes(), b'precious')
         self.assertEqual(self.leftovers(), ['keep.txt'])
 
-    def test_a_signal_during_the_download_removes_the_temporary_file(self):
-        target = self.directory / 'keep.txt'
-        target.write_bytes(b'precious')
-        size = 1 << 20  # the server sends this much, then nothing more
+    def stalled_download(self, target, size):
+        """Starts oxl on a download into the target that stalls after size
+        bytes, and returns the process once its temporary copy holds them."""
+        before = set(self.leftovers())
 
         def default_signals():
-            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
                 signal.signal(number, signal.SIG_DFL)
 
         def copy_size():
-            copies = [p for p in self.directory.iterdir() if p.name.startswith('.keep.txt.')]
-            return copies[0].stat().st_size if copies else -1
+            for copy in self.directory.iterdir():
+                if copy.name not in before and copy.name.startswith('.%s.' % target.name):
+                    try:
+                        return copy.stat().st_size
+                    except FileNotFoundError:
+                        pass
+            return -1
 
-        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        process = subprocess.Popen(
+            [OXL, 'GET', 'stall', '--size', str(size), '--outFile', str(target)],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=self.world.env, preexec_fn=default_signals)
+
+        def stop():
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.addCleanup(stop)
+        deadline = time.monotonic() + 60
+        while copy_size() < size and process.poll() is None:
+            self.assertLess(time.monotonic(), deadline, 'no download under way')
+            time.sleep(0.05)
+        return process
+
+    def test_a_signal_during_the_download_removes_the_temporary_file(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+        for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal=number.name):
-                process = subprocess.Popen(
-                    [OXL, 'GET', 'stall', '--size', str(size), '--outFile', str(target)],
-                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    env=self.world.env, preexec_fn=default_signals)
-                try:
-                    deadline = time.monotonic() + 60
-                    while copy_size() < size and process.poll() is None:
-                        self.assertLess(time.monotonic(), deadline, 'no download under way')
-                        time.sleep(0.05)
-                    process.send_signal(number)
-                    process.wait(timeout=60)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
+                process = self.stalled_download(target, 1 << 20)
+                process.send_signal(number)
+                process.wait(timeout=60)
                 self.assertEqual(process.returncode, -number)
+                self.assertEqual(target.read_bytes(), b'precious')
+                self.assertEqual(self.leftovers(), ['keep.txt'])
+
+    def test_what_a_killed_download_left_goes_with_the_next_write(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+        # The user's files beside the target, whatever their names look like.
+        users = {'.keep.txt.backup': b'backup', '.keep.txt.a1B2c3': b'mine'}
+        for name, data in users.items():
+            (self.directory / name).write_bytes(data)
+        process = self.stalled_download(target, 1 << 20)
+        process.kill()
+        process.wait(timeout=60)
+        self.assertEqual(len(self.leftovers()), 4, 'the killed download left its copy')
+
+        self.assertRun(self.get('computers', target), 0, b'\n')
+        self.assertEqual(target.read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), sorted(['keep.txt', *users]))
+        for name, data in users.items():
+            self.assertEqual((self.directory / name).read_bytes(), data)
+
+    def test_a_signal_while_the_temporary_file_is_made_leaves_nothing(self):
+        reason = strace_missing()
+        if reason:
+            self.skip_saying_so(reason)
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+        trace = self.world.root / 'trace'
+        # The leak checker of a sanitizer build cannot work under ptrace.
+        sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
+
+        def traced(syscall, request, *options):
+            return self.world.run('-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
+                                  OXL, 'GET', *request, '--outFile', str(target),
+                                  program='strace', env={'ASAN_OPTIONS': sanitizer})
+
+        def calls(syscall):
+            """The main thread's calls of the syscall, in order, up to the
+            first signal it received (then the last is the one it came at)."""
+            lines = [line.split(None, 1) for line in trace.read_text(errors='replace').splitlines()]
+            main = lines[0][0]  # the pid of the execve
+            found = []
+            for pid, rest in lines:
+                if pid == main and rest.startswith('--- SIG'):
+                    break
+                if pid == main and rest.startswith(syscall + '('):
+                    found.append(rest)
+            return found
+
+        # A signal as the signal handling is set up (its pipe), and one as the
+        # temporary file is made. A run is traced once to find the call, then
+        # again with the signal sent at it. Set up later, the handling would
+        # let the first signal end the run at once and leave the file; once
+        # it stands, a signal ends the run through it, here in a download
+        # that stalls, so that the signal alone ends it.
+        points = {
+            'signal pipe': ('pipe2', lambda line: 'O_CLOEXEC' in line, ['computers']),
+            'temporary file': ('openat', lambda line: '/.keep.txt.' in line and 'O_EXCL' in line,
+                               ['stall', '--size', '1024']),
+        }
+        for case, (syscall, chosen, request) in points.items():
+            with self.subTest(case=case):
+                self.assertRun(traced(syscall, ['computers']), 0, b'\n')
+                numbers = [n for n, line in enumerate(calls(syscall), 1) if chosen(line)]
+                self.assertTrue(numbers, 'no such call')
+                target.write_bytes(b'precious')
+                result = traced(syscall, request, '-e',
+                                'inject=%s:signal=SIGINT:when=%d' % (syscall, numbers[0]))
+                self.assertEqual(result.code, -signal.SIGINT, result.err)
+                self.assertTrue(chosen(calls(syscall)[-1]), 'the signal came elsewhere')
                 self.assertEqual(target.read_bytes(), b'precious')
                 self.assertEqual(self.leftovers(), ['keep.txt'])
 

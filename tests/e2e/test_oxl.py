@@ -183,13 +183,15 @@ class TerminalTest(unittest.TestCase):
         self.assertPasswordNowhere(result)
 
     def test_echo_comes_back_after_ctrl_c_and_termination(self):
-        for how in ('ctrl-c', 'sigterm', 'sighup'):
+        keys = {'ctrl-c': (b'\x03', signal.SIGINT), 'ctrl-backslash': (b'\x1c', signal.SIGQUIT)}
+        for how in ('ctrl-c', 'ctrl-backslash', 'sigterm', 'sighup'):
             with self.subTest(how=how):
                 run = self.start_login()
                 run.type(b'hunt')
-                if how == 'ctrl-c':
-                    run.type(b'\x03')
-                    expected = -signal.SIGINT
+                if how in keys:
+                    key, number = keys[how]
+                    run.type(key)
+                    expected = -number
                 else:
                     expected = -(signal.SIGTERM if how == 'sigterm' else signal.SIGHUP)
                     run.signal(-expected)

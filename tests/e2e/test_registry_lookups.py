@@ -5,26 +5,14 @@ The run is traced with strace; without a usable strace the tests are
 skipped."""
 import json
 import os
-import shutil
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer  # noqa: E402
-from oxl_runner import OXL, World  # noqa: E402
+from oxl_runner import OXL, World, strace_missing  # noqa: E402
 
 SETTINGS = '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\_%s]\n'
-
-
-def strace_missing():
-    """Why strace cannot trace a process here, or None when it can."""
-    if shutil.which('strace') is None:
-        return 'strace is not installed'
-    probe = subprocess.run(['strace', '-f', '-o', os.devnull, 'true'], capture_output=True)
-    if probe.returncode != 0:
-        return 'strace cannot trace here: ' + probe.stderr.decode(errors='replace').strip()
-    return None
 
 
 class RegistryLookupTest(unittest.TestCase):

@@ -118,13 +118,15 @@ TEST_F(AtomicFile, FailuresKeepTheOldFile) {
 
 TEST_F(AtomicFile, AWriteRemovesTheTemporaryFilesNoLiveWriterHolds) {
   // Writers killed before the rename left their copies; a live writer holds
-  // its copy locked (here the test holds it); other names are no copies.
-  const char* stale[] = {".state.a1B2c3", ".state.ZZZZZZ"};
-  const char* kept[] = {".state.Live99", ".state.short", ".state.a1B2c3d", ".other.a1B2c3",
-                        "state.a1B2c3"};
+  // its copy locked (here the test holds it); other names are no copies,
+  // such as the user's backup beside the file.
+  const char* stale[] = {".state.oxl-temp-a1b2c3d4", ".state.oxl-temp-zzzzzzzz"};
+  const char* kept[] = {".state.oxl-temp-live9999", ".state.backup", ".state.a1B2c3",
+                        ".state.oxl-temp-a1b2c3d", ".other.oxl-temp-a1b2c3d4",
+                        "state.oxl-temp-a1b2c3d4"};
   for (const char* name : stale) WriteText(dir.Path(name), "stale");
   for (const char* name : kept) WriteText(dir.Path(name), "keep");
-  const int live = ::open(dir.Path(".state.Live99").c_str(), O_RDWR | O_CLOEXEC);
+  const int live = ::open(dir.Path(".state.oxl-temp-live9999").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(live, 0);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
 
@@ -136,7 +138,8 @@ TEST_F(AtomicFile, AWriteRemovesTheTemporaryFilesNoLiveWriterHolds) {
   // Once its writer is gone, the next write removes it too.
   ::close(live);
   EXPECT_TRUE(Replace("state", "newer"));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path(".state.Live99")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path(".state.oxl-temp-live9999")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".state.backup")));
 }
 
 TEST_F(AtomicFile, ConcurrentWritersNeverRemoveEachOthersCopies) {

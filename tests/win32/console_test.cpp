@@ -74,6 +74,11 @@ TEST(ConsoleCtrlHandler, LastAddedRunsFirstAndTrueStopsTheChain) {
   ASSERT_EQ(WaitForSingleObject(acceptedEvent, 10000), WAIT_OBJECT_0);
   EXPECT_EQ(accepted.load(), 2);
 
+  // Ctrl+\ (CTRL_BREAK_EVENT) is taken as Ctrl+C is: the process lives on.
+  std::raise(SIGQUIT);
+  ASSERT_EQ(WaitForSingleObject(acceptedEvent, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(declined.load(), 0);
+
   EXPECT_TRUE(SetConsoleCtrlHandler(Accept, FALSE));
   SetLastError(0);
   EXPECT_FALSE(SetConsoleCtrlHandler(Accept, FALSE));
@@ -91,6 +96,35 @@ TEST(ConsoleCtrlHandlerDeathTest, UnhandledCtrlCEndsTheProcessAsTheSignalDoes) {
         for (;;) WaitForSingleObject(CreateEventW(nullptr, TRUE, FALSE, nullptr), INFINITE);
       },
       ::testing::KilledBySignal(SIGINT), "");
+}
+
+BOOL ReportAndDecline(DWORD type) {
+  std::fprintf(stderr, "declined %u\n", static_cast<unsigned>(type));
+  return FALSE;
+}
+
+void ReportExitHook() { std::fprintf(stderr, "exit hook ran\n"); }
+
+TEST(ConsoleCtrlHandlerDeathTest, UnhandledCtrlCAndCtrlBreakRunTheExitHooksThenEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    int signal;
+    const char* report;
+  } rows[] = {
+      {SIGINT, "declined 0\nexit hook ran\n"},
+      {SIGQUIT, "declined 1\nexit hook ran\n"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EXIT(
+        {
+          AddControlExitHook(ReportExitHook);
+          SetConsoleCtrlHandler(ReportAndDecline, TRUE);
+          std::raise(row.signal);
+          for (;;) WaitForSingleObject(CreateEventW(nullptr, TRUE, FALSE, nullptr), INFINITE);
+        },
+        ::testing::KilledBySignal(row.signal), row.report)
+        << row.signal;
+  }
 }
 
 TEST(ConsoleCtrlHandlerDeathTest, TerminationEndsTheProcessAfterTheHandlers) {

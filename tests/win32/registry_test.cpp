@@ -587,10 +587,13 @@ TEST(Registry, AWriteRemovesTheTemporaryFilesOfAKilledWriter) {
   const std::string directory = registry.Directory().Path("user/registry/");
   // A writer killed between writing its copy and renaming it leaves the
   // copy; names of other files stay.
-  const char* stale[] = {".HKEY_CURRENT_USER.reg.a1B2c3", ".HKEY_CURRENT_USER.reg.ZZZZZZ"};
-  const char* others[] = {".HKEY_CURRENT_USER.reg.short", ".HKEY_CURRENT_USER.reg.a1B2c3d",
-                          ".HKEY_LOCAL_MACHINE.reg.a1B2c3", "HKEY_CURRENT_USER.reg.a1B2c3",
-                          ".HKEY_CURRENT_USER.reg.a1-2c3"};
+  const char* stale[] = {".HKEY_CURRENT_USER.reg.oxl-temp-a1b2c3d4",
+                         ".HKEY_CURRENT_USER.reg.oxl-temp-zzzzzzzz"};
+  const char* others[] = {".HKEY_CURRENT_USER.reg.short", ".HKEY_CURRENT_USER.reg.a1B2c3",
+                          ".HKEY_CURRENT_USER.reg.backup",
+                          ".HKEY_LOCAL_MACHINE.reg.oxl-temp-a1b2c3d4",
+                          "HKEY_CURRENT_USER.reg.oxl-temp-a1b2c3d4",
+                          ".HKEY_CURRENT_USER.reg.oxl-temp-a1-2c3d4"};
   for (const char* name : stale) WriteText(directory + name, "[HKEY_CURRENT_USER]\n");
   for (const char* name : others) WriteText(directory + name, "keep");
 

@@ -151,6 +151,26 @@ TEST_F(ReplacingFileWriterTest, WritesWhatIsNoRegularFileInPlace) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+// A write first removes what killed writers of the same target left; the
+// user's files beside it and a live writer's temporary file stay.
+TEST_F(ReplacingFileWriterTest, AWriteRemovesOnlyWhatKilledWritersLeft) {
+  WriteText(dir.Path("out"), "old");
+  const char* left[] = {".out.oxl-temp-a1b2c3d4", ".out.oxl-temp-zz99zz99"};
+  const char* kept[] = {".out.backup", ".out.a1B2c3", ".other.oxl-temp-a1b2c3d4"};
+  for (const char* name : left) WriteText(dir.Path(name), "left by a killed writer");
+  for (const char* name : kept) WriteText(dir.Path(name), "the user's");
+
+  ReplacingFileWriter live;
+  ASSERT_TRUE(live.OpenAtSystemPath(dir.Path("out")));
+  ASSERT_TRUE(live.Write("first", 5));
+  EXPECT_TRUE(WriteWhole("out", "second"));
+  for (const char* name : left) EXPECT_FALSE(Exists(dir.Path(name))) << name;
+  for (const char* name : kept) EXPECT_EQ(ReadText(dir.Path(name)), "the user's") << name;
+  EXPECT_TRUE(live.Commit());  // its temporary file was left alone
+  EXPECT_EQ(ReadText(dir.Path("out")), "first");
+  EXPECT_EQ(EntryCount(), 4);
+}
+
 // A large file, written in pieces of two sizes, arrives whole and in order.
 TEST_F(ReplacingFileWriterTest, LargeFilesArriveWhole) {
   std::string text(17 * 1024 * 1024 + 5, '\0');

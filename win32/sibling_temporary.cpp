@@ -1,0 +1,150 @@
+#include "win32/sibling_temporary.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "win32/system_path.h"
+
+namespace win32 {
+namespace {
+
+constexpr std::size_t kMaxStem = 200;
+constexpr char kMarker[] = ".oxl-temp-";
+constexpr std::size_t kUniqueLength = 8;
+constexpr char kUniqueLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string NameOf(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+std::string DirectoryPrefix(const std::string& target) {
+  const std::string directory = ParentOfSystemPath(target);
+  return directory == "/" ? std::string("/") : directory + "/";
+}
+
+// What every temporary name of the target starts with.
+std::string NamePrefix(const std::string& name) {
+  return "." + (name.size() <= kMaxStem ? name : std::string("replace")) + kMarker;
+}
+
+bool IsUniqueLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+std::string FreshName(const std::string& target) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string name = DirectoryPrefix(target) + NamePrefix(NameOf(target));
+  std::uint64_t bits = random();
+  for (std::size_t i = 0; i < kUniqueLength; ++i, bits /= 36) name += kUniqueLetters[bits % 36];
+  return name;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Locks a new temporary file for as long as its writer lives, which tells
+// RemoveStaleSiblingTemporaries to leave it alone. True when the name still
+// names the locked file; false when a removal took it between its creation
+// and the lock (the lock was free then), and it must be made anew.
+bool LockAsLive(int fd, const std::string& name) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return true;  // no locks on this file system: nothing removes it either
+  }
+  struct stat opened;
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+         SameFile(opened, named);
+}
+
+// Opens a found entry to test its lock: for reading, or for writing when
+// its mode allows only that.
+int OpenToTest(const std::string& path) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(path.c_str(), O_WRONLY | kFlags);
+}
+
+}  // namespace
+
+bool IsSiblingTemporaryName(const std::string& target, const std::string& entry) {
+  const std::string name = NameOf(target);
+  if (name.empty() || name.size() > kMaxStem) return false;
+  const std::string prefix = NamePrefix(name);
+  if (entry.size() != prefix.size() + kUniqueLength || entry.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+    if (!IsUniqueLetter(entry[i])) return false;
+  }
+  return true;
+}
+
+int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
+                           int& error) noexcept {
+  try {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path = FreshName(target);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            static_cast<mode_t>(mode & 07777));
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        error = errno;
+        return -1;
+      }
+      if (LockAsLive(fd, path)) return fd;
+      ::close(fd);
+    }
+    error = EEXIST;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  }
+  return -1;
+}
+
+void RemoveStaleSiblingTemporaries(const std::string& target) noexcept {
+  try {
+    const std::string directory = DirectoryPrefix(target);
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) return;
+    std::vector<std::string> stale;
+    try {
+      while (const dirent* entry = ::readdir(listing)) {
+        if (IsSiblingTemporaryName(target, entry->d_name)) stale.emplace_back(entry->d_name);
+      }
+    } catch (...) {
+      ::closedir(listing);
+      throw;
+    }
+    ::closedir(listing);
+    for (const std::string& file : stale) {
+      // Only a file no live writer holds locked: its writer died before the
+      // rename. The name must still be the file that was locked.
+      const std::string path = directory + file;
+      const int fd = OpenToTest(path);
+      if (fd < 0) continue;
+      struct stat opened;
+      struct stat named;
+      if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+          SameFile(opened, named)) {
+        ::unlink(path.c_str());
+      }
+      ::close(fd);
+    }
+  } catch (const std::bad_alloc&) {
+    // Left for the next replacement.
+  }
+}
+
+}  // namespace win32

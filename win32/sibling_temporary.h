@@ -1,0 +1,33 @@
+// The temporary files through which a file is replaced: each is made beside
+// its target, so that one rename puts it in place, hidden, and named in a
+// form that only these writers make:
+//   "." + the target's name + ".oxl-temp-" + 8 lower-case letters or digits
+// (a name over 200 bytes gives the stem "replace" instead). A writer holds
+// its temporary file locked (flock) for as long as it lives; one killed
+// before its rename leaves the file unlocked, and the next replacement of
+// the same target removes it. A file of any other name is never removed,
+// whatever it looks like. Not a Win32 function.
+#pragma once
+
+#include <string>
+
+namespace win32 {
+
+// True when the entry, a bare name in the target's directory, has the form
+// of the target's temporary files. Never for a target whose name is empty or
+// over 200 bytes: those share the stem "replace" with every other long name.
+bool IsSiblingTemporaryName(const std::string& target, const std::string& entry);
+
+// Makes a new temporary file for the target (a path in the system's form),
+// opened write-only and close-on-exec with the mode under the umask, and
+// locks it as live. The descriptor, with the file's path in `path`; or -1
+// with the errno in `error` (`path` then holds the name last tried).
+int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
+                           int& error) noexcept;
+
+// Removes the target's temporary files that no live writer holds locked:
+// those whose writer died before its rename. A concurrent replacement's file
+// is never disturbed; failures are ignored.
+void RemoveStaleSiblingTemporaries(const std::string& target) noexcept;
+
+}  // namespace win32
