@@ -9,7 +9,7 @@
 
 JSONMemberMap::~JSONMemberMap() {
   clear();
-  FreeJSONContainerRoom(IsInArena(), members_, BlockSize(Capacity(), Order() != nullptr));
+  FreeJSONContainerRoom(IsInArena(), members_);
 }
 
 int JSONMemberMap::Compare(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b) noexcept {
@@ -87,7 +87,7 @@ void JSONMemberMap::Reallocate(std::size_t capacity, bool ordered) {
     ::new (members + i) value_type(std::move(members_[i]));
     members_[i].~value_type();
   }
-  FreeJSONContainerRoom(IsInArena(), members_, BlockSize(Capacity(), oldOrder != nullptr));
+  FreeJSONContainerRoom(IsInArena(), members_);
   members_ = members;
   capacity_ =
       static_cast<std::uint32_t>(capacity) | (capacity_ & kInArena) | (ordered ? kOrdered : 0);
