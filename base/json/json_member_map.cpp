@@ -63,7 +63,8 @@ int JSONMemberMap::Compare(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b)
   return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
 }
 
-const JSONMemberMap::value_type& JSONMemberMap::SpilledMember(std::uint32_t position) const noexcept {
+const JSONMemberMap::value_type& JSONMemberMap::SpilledMember(
+    std::uint32_t position) const noexcept {
   const auto* const spill = static_cast<const Spill*>(block_);
   std::size_t block = 0;
   std::size_t offset = 0;
@@ -121,7 +122,8 @@ void JSONMemberMap::Insert(std::size_t rank, CopiedUString<UTF8>&& name,
   const bool last = rank == size_;
   if (!IsSpilled()) {
     if (last && size_ < Capacity()) {
-      ::new (static_cast<value_type*>(block_) + size_) value_type(std::move(name), std::move(value));
+      ::new (static_cast<value_type*>(block_) + size_)
+          value_type(std::move(name), std::move(value));
       ++size_;
       return;
     }
@@ -162,7 +164,8 @@ void JSONMemberMap::Insert(std::size_t rank, CopiedUString<UTF8>&& name,
     }
     Free(spill.order);
     spill.order = order;
-    spill.orderCapacity = static_cast<std::uint32_t>(capacity < kMostMembers ? capacity : kMostMembers);
+    spill.orderCapacity =
+        static_cast<std::uint32_t>(capacity < kMostMembers ? capacity : kMostMembers);
   }
   ::new (spill.blocks[block] + offset) value_type(std::move(name), std::move(value));
   if (std::uint32_t* const order = spill.order) {
