@@ -9,7 +9,7 @@ void* JSONContainerRoom(const void* container, bool inArena, std::size_t bytes) 
   return ::operator new(bytes);
 }
 
-void FreeJSONContainerRoom(bool inArena, void* room, std::size_t bytes) noexcept {
+void FreeJSONContainerRoom(bool inArena, void* room) noexcept {
   if (room == nullptr || inArena) return;
-  ::operator delete(room, bytes);
+  ::operator delete(room);
 }

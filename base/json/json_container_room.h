@@ -11,4 +11,4 @@ void* JSONContainerRoom(const void* container, bool inArena, std::size_t bytes);
 
 // Gives back room that JSONContainerRoom gave; arena room (and null) is left
 // to the arena.
-void FreeJSONContainerRoom(bool inArena, void* room, std::size_t bytes) noexcept;
+void FreeJSONContainerRoom(bool inArena, void* room) noexcept;

@@ -8,7 +8,7 @@
 
 JSONElementList::~JSONElementList() {
   clear();
-  FreeJSONContainerRoom((capacity_ & kInArena) != 0, elements_, Capacity() * sizeof(value_type));
+  FreeJSONContainerRoom((capacity_ & kInArena) != 0, elements_);
 }
 
 void JSONElementList::push_back(value_type&& value) {
@@ -36,7 +36,7 @@ void JSONElementList::Reallocate(std::size_t capacity) {
     ::new (elements + i) value_type(std::move(elements_[i]));
     elements_[i].~value_type();
   }
-  FreeJSONContainerRoom(inArena, elements_, Capacity() * sizeof(value_type));
+  FreeJSONContainerRoom(inArena, elements_);
   elements_ = elements;
   capacity_ = static_cast<std::uint32_t>(capacity) | (capacity_ & kInArena);
 }

@@ -3,20 +3,24 @@
 //
 // The members lie side by side in one block (no node per member): a read
 // object's block is cut from its document's arena, holding exactly its
-// members, which the reader puts in already sorted (AppendInOrder). A member
-// added later whose name sorts after every other is appended; any other new
-// member is appended as well, and from then on a list of positions in name
-// order (32 bits per member) says where each member lies, so that an insert
-// moves positions, never members. Iteration and lookup follow that list when
-// there is one.
+// members, which the reader puts in already sorted (AppendInOrder).
+//
+// A member, once placed, never moves until the map ends, so that an iterator
+// or a pointer to a member's value stays good when members are added. A
+// member added later whose name sorts after every other goes behind the last
+// one while the block has room. When it has none, or when a new name sorts
+// before another, the map spills: its first block stays where it is, new
+// members go to further blocks of 4, 8, 16... members, and from the first
+// out-of-order name on a list of positions in name order (32 bits per
+// member) says where each member lies, so that an insert moves positions,
+// never members. A spilled map's block pointer leads to a small record of
+// its blocks and list instead of to the members.
 //
 // A map that lies in room of a JSONArena (inside an object that
 // JSONValueMaker placed there) cuts its blocks from that same arena, which it
-// finds from its own address, so it stores no arena pointer; the list of
-// positions, once there is one, lies behind the members in the same block.
-// Blocks cut from an arena are never given back on their own: a block that
-// a growing map leaves stays unused until the arena goes. Other maps use the
-// heap.
+// finds from its own address, so it stores no arena pointer. Blocks cut from
+// an arena are never given back on their own; they stay until the arena
+// goes. Other maps use the heap.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +40,9 @@ class JSONMemberMap {
   using value_type = std::pair<CopiedUString<UTF8>, SharingPtr<JSONValue>>;
   using size_type = std::size_t;
 
-  // Walks the members in name order.
+  // Walks the members in name order. It holds its member, not its place in
+  // the order: when members are added, it stays at its member and goes on
+  // from there in the new order (an end iterator stays the end).
   class const_iterator {
    public:
     using iterator_category = std::random_access_iterator_tag;
@@ -46,15 +52,25 @@ class JSONMemberMap {
     using reference = const value_type&;
 
     const_iterator() noexcept = default;
-    reference operator*() const noexcept { return members_[order_ ? order_[at_] : at_]; }
+    reference operator*() const noexcept { return map_->Member(position_); }
     pointer operator->() const noexcept { return &**this; }
     reference operator[](difference_type n) const noexcept { return *(*this + n); }
-    const_iterator& operator++() noexcept { return ++at_, *this; }
-    const_iterator operator++(int) noexcept { return Step(at_++); }
-    const_iterator& operator--() noexcept { return --at_, *this; }
-    const_iterator operator--(int) noexcept { return Step(at_--); }
-    const_iterator& operator+=(difference_type n) noexcept { return at_ += n, *this; }
-    const_iterator& operator-=(difference_type n) noexcept { return at_ -= n, *this; }
+    const_iterator& operator++() noexcept { return MoveTo(Rank() + 1); }
+    const_iterator operator++(int) noexcept {
+      const const_iterator before = *this;
+      return ++*this, before;
+    }
+    const_iterator& operator--() noexcept { return MoveTo(Rank() - 1); }
+    const_iterator operator--(int) noexcept {
+      const const_iterator before = *this;
+      return --*this, before;
+    }
+    const_iterator& operator+=(difference_type n) noexcept {
+      return MoveTo(Rank() + static_cast<std::size_t>(n));
+    }
+    const_iterator& operator-=(difference_type n) noexcept {
+      return MoveTo(Rank() - static_cast<std::size_t>(n));
+    }
     friend const_iterator operator+(const_iterator it, difference_type n) noexcept {
       return it += n;
     }
@@ -65,26 +81,40 @@ class JSONMemberMap {
       return it -= n;
     }
     friend difference_type operator-(const const_iterator& a, const const_iterator& b) noexcept {
-      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+      return static_cast<difference_type>(a.Rank()) - static_cast<difference_type>(b.Rank());
     }
     friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept {
-      return a.at_ == b.at_;
+      return a.Rank() == b.Rank();
     }
     friend auto operator<=>(const const_iterator& a, const const_iterator& b) noexcept {
-      return a.at_ <=> b.at_;
+      return a.Rank() <=> b.Rank();
     }
 
    private:
     friend class JSONMemberMap;
-    const_iterator(const value_type* members, const std::uint32_t* order, std::size_t at) noexcept
-        : members_(members), order_(order), at_(at) {}
-    const_iterator Step(std::size_t at) const noexcept {
-      return const_iterator(members_, order_, at);
+    const_iterator(const JSONMemberMap* map, std::size_t rank) noexcept : map_(map) {
+      MoveTo(rank);
+    }
+    // The member's place in name order, found again from its name when
+    // members were added since it was last known.
+    std::size_t Rank() const noexcept {
+      return map_ == nullptr || seen_ == map_->size_ ? rank_ : map_->RankOf(position_);
+    }
+    const_iterator& MoveTo(std::size_t rank) noexcept {
+      rank_ = rank;
+      if (map_ != nullptr) {
+        seen_ = map_->size_;
+        position_ = map_->PositionAt(rank);
+      }
+      return *this;
     }
 
-    const value_type* members_ = nullptr;
-    const std::uint32_t* order_ = nullptr;
-    std::size_t at_ = 0;
+    const JSONMemberMap* map_ = nullptr;
+    std::size_t rank_ = 0;
+    // Where the member lies (kNoPosition at the end), and the map's size
+    // when rank_ was right.
+    std::uint32_t position_ = 0;
+    std::uint32_t seen_ = 0;
   };
   using iterator = const_iterator;
 
@@ -99,14 +129,16 @@ class JSONMemberMap {
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const_iterator begin() const noexcept { return const_iterator(members_, Order(), 0); }
-  const_iterator end() const noexcept { return const_iterator(members_, Order(), size_); }
+  const_iterator begin() const noexcept { return const_iterator(this, 0); }
+  const_iterator end() const noexcept { return const_iterator(this, size_); }
 
-  // The member with exactly this name, or end().
+  // The member with exactly this name, or end(). The member found stays
+  // where it is until the map ends.
   const_iterator find(const UTextRange<UTF8>& name) const noexcept;
 
   // Adds the member, or gives the member of that name the new value (its
-  // stored name stays; the old value's reference is released).
+  // stored name stays; the old value's reference is released). No member
+  // moves.
   void InsertOrAssign(CopiedUString<UTF8>&& name, SharingPtr<JSONValue>&& value);
 
   // Room for `count` members in all, in one block of exactly that size, for
@@ -124,39 +156,53 @@ class JSONMemberMap {
   static int Compare(const UTextRange<UTF8>& a, const UTextRange<UTF8>& b) noexcept;
 
  private:
+  struct Spill;
+
   // The release walk of a tree takes nested values out of the members.
   friend class JSONTreeRelease;
-  value_type* Storage() noexcept { return members_; }
+  value_type& MemberAt(std::uint32_t position) noexcept {
+    return const_cast<value_type&>(Member(position));
+  }
 
+  static constexpr std::uint32_t kNoPosition = ~std::uint32_t{0};
+  static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kSpilled = std::uint32_t{1} << 30;
+  static constexpr std::uint32_t kMostMembers = kSpilled - 1;
+  bool IsInArena() const noexcept { return (capacity_ & kInArena) != 0; }
+  bool IsSpilled() const noexcept { return (capacity_ & kSpilled) != 0; }
+  // The members the one block of a map not spilled holds.
+  std::size_t Capacity() const noexcept { return capacity_ & kMostMembers; }
+
+  // The member that lies at `position` (positions count the members in the
+  // order they were placed).
+  const value_type& Member(std::uint32_t position) const noexcept {
+    return IsSpilled() ? SpilledMember(position) : static_cast<const value_type*>(block_)[position];
+  }
+  const value_type& SpilledMember(std::uint32_t position) const noexcept;
+  // Where the member of this rank in name order lies; kNoPosition past the
+  // last.
+  std::uint32_t PositionAt(std::size_t rank) const noexcept {
+    if (rank >= size_) return kNoPosition;
+    return IsSpilled() ? SpilledPosition(rank) : static_cast<std::uint32_t>(rank);
+  }
+  std::uint32_t SpilledPosition(std::size_t rank) const noexcept;
+  // The rank in name order of the member at `position`; size() for
+  // kNoPosition.
+  std::size_t RankOf(std::uint32_t position) const noexcept;
   // The position in name order of the first name not before `name`, and
   // whether it is `name` itself.
   std::size_t LowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept;
-  const value_type& At(std::size_t rank) const noexcept {
-    const std::uint32_t* const order = Order();
-    return members_[order ? order[rank] : rank];
-  }
 
-  static constexpr std::uint32_t kInArena = std::uint32_t{1} << 31;
-  static constexpr std::uint32_t kOrdered = std::uint32_t{1} << 30;
-  static constexpr std::uint32_t kMostMembers = kOrdered - 1;
-  std::size_t Capacity() const noexcept { return capacity_ & kMostMembers; }
-  bool IsInArena() const noexcept { return (capacity_ & kInArena) != 0; }
-  // Where the members lie, in name order; null while that is their order in
-  // the block.
-  std::uint32_t* Order() const noexcept {
-    return (capacity_ & kOrdered) != 0 ? reinterpret_cast<std::uint32_t*>(members_ + Capacity())
-                                       : nullptr;
-  }
-  // Moves the members into a block of `capacity`, with a list of positions
-  // when `ordered`.
-  void Reallocate(std::size_t capacity, bool ordered);
-  static std::size_t BlockSize(std::size_t capacity, bool ordered) noexcept {
-    return capacity * (sizeof(value_type) + (ordered ? sizeof(std::uint32_t) : 0));
-  }
+  // Places a new member of this rank in name order.
+  void Insert(std::size_t rank, CopiedUString<UTF8>&& name, SharingPtr<JSONValue>&& value);
+  // Room of `bytes` from the arena or the heap, and its return.
+  void* Room(std::size_t bytes) const;
+  void Free(void* room) const noexcept;
 
-  value_type* members_ = nullptr;
+  // The members (a map not spilled) or its Spill.
+  void* block_ = nullptr;
   std::uint32_t size_ = 0;
-  // The number of members the block holds; the top bits mark a map in arena
-  // room and a block with a list of positions.
+  // The number of members the block holds (a map not spilled); the top bits
+  // mark a map in arena room and a spilled map.
   std::uint32_t capacity_ = 0;
 };

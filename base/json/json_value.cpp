@@ -110,9 +110,10 @@ class JSONTreeRelease {
   }
 
   static void Detach(JSONObject& object, Work& work) {
-    JSONMemberMap::value_type* const members = object.members_.Storage();
-    for (std::size_t i = 0, size = object.members_.size(); i != size; ++i) {
-      if (IsContainer(members[i].second)) work.push_back(std::move(members[i].second));
+    JSONMemberMap& members = object.members_;
+    for (std::uint32_t i = 0, size = static_cast<std::uint32_t>(members.size()); i != size; ++i) {
+      SharingPtr<JSONValue>& value = members.MemberAt(i).second;
+      if (IsContainer(value)) work.push_back(std::move(value));
     }
     object.members_.clear();
   }

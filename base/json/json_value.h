@@ -4,6 +4,14 @@
 // not copied, when they are passed around. An object keeps its members in the
 // byte order of their names (not in document order) and holds each name once;
 // an array keeps its elements in the order they were added.
+//
+// Every value of a parsed tree lies in its document's storage (JSONArena),
+// which is freed as a whole when the last value of that document ends. A
+// value taken from a parsed tree (a member's value, an element) and kept
+// therefore keeps the whole document's storage: a short string kept from a
+// document of megabytes holds all of those megabytes. Copy out what is to be
+// kept long after the document (the text of a string, a number) instead of
+// keeping its value.
 #pragma once
 
 #include <cstddef>
@@ -59,11 +67,16 @@ class JSONObject : public JSONValue {
   void AddPair(CopiedUString<UTF8> name, SharingPtr<JSONValue> value) override;
 
   // The value of the member with exactly this name, or null when there is
-  // none. Valid until the object changes.
+  // none. It stays valid while the object lives, AddPair included (a new
+  // value for the name is seen through it). A value kept from a parsed tree
+  // keeps the whole document's storage (see the top of this file).
   const SharingPtr<JSONValue>* Find(const UTextRange<UTF8>& name) const;
 
   std::size_t Size() const noexcept { return members_.size(); }
-  // Iteration in name order.
+  // Iteration in name order. An iterator stays valid when AddPair adds
+  // members, even within the loop: it stays at its member and goes on in the
+  // new name order, so a member added after it in that order is visited and
+  // one added before it is not.
   Members::const_iterator begin() const noexcept { return members_.begin(); }
   Members::const_iterator end() const noexcept { return members_.end(); }
 
@@ -94,6 +107,8 @@ class JSONArray : public JSONValue {
   void AddValue(SharingPtr<JSONValue> value) override;
 
   std::size_t Count() const noexcept { return elements_.size(); }
+  // An element kept from a parsed tree keeps the whole document's storage
+  // (see the top of this file).
   const SharingPtr<JSONValue>& operator[](std::size_t index) const noexcept {
     return elements_[index];
   }

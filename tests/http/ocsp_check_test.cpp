@@ -24,6 +24,9 @@ constexpr char kRevokedSerial[] = "1002";
 // More good certificates: the remembered answers belong to a certificate
 // (issuer and serial), so each fresh check needs a serial of its own.
 constexpr const char* kMoreGoodSerials[] = {"1011", "1012", "1013"};
+// The certificate whose responder never answers: no earlier case may have
+// left an answer for it.
+constexpr char kSilentSerial[] = "1021";
 
 // A TCP listener on loopback that takes connections into its backlog and
 // never answers: a silent responder.
@@ -172,7 +175,7 @@ TEST_F(OCSPCheckTest, RefusesAnAnswerOutsideItsValidityPeriod) {
 
 TEST_F(OCSPCheckTest, ASilentResponderGivesUnknownWithinTheConnectTimeout) {
   SilentListener silent;
-  const std::string url = StartServer(kGoodSerial, std::to_string(silent.Port()));
+  const std::string url = StartServer(kSilentSerial, std::to_string(silent.Port()));
   std::string output;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Get(url, output), 60);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -108,6 +110,101 @@ TEST(JSONMemberMap, PairsAddedLaterKeepNameOrder) {
       ExpectMembers(AsJSONObject(object), expected, c.document ? c.document : "by hand");
     }
     EXPECT_EQ(AsJSONObject(object).Find("absent"), nullptr);
+  }
+}
+
+SharingPtr<JSONValue> ObjectOf(const char* document, const std::vector<std::string>& names) {
+  if (document != nullptr) return Parse(document);
+  SharingPtr<JSONValue> object(new JSONObject);
+  int next = 0;
+  for (const std::string& name : names) {
+    object->AddPair(CopiedUString<UTF8>(UTextRange<UTF8>(name.data(), name.data() + name.size())),
+                    SharingPtr<JSONValue>(new JSONInteger(next++)));
+  }
+  return object;
+}
+
+// Iterators and found values kept while pairs are added, in and out of name
+// order and far past the room the object had: each still shows its member
+// (with the member's new value where its name was given again) and goes on
+// in the new order, and a kept end stays the end.
+TEST(JSONMemberMap, IteratorsAndFoundValuesStayWhenPairsAreAdded) {
+  struct Case {
+    const char* document;  // null: an object made by hand from `names`
+    std::vector<std::string> names;
+  } const cases[] = {
+      {R"({"k010":1,"k100":2,"k200":3})", {}},
+      {R"({"k300":[1],"k000":{"x":2}})", {}},
+      {nullptr, {"k010", "k100", "k200"}},
+      {nullptr, {"k150"}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.document != nullptr ? c.document : "by hand: " + c.names[0];
+    SharingPtr<JSONValue> holder = ObjectOf(c.document, c.names);
+    const JSONObject& object = AsJSONObject(holder);
+    Expected expected;
+    struct Kept {
+      std::string name;
+      const SharingPtr<JSONValue>* found;
+      JSONMemberMap::const_iterator at;
+    };
+    std::vector<Kept> kept;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      const std::string name = Str(it->first);
+      expected[name] = Canonical::Of(*it->second);
+      kept.push_back(Kept{name, object.Find(it->first), it});
+    }
+    const auto keptEnd = object.end();
+    // 301 names in mixed order, some of them already present.
+    for (int i = 0; i != 301; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "k%03d", i * 37 % 301);
+      holder->AddPair(CopiedUString<UTF8>(name), SharingPtr<JSONValue>(new JSONInteger(i)));
+      expected[name] = "i" + std::to_string(i);
+      if (i % 50 != 0 && i != 300) continue;
+      for (const Kept& k : kept) {
+        EXPECT_EQ(Canonical::Of(**k.found), expected[k.name]) << what << ": " << k.name;
+        EXPECT_EQ(Str(k.at->first), k.name) << what;
+        EXPECT_EQ(k.at->second.Get(), k.found->Get()) << what << ": " << k.name;
+        auto next = expected.upper_bound(k.name);
+        auto following = std::next(k.at);
+        if (next == expected.end()) {
+          EXPECT_EQ(following, object.end()) << what << ": " << k.name;
+        } else {
+          ASSERT_NE(following, object.end()) << what << ": " << k.name;
+          EXPECT_EQ(Str(following->first), next->first) << what << ": " << k.name;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(k.at - object.begin()),
+                  static_cast<std::size_t>(std::distance(expected.begin(), expected.find(k.name))))
+            << what << ": " << k.name;
+      }
+      EXPECT_EQ(keptEnd, object.end()) << what;
+    }
+    ExpectMembers(object, expected, what);
+  }
+}
+
+// Pairs added while the object is walked: a member that sorts after the one
+// at hand is visited later, one that sorts before it is not, and none is
+// visited twice.
+TEST(JSONMemberMap, PairsAddedWhileWalkingTheObject) {
+  for (const char* document : {R"({"b1":1,"b2":2,"b3":3})", static_cast<const char*>(nullptr)}) {
+    SharingPtr<JSONValue> holder = ObjectOf(document, {"b1", "b2", "b3"});
+    const JSONObject& object = AsJSONObject(holder);
+    std::vector<std::string> visited;
+    for (const auto& member : object) {
+      const std::string name = Str(member.first);
+      visited.push_back(name);
+      if (name[0] != 'b') continue;
+      for (const std::string& added : {"a" + name, "c" + name}) {
+        holder->AddPair(
+            CopiedUString<UTF8>(UTextRange<UTF8>(added.data(), added.data() + added.size())),
+            member.second);
+      }
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"b1", "b2", "b3", "cb1", "cb2", "cb3"}))
+        << (document != nullptr ? "read" : "by hand");
+    EXPECT_EQ(object.Size(), 9u);
   }
 }
 
