@@ -60,7 +60,8 @@ bool WriteConsoleText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) 
   const char* end = text.end();
   if (toError) end = std::find(text.begin(), text.end(), '\0');
   if (!WriteBytes(stream, text.begin(), end)) return false;
-  return !lineEnd || WriteBytes(stream, "\n", "\n" + 1);
+  static constexpr char kLineEnd = '\n';
+  return !lineEnd || WriteBytes(stream, &kLineEnd, &kLineEnd + 1);
 }
 
 void WriteError(const UTextRange<UTF8>& text) noexcept { WriteConsoleText(text, false, true); }
