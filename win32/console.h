@@ -31,8 +31,8 @@ using PHANDLER_ROUTINE = BOOL (*)(DWORD controlType);
 // Adds (add TRUE) or removes a handler. On an event the handlers run on a
 // thread of their own, the last added first, until one returns TRUE. When
 // none does, or the event is neither CTRL_C_EVENT nor CTRL_BREAK_EVENT, the
-// process then ends as the signal ends it by default. A null handler with add TRUE makes the process
-// ignore CTRL_C_EVENT, with FALSE undoes that. Removing a handler that was
+// process then ends as the signal ends it by default. A null handler with
+// add TRUE makes the process ignore CTRL_C_EVENT, with FALSE undoes that. Removing a handler that was
 // not added gives ERROR_INVALID_PARAMETER. A signal the process was started
 // with ignored (as the shell does for background jobs) stays ignored.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) noexcept;

@@ -9,6 +9,7 @@
 #include "win32/fault_injection.h"
 
 namespace win32 {
+namespace {
 
 int WaitUntilReady(int fd, short events) noexcept {
   pollfd entry{fd, events, 0};
@@ -18,6 +19,12 @@ int WaitUntilReady(int fd, short events) noexcept {
     if (ready < 0 && errno != EINTR) return errno;
   }
 }
+
+}  // namespace
+
+int WaitUntilReadable(int fd) noexcept { return WaitUntilReady(fd, POLLIN); }
+
+int WaitUntilWritable(int fd) noexcept { return WaitUntilReady(fd, POLLOUT); }
 
 int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written) noexcept {
   written = 0;
@@ -31,7 +38,7 @@ int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written)
       // A full pipe in non-blocking mode: wait as a blocking write would,
       // rather than give up part way through.
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (const int error = WaitUntilReady(fd, POLLOUT)) return error;
+        if (const int error = WaitUntilWritable(fd)) return error;
         continue;
       }
       return errno;

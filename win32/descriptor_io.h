@@ -12,12 +12,13 @@ namespace win32 {
 // errno of the failure; written receives the bytes written either way.
 int WriteFully(int fd, const void* data, std::size_t size, std::size_t& written) noexcept;
 
-// Waits until a descriptor in non-blocking mode (set by whoever shares it,
-// such as the parent of a standard stream) is ready for the poll events
-// (POLLIN or POLLOUT), as a blocking call would. Returns 0, also when the
-// other end has gone or the descriptor is in an error state (the next read
-// or write then reports it), or the errno of the wait.
-int WaitUntilReady(int fd, short events) noexcept;
+// Wait until a descriptor in non-blocking mode (set by whoever shares it,
+// such as the parent of a standard stream) has bytes to read, or takes more
+// bytes, as a blocking read or write would. Return 0, also when the other
+// end has gone or the descriptor is in an error state (the next read or
+// write then reports it), or the errno of the wait.
+int WaitUntilReadable(int fd) noexcept;
+int WaitUntilWritable(int fd) noexcept;
 
 // Copies everything from the current position of `from` to `to`. Returns 0 or
 // the errno of the failure.

@@ -28,9 +28,8 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // FILE_ATTRIBUTE_DIRECTORY for a directory, FILE_ATTRIBUTE_DEVICE for an
 // entry that is neither a directory nor a regular file,
 // FILE_ATTRIBUTE_READONLY when the owner may not write, FILE_ATTRIBUTE_NORMAL
-// when none applies. On failure
-// INVALID_FILE_ATTRIBUTES with the last error (2 missing, 3 missing directory
-// on the way, 5 refused, ...).
+// when none applies. On failure INVALID_FILE_ATTRIBUTES with the last error
+// (2 missing, 3 missing directory on the way, 5 refused, ...).
 DWORD GetFileAttributesW(LPCWSTR path) noexcept;
 
 // Sets the read-only attribute (symbolic links followed): with

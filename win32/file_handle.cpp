@@ -8,7 +8,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,7 +211,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* bytesRead,
         // An empty descriptor in non-blocking mode: hand out what came, or
         // wait for more as a blocking read would.
         if (done != 0) break;
-        if (const int error = WaitUntilReady(object->fd, POLLIN)) return FailErrno(error);
+        if (const int error = WaitUntilReadable(object->fd)) return FailErrno(error);
         continue;
       }
       const int error = errno;

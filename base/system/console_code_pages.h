@@ -18,10 +18,9 @@ class ConsoleCodePages {
   // The process-wide guard, installed on the first call: the control handler
   // is added (unless both code pages are the ANSI code page already, when
   // there is nothing to put back), both code pages are set to the ANSI code
-  // page, the font is
-  // looked at, and the restore at exit is registered. When installing throws
-  // (Windows::Error), nothing is registered and the next call tries again;
-  // a code page already changed is not put back then.
+  // page, the font is looked at, and the restore at exit is registered.
+  // When installing throws (Windows::Error), nothing is registered and the
+  // next call tries again; a code page already changed is not put back then.
   static ConsoleCodePages& Instance();
 
   ConsoleCodePages(const ConsoleCodePages&) = delete;

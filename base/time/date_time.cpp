@@ -50,9 +50,7 @@ void DateTime::AddSeconds(std::int64_t s) {
   // step that crosses midnight does: AddDays rewrites the date from its day
   // number.
   if (rest == 0 || days != 0 || carried != 0) AddDaysWrapping(date, days + carried);
-  time.hour = 0;
-  time.minute = 0;
-  time.second = 0;
+  time = TimeOfDay{0, 0, 0};
   time.AddSeconds(static_cast<std::uint32_t>(total % kSecondsPerDay));
 }
 
