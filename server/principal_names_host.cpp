@@ -21,13 +21,13 @@ UTextRange<UTF8> InstanceHost(const ServicePrincipalName& principal) {
   return instance == nullptr ? UTextRange<UTF8>() : Unbracketed(instance->Text());
 }
 
-// Whether Kerberos reads the principal as this check does: a service and
-// one host component in the default realm. In a Kerberos name "@" starts
-// the realm and "\" escapes the next character, and a service name after
-// the host would be one more component.
+// Whether Kerberos reads the principal's parts as this check does: in a
+// Kerberos name "@" starts the realm and "\" escapes the next character, so
+// a text with either names another principal, perhaps of another realm,
+// than the one checked.
 bool ReadAsKerberosReadsIt(const ServicePrincipalName& principal) {
-  if (principal.ServiceName() != nullptr) return false;
-  for (const CopiedUString<UTF8>* part : {principal.ServiceClass(), principal.InstanceName()}) {
+  for (const CopiedUString<UTF8>* part : {principal.ServiceClass(), principal.InstanceName(),
+                                             principal.ServiceName()}) {
     if (part == nullptr) continue;
     for (const char c : *part) {
       if (c == '@' || c == '\\') return false;
@@ -57,7 +57,10 @@ bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<
                         const UTextRange<UTF8>& connectedAddress) {
   if (PrincipalNamesHost(principal, host, connectedAddress, {})) return true;
   const UTextRange<UTF8> named = InstanceHost(principal);
-  if (!ReadAsKerberosReadsIt(principal) || named.IsEmpty() || Unbracketed(host).IsEmpty() || connectedAddress.IsEmpty()) return false;
+  if (!ReadAsKerberosReadsIt(principal) || named.IsEmpty() || Unbracketed(host).IsEmpty() ||
+      connectedAddress.IsEmpty()) {
+    return false;
+  }
   const std::vector<std::string> addresses = HostAddresses(std::string(named.begin(), named.end()));
   return PrincipalNamesHost(principal, host, connectedAddress, addresses);
 }

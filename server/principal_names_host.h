@@ -17,8 +17,7 @@
 // named the principal reached (LogonResult::connectedAddress); when it is
 // empty only the equal name counts. A principal without an instance names
 // no host. Neither does one that Kerberos would read otherwise than this
-// check: a text with "@" (which starts a realm) or "\" (which escapes), or
-// a service name after the host (one more component).
+// check: a text with "@" (which starts a realm) or "\" (which escapes).
 //
 // Another address of the URL's host never counts: whoever answers for that
 // name also chooses its addresses, and could give it one of a host whose

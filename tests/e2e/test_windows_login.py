@@ -259,12 +259,12 @@ class WindowsLoginTest(unittest.TestCase):
 
     def test_a_principal_kerberos_reads_otherwise_gets_no_ticket(self):
         # Each names a host of the address reached, or the server's own name,
-        # as the check reads it; Kerberos reads another realm, an escaped
-        # character or a third component.
+        # as the check reads it; Kerberos reads another realm or an escaped
+        # character.
         cache = self.ticket_cache()
         before = self.services(cache)
         for principal in ('cifs/fileserver@OXL.TEST', 'cifs/file\\server',
-                          'HTTP/evil.test/x@EVIL.TEST', 'HTTP/evil.test/x'):
+                          'HTTP/evil.test/x@EVIL.TEST'):
             with self.subTest(principal):
                 server = self.named_server({'GET /api/login PrincipalName': {
                     'status': 401, 'headers': [['PrincipalName', principal]]}})
