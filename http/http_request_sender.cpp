@@ -16,6 +16,7 @@
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"
 #include "http/proxy_authentication.h"
+#include "http/proxy_in_use.h"
 #include "http/request_header_check.h"
 #include "http/tls_context_setup.h"
 #include "http/wait_for_transfer_activity.h"
@@ -192,6 +193,9 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
     curl_easy_setopt(easy, CURLOPT_PASSWORD, StdString(s.m_credentials.m_password).c_str());
   }
 
+  // A proxy set on the handle stays set for the requests after this one.
+  if (!s.m_proxy.IsEmpty()) proxyOptionSet_ = true;
+  mayGoThroughProxy_ = MayGoThroughProxy(url, proxyOptionSet_);
   if (!s.m_proxy.IsEmpty()) {
     curl_easy_setopt(easy, CURLOPT_PROXY, AnsiString(s.m_proxy).c_str());
     if (!s.m_noProxy.IsEmpty()) {
@@ -366,7 +370,8 @@ UTextRange<UTF8> HTTPRequestSender::ReasonPhrase() {
 CopiedUString<UTF8> HTTPRequestSender::ConnectedAddress() const {
   long redirects = 0;
   char* address = nullptr;
-  if (curl_easy_getinfo(easy_.Get(), CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects != 0 ||
+  if (mayGoThroughProxy_ ||
+      curl_easy_getinfo(easy_.Get(), CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects != 0 ||
       curl_easy_getinfo(easy_.Get(), CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr) {
     return CopiedUString<UTF8>();
   }

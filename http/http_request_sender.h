@@ -68,10 +68,11 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   DataReader& BodyReader() override;
   HTTPResponseReader& ResponseReader() noexcept { return *this; }
   // Once the header block of the final response is complete: the numeric
-  // address (libcurl's primary IP: IPv6 without brackets) of the server or
-  // proxy that the transfer is connected to. Empty when the transfer
-  // followed a redirect, since the answer then came from a URL other than
-  // the request's, or when libcurl names no address.
+  // address (libcurl's primary IP: IPv6 without brackets) of the server
+  // that the transfer is connected to. Empty when the transfer followed a
+  // redirect, since the answer then came from a URL other than the
+  // request's; when it may have gone through a proxy (MayGoThroughProxy),
+  // whose address libcurl would name instead; or when libcurl names none.
   CopiedUString<UTF8> ConnectedAddress() const;
 
   // The request body (DataReceiver): Begin and End do nothing.
@@ -140,6 +141,8 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   HTTPMethod method_ = HTTPMethod::GET;
   bool needsContentType_ = true;
   bool refusedHeader_ = false;  // a header of this request was refused: it is not sent
+  bool proxyOptionSet_ = false;  // CURLOPT_PROXY was set on the easy handle
+  bool mayGoThroughProxy_ = false;  // the current request may go through a proxy
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;
   std::uint8_t* copyPosition_;

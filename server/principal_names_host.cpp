@@ -21,11 +21,27 @@ UTextRange<UTF8> InstanceHost(const ServicePrincipalName& principal) {
   return instance == nullptr ? UTextRange<UTF8>() : Unbracketed(instance->Text());
 }
 
+// Whether Kerberos reads the principal's parts as this check does: in a
+// Kerberos name "@" starts the realm and "\" escapes the next character, so
+// a text with either names another principal, perhaps of another realm,
+// than the one checked.
+bool ReadAsKerberosReadsIt(const ServicePrincipalName& principal) {
+  for (const CopiedUString<UTF8>* part : {principal.ServiceClass(), principal.InstanceName(),
+                                             principal.ServiceName()}) {
+    if (part == nullptr) continue;
+    for (const char c : *part) {
+      if (c == '@' || c == '\\') return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<UTF8>& host,
                         const UTextRange<UTF8>& connectedAddress,
                         std::span<const std::string> instanceAddresses) {
+  if (!ReadAsKerberosReadsIt(principal)) return false;
   const UTextRange<UTF8> named = InstanceHost(principal);
   const UTextRange<UTF8> asked = Unbracketed(host);
   if (named.IsEmpty() || asked.IsEmpty()) return false;
@@ -41,7 +57,10 @@ bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<
                         const UTextRange<UTF8>& connectedAddress) {
   if (PrincipalNamesHost(principal, host, connectedAddress, {})) return true;
   const UTextRange<UTF8> named = InstanceHost(principal);
-  if (named.IsEmpty() || Unbracketed(host).IsEmpty() || connectedAddress.IsEmpty()) return false;
+  if (!ReadAsKerberosReadsIt(principal) || named.IsEmpty() || Unbracketed(host).IsEmpty() ||
+      connectedAddress.IsEmpty()) {
+    return false;
+  }
   const std::vector<std::string> addresses = HostAddresses(std::string(named.begin(), named.end()));
   return PrincipalNamesHost(principal, host, connectedAddress, addresses);
 }

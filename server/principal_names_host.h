@@ -16,7 +16,8 @@
 // side. The connected address is the numeric address the exchange that
 // named the principal reached (LogonResult::connectedAddress); when it is
 // empty only the equal name counts. A principal without an instance names
-// no host.
+// no host. Neither does one that Kerberos would read otherwise than this
+// check: a text with "@" (which starts a realm) or "\" (which escapes).
 //
 // Another address of the URL's host never counts: whoever answers for that
 // name also chooses its addresses, and could give it one of a host whose

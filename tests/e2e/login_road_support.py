@@ -52,6 +52,43 @@ class TestServer:
         subprocess.run(['rm', '-rf', str(self.directory)], check=False)
 
 
+class LoopbackProxy:
+    """tests/server/connect_proxy.py: an HTTP proxy on an address of this
+    machine that tunnels CONNECT requests to 127.0.0.1, whatever host they
+    name, and logs their request lines."""
+
+    def __init__(self, address='127.0.0.1'):
+        self.address = address
+        self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-proxy-'))
+        self.log_path = self.directory / 'log'
+        self.process = subprocess.Popen(
+            ['python3', str(SERVER_DIR / 'connect_proxy.py'), '--listen', address,
+             '--log', str(self.log_path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if not line.startswith('PORT '):
+            self.close()
+            raise RuntimeError('the test proxy did not start: %r' % line)
+        self.port = int(line.split()[1])
+
+    def url(self):
+        return 'http://%s:%d' % (self.address, self.port)
+
+    def requests(self):
+        if not self.log_path.exists():
+            return []
+        return self.log_path.read_text(encoding='latin-1').splitlines()
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+        subprocess.run(['rm', '-rf', str(self.directory)], check=False)
+
+
 def header(entry, name):
     """The values of a logged request's header, in any letter case."""
     return [value for key, value in entry['headers'] if key.lower() == name.lower()]

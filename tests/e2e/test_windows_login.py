@@ -13,7 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from login_road_support import CERT_DIR, TestServer, header  # noqa: E402
+from login_road_support import CERT_DIR, LoopbackProxy, TestServer, header  # noqa: E402
 from oxl_runner import OXL, World  # noqa: E402
 
 KDC_DIR = pathlib.Path(os.environ.get('OXL_TEST_KDC_DIR', ''))
@@ -21,11 +21,14 @@ LOGGED_IN = b'Successfully logged in to server!\n'
 SESSION_FAILED = b'Logon Failed: Could not authenticate with your Windows session credentials\n'
 # The names the login tests give the test server, each run of oxl seeing
 # them in a private mount namespace whose /etc/hosts is this text. The
-# owner of evil.test also gave it a second address, which is fileserver's.
+# owner of evil.test also gave it a second address, which is fileserver's,
+# and gave the server's address names that Kerberos reads as fileserver's
+# principal.
 HOSTS = ('127.0.0.1 localhost\n'
          '::1 localhost\n'
          '127.0.0.1 server.test evil.test\n'
-         '127.0.0.2 evil.test fileserver\n')
+         '127.0.0.2 evil.test fileserver\n'
+         '127.0.0.1 fileserver@OXL.TEST file\\server\n')
 
 
 def kerberos_environment():
@@ -252,6 +255,52 @@ class WindowsLoginTest(unittest.TestCase):
                                  shown + b'", which is not a service of the server "evil.test".\n')
                 self.assertFalse(self.cache().exists())
                 self.assertEqual(len(server.log()), 1)
+        self.assertEqual(self.services(cache), before)
+
+    def test_a_principal_kerberos_reads_otherwise_gets_no_ticket(self):
+        # Each names a host of the address reached, or the server's own name,
+        # as the check reads it; Kerberos reads another realm or an escaped
+        # character.
+        cache = self.ticket_cache()
+        before = self.services(cache)
+        for principal in ('cifs/fileserver@OXL.TEST', 'cifs/file\\server',
+                          'HTTP/evil.test/x@EVIL.TEST'):
+            with self.subTest(principal):
+                server = self.named_server({'GET /api/login PrincipalName': {
+                    'status': 401, 'headers': [['PrincipalName', principal]]}})
+                result = self.login_by_name(server.url('evil.test'), '-q',
+                                            env={'KRB5CCNAME': 'FILE:' + str(cache)})
+                self.assertEqual((result.code, result.out), (2, b'User    : alice@OXL.TEST\n'))
+                self.assertEqual(result.err, b'Logon Failed: The server named the Kerberos principal "' +
+                                 principal.encode() +
+                                 b'", which is not a service of the server "evil.test".\n')
+                self.assertFalse(self.cache().exists())
+                self.assertEqual(len(server.log()), 1)
+        self.assertEqual(self.services(cache), before)
+
+    def test_through_a_proxy_only_the_servers_name_counts(self):
+        # The proxy listens on fileserver's address, which libcurl then names
+        # as the one reached; the server behind it names fileserver's
+        # principal.
+        cache = self.ticket_cache()
+        before = self.services(cache)
+        proxy = LoopbackProxy('127.0.0.2')
+        self.addCleanup(proxy.close)
+        server = self.named_server({'GET /api/login PrincipalName': {
+            'status': 401, 'headers': [['PrincipalName', 'cifs/fileserver']]}})
+        for variable in ('https_proxy', 'HTTPS_PROXY', 'ALL_PROXY'):
+            with self.subTest(variable):
+                tunnels = len(proxy.requests())
+                result = self.login_by_name(server.url('evil.test'), '-q', env={
+                    'KRB5CCNAME': 'FILE:' + str(cache), variable: proxy.url()})
+                self.assertEqual((result.code, result.out), (2, b'User    : alice@OXL.TEST\n'))
+                self.assertEqual(result.err, b'Logon Failed: The server named the Kerberos principal '
+                                 b'"cifs/fileserver", which is not a service of the server '
+                                 b'"evil.test".\n')
+                self.assertEqual(proxy.requests()[tunnels:],
+                                 ['CONNECT evil.test:%d HTTP/1.1' % server.port])
+                self.assertFalse(self.cache().exists())
+        self.assertEqual(len(server.log()), 3)
         self.assertEqual(self.services(cache), before)
 
     def test_user_and_windows_authentication_exclude_each_other(self):

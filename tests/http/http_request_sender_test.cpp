@@ -199,28 +199,52 @@ TEST_F(SenderTest, RedirectsAreFollowedUnlessTurnedOff) {
 }
 
 // The address is the one the request's own URL reached; an answer that
-// came after a redirect names none.
+// came after a redirect names none, and so does one that came, or may have
+// come, through a proxy, whose address libcurl names instead.
 TEST_F(SenderTest, TheConnectedAddressIsTheRequestedServersOnly) {
   TestServer target(false);
+  LoopbackProxy proxy;
   const std::string port = std::to_string(server_->Port());
+  const std::string direct = server_->Url("/echo");
   const struct {
     std::string url;
     bool followRedirects;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string proxySetting;
     std::uint32_t status;
     const char* address;
+    std::size_t tunnels;  // CONNECT requests the proxy received
   } cases[] = {
-      {server_->Url("/echo"), true, 200, "127.0.0.1"},
-      {"https://localhost:" + port + "/echo", true, 200, "127.0.0.1"},
-      {server_->Url("/redirect?code=302&to=/echo"), true, 200, ""},
-      {server_->Url("/redirect?code=302&to=" + target.Url("/echo")), true, 200, ""},
-      {server_->Url("/redirect?code=302&to=/echo"), false, 302, "127.0.0.1"},
+      {direct, true, {}, "", 200, "127.0.0.1", 0},
+      {"https://localhost:" + port + "/echo", true, {}, "", 200, "127.0.0.1", 0},
+      {server_->Url("/redirect?code=302&to=/echo"), true, {}, "", 200, "", 0},
+      {server_->Url("/redirect?code=302&to=" + target.Url("/echo")), true, {}, "", 200, "", 0},
+      {server_->Url("/redirect?code=302&to=/echo"), false, {}, "", 302, "127.0.0.1", 0},
+      // Through a proxy, set in the settings or taken from the environment.
+      {direct, true, {}, proxy.Url(), 200, "", 1},
+      {direct, true, {{"https_proxy", proxy.Url()}}, "", 200, "", 1},
+      {direct, true, {{"HTTPS_PROXY", proxy.Url()}}, "", 200, "", 1},
+      {direct, true, {{"all_proxy", proxy.Url()}}, "", 200, "", 1},
+      {direct, true, {{"ALL_PROXY", proxy.Url()}}, "", 200, "", 1},
+      // Exempt from the proxy: the request goes straight to the server, but
+      // which hosts no_proxy names is not worked out.
+      {direct, true, {{"https_proxy", proxy.Url()}, {"no_proxy", "127.0.0.1"}}, "", 200, "", 0},
+      // Variables libcurl does not read for the request: nothing is proxied.
+      {direct, true, {{"http_proxy", proxy.Url()}, {"https_proxy", ""}}, "", 200, "127.0.0.1", 0},
+      {target.Url("/echo"), true, {{"HTTP_PROXY", proxy.Url()}, {"https_proxy", proxy.Url()}}, "",
+       200, "127.0.0.1", 0},
   };
   for (const auto& c : cases) {
+    const ProxyEnvironment environment(c.environment);
     settings_->m_followRedirects = c.followRedirects;
+    settings_->m_proxy = CopiedUString<UTF8>(Text(c.proxySetting));
+    const std::size_t tunnelsBefore = proxy.Requests().size();
     HTTPRequestSender sender(*settings_);
-    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, c.url).status, c.status) << c.url;
+    const std::string label = c.url + " " + c.proxySetting + " " + testing::PrintToString(c.environment);
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, c.url).status, c.status) << label;
     const CopiedUString<UTF8> address = sender.ConnectedAddress();
-    EXPECT_EQ(std::string(address.begin(), address.end()), c.address) << c.url;
+    EXPECT_EQ(std::string(address.begin(), address.end()), c.address) << label;
+    EXPECT_EQ(proxy.Requests().size() - tunnelsBefore, c.tunnels) << label;
   }
 }
 

@@ -129,6 +129,43 @@ std::vector<LoggedRequest> TestServer::Log() const {
   return requests;
 }
 
+ProxyEnvironment::ProxyEnvironment(const std::vector<std::pair<std::string, std::string>>& set) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                           "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+    const char* value = std::getenv(name);
+    saved_.emplace_back(name, value == nullptr ? nullptr : std::make_unique<std::string>(value));
+    unsetenv(name);
+  }
+  for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+}
+
+ProxyEnvironment::~ProxyEnvironment() {
+  for (const auto& [name, value] : saved_) {
+    if (value == nullptr) {
+      unsetenv(name.c_str());
+    } else {
+      setenv(name.c_str(), value->c_str(), 1);
+    }
+  }
+}
+
+LoopbackProxy::LoopbackProxy() {
+  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+      "python3", TestServerDirectory() + "/connect_proxy.py", "--log", directory_.Path() + "/log"});
+  const std::string line = process_->ReadLineContaining("PORT ", 60);
+  if (line.empty()) throw std::runtime_error("the test proxy did not start");
+  port_ = std::stoi(line.substr(line.find("PORT ") + 5));
+}
+
+std::string LoopbackProxy::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<std::string> LoopbackProxy::Requests() const {
+  std::vector<std::string> lines;
+  std::ifstream log(directory_.Path() + "/log");
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string TestCertificateDirectory() { return OXL_TEST_CERT_DIR; }
 
 std::string TestServerDirectory() { return OXL_TEST_SERVER_DIR; }

@@ -59,6 +59,36 @@ class TestServer {
   int port_ = 0;
 };
 
+// The variables libcurl takes proxies from (every <scheme>_proxy the tests
+// use, all_proxy, no_proxy, in both cases) unset for the object's life, but
+// for those given; their earlier values come back at its end.
+class ProxyEnvironment {
+ public:
+  explicit ProxyEnvironment(const std::vector<std::pair<std::string, std::string>>& set = {});
+  ProxyEnvironment(const ProxyEnvironment&) = delete;
+  ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+  ~ProxyEnvironment();
+
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<std::string>>> saved_;
+};
+
+// tests/server/connect_proxy.py on 127.0.0.1: an HTTP proxy that tunnels
+// CONNECT requests to 127.0.0.1 at the port they name.
+class LoopbackProxy {
+ public:
+  LoopbackProxy();
+  // "http://127.0.0.1:<port>".
+  std::string Url() const;
+  // The request lines it received so far.
+  std::vector<std::string> Requests() const;
+
+ private:
+  TemporaryDirectory directory_;
+  std::unique_ptr<ChildProcess> process_;
+  int port_ = 0;
+};
+
 // The directory of the test certificates (ca.pem, server.pem, server.key,
 // other-ca.pem), made at build time.
 std::string TestCertificateDirectory();

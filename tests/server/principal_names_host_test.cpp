@@ -42,6 +42,14 @@ TEST(PrincipalNamesHost, AcceptsTheServersNameOrAHostOfTheAddressReached) {
       {"HTTP/localhost", "127.0.0.1", "", {"127.0.0.1"}, false},
       // Names that are no host.
       {"HTTP/localhost@EVIL.TEST", "localhost", "", {}, false},  // another realm's principal
+      // Texts Kerberos reads otherwise than by class and host: "@" starts a
+      // realm, "\" escapes.
+      {"HTTP/evil.test/x@EVIL.TEST", "evil.test", "", {}, false},
+      {"HTTP@EVIL.TEST/evil.test", "evil.test", "", {}, false},
+      {"cifs/fileserver@OXL.TEST", "evil.test", "192.0.2.2", {"192.0.2.2"}, false},
+      {"cifs/file\\server", "evil.test", "192.0.2.2", {"192.0.2.2"}, false},
+      {"HTTP/evil\\.test", "evil\\.test", "", {}, false},
+      {"HT\\TP/evil.test", "evil.test", "", {}, false},
       {"HTTP/localhost", std::string("localhost\0.evil", 15), "", {}, false},  // a NUL is not cut off
       {"HTTP/localhost", "", "127.0.0.1", {"127.0.0.1"}, false},
   };
