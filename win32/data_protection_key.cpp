@@ -138,8 +138,10 @@ bool CreateKey(const std::string& path, StateScope scope) {
   if (CreateStateDirectories(scope, directory) != 0) return false;
   const mode_t fileMode = scope == StateScope::Machine ? 0644 : 0600;
   ProtectionKey fresh;
-  if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) return false;
-  Placement placement = PlaceUnnamed(directory, path, fileMode, fresh);
+  Placement placement = Placement::Failed;
+  if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) == 1) {
+    placement = PlaceUnnamed(directory, path, fileMode, fresh);
+  }
   if (placement == Placement::Unsupported) {
     placement = PlaceNamed(path, fileMode, fresh) ? Placement::Placed : Placement::Failed;
   }
