@@ -1,6 +1,8 @@
 #include "win32/data_protection_key.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 #include <openssl/rand.h>
 
 #include "win32/error_codes.h"
+#include "win32/fault_injection.h"
+#include "win32/sibling_temporary.h"
 #include "win32/state_directory.h"
 
 namespace win32 {
@@ -53,32 +57,102 @@ ReadOutcome ReadKey(const std::string& path, ProtectionKey& key) {
   return outcome;
 }
 
-// Writes a new random key to a temporary file beside the key file and links
-// it into place. link never replaces an existing file, so when two processes
-// race, the first key stays and the loser's temporary file is simply removed.
+// Gives the file its exact mode and the key's bytes, and flushes them.
+bool WriteKeyFile(int descriptor, mode_t mode, const ProtectionKey& fresh) {
+  return ::fchmod(descriptor, mode) == 0 && WriteAll(descriptor, fresh.data(), fresh.size()) &&
+         ::fsync(descriptor) == 0;
+}
+
+enum class Placement { Placed, Failed, Unsupported };
+
+// Writes the key to a file that has no name in the directory and links it
+// into place: a process killed at any step leaves nothing behind. link never
+// replaces an existing file, so when two processes race, the first key stays
+// (success either way). Unsupported when the file system makes no unnamed
+// files, or /proc cannot name the descriptor for the link.
+Placement PlaceUnnamed(const std::string& directory, const std::string& path, mode_t mode,
+                       const ProtectionKey& fresh) {
+  RunFaultAction(FaultPoint::KeyUnnamedFile);
+  int descriptor = -1;
+  if (const int fault = TakeFault(FaultPoint::KeyUnnamedFile)) {
+    errno = fault;
+  } else {
+    descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  }
+  if (descriptor < 0) {
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Placement::Unsupported
+                                                                      : Placement::Failed;
+  }
+  Placement placement = Placement::Failed;
+  if (WriteKeyFile(descriptor, mode, fresh)) {
+    const std::string name = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        errno == EEXIST) {
+      placement = Placement::Placed;
+    } else if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+      placement = Placement::Unsupported;
+    }
+  }
+  ::close(descriptor);
+  return placement;
+}
+
+// Where no unnamed file can be made: the key is written to a temporary file
+// of the program's form beside it, which the next making of the key sweeps
+// if this process dies before the rename, and renamed into place without
+// replacing a key another process made first (that one is kept).
+bool PlaceNamed(const std::string& path, mode_t mode, const ProtectionKey& fresh) {
+  RemoveStaleSiblingTemporaries(path);
+  std::string temporary;
+  int error = 0;
+  const int descriptor = CreateSiblingTemporary(path, mode, temporary, error);
+  if (descriptor < 0) return false;
+  bool placed = false;
+  bool renamed = false;
+  if (WriteKeyFile(descriptor, mode, fresh)) {
+    int fault = TakeFault(FaultPoint::KeyRename);
+    if (fault == 0 && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
+                                  RENAME_NOREPLACE) != 0) {
+      fault = errno;
+    }
+    if (fault == 0 || fault == EEXIST) {
+      placed = true;
+      renamed = fault == 0;
+    } else if (fault == EINVAL || fault == ENOSYS) {
+      // The file system cannot rename without replacing: link, which never
+      // replaces, and remove the temporary name below.
+      placed = ::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST;
+    }
+  }
+  if (!renamed) ::unlink(temporary.c_str());
+  // Closed only now: the lock marks the temporary file as live until its
+  // name is gone.
+  ::close(descriptor);
+  return placed;
+}
+
+// Makes a new random key file at the path, with the scope's mode, unless
+// another process makes one first. True when a key file is in place.
 bool CreateKey(const std::string& path, StateScope scope) {
   const std::string directory = path.substr(0, path.rfind('/'));
   if (CreateStateDirectories(scope, directory) != 0) return false;
   const mode_t fileMode = scope == StateScope::Machine ? 0644 : 0600;
-  std::string temporary = directory + "/.key-XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) return false;
   ProtectionKey fresh;
-  bool written = RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) == 1 &&
-                 ::fchmod(descriptor, fileMode) == 0 &&
-                 WriteAll(descriptor, fresh.data(), fresh.size()) && ::fsync(descriptor) == 0;
-  OPENSSL_cleanse(fresh.data(), fresh.size());
-  if (::close(descriptor) != 0) written = false;
-  const bool linked = written && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  ::unlink(temporary.c_str());
-  if (linked) {
-    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+  Placement placement = Placement::Failed;
+  if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) == 1) {
+    placement = PlaceUnnamed(directory, path, fileMode, fresh);
   }
-  return linked;
+  if (placement == Placement::Unsupported) {
+    placement = PlaceNamed(path, fileMode, fresh) ? Placement::Placed : Placement::Failed;
+  }
+  OPENSSL_cleanse(fresh.data(), fresh.size());
+  if (placement != Placement::Placed) return false;
+  const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ bool ProtectionKeyPath(ProtectionScope scope, std::string& out);
 
 // Reads the scope's key. When it is missing and create is true, makes a new
 // random key without ever replacing one that another process made at the
-// same time (that one is read instead). ERROR_SUCCESS, or
+// same time (that one is read instead); a process killed while it makes the
+// key leaves no other file that outlives the next making. ERROR_SUCCESS, or
 // ERROR_INVALID_DATA (13) when the key is missing and not created, cannot be
 // created or read, or is not a regular file of exactly 32 bytes.
 DWORD LoadProtectionKey(ProtectionScope scope, bool create, ProtectionKey& key) noexcept;

@@ -18,6 +18,8 @@ enum class FaultPoint {
   TimeZone,         // the reading of the zone data in GetTimeZoneInformation
   CreateFile,       // the making of a file by ReplacingFileWriter::Open
   HiveLookup,       // the look at a registry hive file's state before its hive is used
+  KeyUnnamedFile,   // the making of a data-protection key's file that has no name yet
+  KeyRename,        // the rename that puts a named temporary key file in place
   Count,            // the number of points; not a point
 };
 

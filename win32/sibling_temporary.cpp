@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <random>
 #include <string>
@@ -75,19 +76,43 @@ int OpenToTest(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | kFlags);
 }
 
+// Tells the target's temporary names from others. The prefix depends on the
+// target alone, so a sweep makes one matcher and tests every entry with it.
+class TemporaryNameMatcher {
+ public:
+  explicit TemporaryNameMatcher(const std::string& target) {
+    const std::string name = NameOf(target);
+    // Never for an empty name or one over the limit: those share the stem
+    // "replace" with every other long name.
+    if (!name.empty() && name.size() <= kMaxStem) prefix_ = NamePrefix(name);
+  }
+
+  bool Matches(const char* entry, std::size_t size) const {
+    if (prefix_.empty() || size != prefix_.size() + kUniqueLength ||
+        prefix_.compare(0, prefix_.size(), entry, prefix_.size()) != 0) {
+      return false;
+    }
+    for (std::size_t i = prefix_.size(); i < size; ++i) {
+      if (!IsUniqueLetter(entry[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string prefix_;  // empty when no entry matches
+};
+
+// A found file the sweep may take: a regular file of the effective user with
+// no other name, so that removing the name removes the file. A second name of
+// someone's file, of any form, stays.
+bool IsOwnLoneFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 bool IsSiblingTemporaryName(const std::string& target, const std::string& entry) {
-  const std::string name = NameOf(target);
-  if (name.empty() || name.size() > kMaxStem) return false;
-  const std::string prefix = NamePrefix(name);
-  if (entry.size() != prefix.size() + kUniqueLength || entry.compare(0, prefix.size(), prefix) != 0) {
-    return false;
-  }
-  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
-    if (!IsUniqueLetter(entry[i])) return false;
-  }
-  return true;
+  return TemporaryNameMatcher(target).Matches(entry.data(), entry.size());
 }
 
 int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
@@ -117,10 +142,13 @@ void RemoveStaleSiblingTemporaries(const std::string& target) noexcept {
     const std::string directory = DirectoryPrefix(target);
     DIR* listing = ::opendir(directory.c_str());
     if (listing == nullptr) return;
+    const TemporaryNameMatcher matcher(target);
     std::vector<std::string> stale;
     try {
       while (const dirent* entry = ::readdir(listing)) {
-        if (IsSiblingTemporaryName(target, entry->d_name)) stale.emplace_back(entry->d_name);
+        if (matcher.Matches(entry->d_name, std::strlen(entry->d_name))) {
+          stale.emplace_back(entry->d_name);
+        }
       }
     } catch (...) {
       ::closedir(listing);
@@ -128,14 +156,15 @@ void RemoveStaleSiblingTemporaries(const std::string& target) noexcept {
     }
     ::closedir(listing);
     for (const std::string& file : stale) {
-      // Only a file no live writer holds locked: its writer died before the
-      // rename. The name must still be the file that was locked.
+      // Only a lone file of this user that no live writer holds locked: its
+      // writer died before the rename. The name must still be the file that
+      // was locked.
       const std::string path = directory + file;
       const int fd = OpenToTest(path);
       if (fd < 0) continue;
       struct stat opened;
       struct stat named;
-      if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+      if (::fstat(fd, &opened) == 0 && IsOwnLoneFile(opened) &&
           ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
           SameFile(opened, named)) {
         ::unlink(path.c_str());

@@ -6,7 +6,8 @@
 // its temporary file locked (flock) for as long as it lives; one killed
 // before its rename leaves the file unlocked, and the next replacement of
 // the same target removes it. A file of any other name is never removed,
-// whatever it looks like. Not a Win32 function.
+// whatever it looks like, nor one that is no lone file of the user. Not a
+// Win32 function.
 #pragma once
 
 #include <string>
@@ -26,8 +27,10 @@ int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string
                            int& error) noexcept;
 
 // Removes the target's temporary files that no live writer holds locked:
-// those whose writer died before its rename. A concurrent replacement's file
-// is never disturbed; failures are ignored.
+// those whose writer died before its rename. Only a regular file of the
+// effective user with one link is taken; a second name of another file stays
+// even in the temporary form. A concurrent replacement's file is never
+// disturbed; failures are ignored.
 void RemoveStaleSiblingTemporaries(const std::string& target) noexcept;
 
 }  // namespace win32

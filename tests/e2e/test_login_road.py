@@ -6,6 +6,7 @@ import fcntl
 import json
 import os
 import pathlib
+import shutil
 import signal
 import socket
 import stat
@@ -155,6 +156,69 @@ class LoginTest(LoginRoadTest):
         cache = json.loads(self.cache().read_text())
         self.assertEqual((cache['host'], cache['user']), (self.server.url(), 'alice'))
         self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def test_a_login_killed_while_the_key_is_made_leaves_nothing_of_it(self):
+        reason = strace_missing()
+        if reason:
+            print('skipped: ' + reason, file=sys.stderr)
+            self.skipTest(reason)
+        keys = self.world.root / 'win32' / 'user' / 'dpapi'
+        trace = self.world.root / 'trace'
+        syscalls = 'openat,link,linkat,unlink,unlinkat,rename,renameat2'
+        # The leak checker of a sanitizer build cannot work under ptrace.
+        sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
+
+        def traced(*options):
+            return self.world.run('-f', '-o', str(trace), '-e', 'trace=execve,' + syscalls,
+                                  *options, OXL, 'login', '-q', '--server=' + self.server.url(),
+                                  '--user=alice', '--password=secret',
+                                  program='strace', env={'ASAN_OPTIONS': sanitizer})
+
+        def calls():
+            """The main thread's calls, in order, up to the first signal."""
+            lines = [line.split(None, 1) for line in trace.read_text(errors='replace').splitlines()]
+            main = lines[0][0]  # the pid of the execve
+            found = []
+            for pid, rest in lines:
+                if pid == main and rest.startswith('--- SIG'):
+                    break
+                if pid == main and '(' in rest:
+                    found.append(rest)
+            return found
+
+        def making(call):
+            """A call of the key's making: any in its folder but a reading of the key."""
+            return '/dpapi' in call and not ('/user.key"' in call and 'O_RDONLY' in call)
+
+        # A first login is traced to find the calls that make the key; then,
+        # in a fresh state each, a first login is killed at each of them, and
+        # the next login and request find only the key in its folder, and one
+        # that works: the session stored protected is read back.
+        self.assertRun(traced(), 0, LOGGED_IN)
+        points = []
+        seen = {}  # the calls of each system call so far
+        for call in calls():
+            syscall = call.split('(', 1)[0]
+            seen[syscall] = seen.get(syscall, 0) + 1
+            if making(call):
+                points.append((syscall, seen[syscall], call))
+        self.assertGreaterEqual(len(points), 2, 'the key is made and named')
+        for syscall, number, call in points:
+            with self.subTest(call=call):
+                shutil.rmtree(keys)
+                self.cache().unlink(missing_ok=True)
+                result = traced('-e', 'inject=%s:signal=SIGKILL:when=%d' % (syscall, number))
+                self.assertEqual(result.code, -signal.SIGKILL, result.err)
+                self.assertEqual(calls()[-1].split('(', 1)[0], syscall)
+                self.assertTrue(making(calls()[-1]), 'the signal came elsewhere')
+
+                self.assertRun(self.password_login(), 0, LOGGED_IN)
+                self.assertRun(self.world.run('GET', 'computers'), 0,
+                               b'resource /api/computers\n')
+                token = base64.b64decode(header(self.server.log()[-1], 'SessionToken')[0])
+                self.assertRegex(token.decode(), r'^session-\d+$')
+                self.assertEqual(sorted(p.name for p in keys.iterdir()), ['user.key'])
+                self.assertEqual(stat.S_IMODE((keys / 'user.key').stat().st_mode), 0o600)
 
     def test_token_login_takes_the_user_of_the_answer(self):
         self.assertRun(self.login('--token=good-token'), 0, LOGGED_IN)
@@ -582,6 +646,19 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(self.leftovers(), sorted(['keep.txt', *users]))
         for name, data in users.items():
             self.assertEqual((self.directory / name).read_bytes(), data)
+
+    def test_a_second_name_of_a_users_file_is_no_leftover(self):
+        # A hard link in the form of the program's temporary names, to a file
+        # of the user: the write's sweep leaves both names and the content.
+        target = self.directory / 'keep.txt'
+        notes = self.directory / 'notes.txt'
+        notes.write_bytes(b'the user\'s notes')
+        os.link(notes, self.directory / '.keep.txt.oxl-temp-hardlink')
+        self.assertRun(self.get('computers', target), 0, b'\n')
+        self.assertEqual(target.read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), ['.keep.txt.oxl-temp-hardlink', 'keep.txt', 'notes.txt'])
+        self.assertEqual(notes.stat().st_nlink, 2)
+        self.assertEqual(notes.read_bytes(), b'the user\'s notes')
 
     def test_a_signal_while_the_temporary_file_is_made_leaves_nothing(self):
         reason = strace_missing()

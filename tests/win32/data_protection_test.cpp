@@ -12,6 +12,7 @@
 #include "tests/win32/temp_directory.h"
 #include "win32/data_protection.h"
 #include "win32/error_codes.h"
+#include "win32/fault_injection.h"
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
 
@@ -38,7 +39,10 @@ Bytes Take(DATA_BLOB blob) {
 class DataProtection : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("OXL_WIN32_ROOT", root.Path().c_str(), 1); }
-  void TearDown() override { ::unsetenv("OXL_WIN32_ROOT"); }
+  void TearDown() override {
+    ClearFaults();
+    ::unsetenv("OXL_WIN32_ROOT");
+  }
 
   std::string UserKey() const { return root.Path("user/dpapi/user.key"); }
   std::string MachineKey() const { return root.Path("machine/dpapi/machine.key"); }
@@ -202,6 +206,66 @@ TEST_F(DataProtection, KeysAreCreatedOnceWithTheirModesAndReused) {
   DWORD error = 0;
   EXPECT_TRUE(Protect(ToBytes("m"), CRYPTPROTECT_LOCAL_MACHINE, nullptr, &error).empty());
   EXPECT_EQ(error, ERROR_INVALID_DATA);
+}
+
+TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
+  // Where the file system makes no file without a name, or cannot rename
+  // without replacing, the key is still made, once, with its mode, and
+  // nothing else is left beside it: neither the temporary file nor what a
+  // killed making left before (which the next making sweeps). A key another
+  // process makes first is kept on every road.
+  const std::string theirs(32, 't');  // a key of the right size
+  struct Row {
+    const char* road;
+    int unnamedError;  // the refusal of the file without a name, or 0
+    int renameError;   // the refusal of the rename without replacing, or 0
+    bool raced;        // another process makes the key first
+  } rows[] = {
+      {"no name until linked", 0, 0, false},
+      {"no name until linked, raced", 0, 0, true},
+      {"named: not supported", EOPNOTSUPP, 0, false},
+      {"named: is a directory", EISDIR, 0, false},
+      {"named: invalid flag", EINVAL, 0, false},
+      {"named, raced", EOPNOTSUPP, 0, true},
+      {"linked and unlinked", EOPNOTSUPP, EINVAL, false},
+      {"linked and unlinked, raced", EOPNOTSUPP, EINVAL, true},
+  };
+  for (const Row& row : rows) {
+    for (const DWORD flags : {DWORD{0}, CRYPTPROTECT_LOCAL_MACHINE}) {
+      const bool machine = flags != 0;
+      SCOPED_TRACE(::testing::Message() << row.road << (machine ? ", machine" : ", user"));
+      const std::string key = machine ? MachineKey() : UserKey();
+      const std::string directory = key.substr(0, key.rfind('/'));
+      const std::string name = key.substr(key.rfind('/') + 1);
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directories(directory);
+      // What a making killed before its rename left.
+      const std::string left = "." + name + ".oxl-temp-k1lled00";
+      WriteText(directory + "/" + left, theirs);
+      if (row.unnamedError != 0) InjectFault(FaultPoint::KeyUnnamedFile, row.unnamedError);
+      if (row.renameError != 0) InjectFault(FaultPoint::KeyRename, row.renameError);
+      if (row.raced) {
+        InjectFaultAction(FaultPoint::KeyUnnamedFile, [&] { WriteText(key, theirs); });
+      }
+
+      const Bytes blob = Protect(ToBytes("secret"), flags);
+      ASSERT_FALSE(blob.empty());
+      EXPECT_EQ(TakeFault(FaultPoint::KeyUnnamedFile), 0);  // each refusal was met
+      EXPECT_EQ(TakeFault(FaultPoint::KeyRename), 0);
+      Bytes clear;
+      ASSERT_TRUE(Unprotect(blob, clear));
+      EXPECT_EQ(clear, ToBytes("secret"));
+      if (row.raced) {
+        EXPECT_EQ(ReadText(key), theirs);
+      } else {
+        EXPECT_EQ(ModeOf(key), machine ? 0644u : 0600u);
+        EXPECT_NE(ReadText(key), theirs);
+      }
+      std::vector<std::string> expected{name};
+      if (row.unnamedError == 0) expected.insert(expected.begin(), left);  // swept by no one
+      EXPECT_EQ(EntryNames(directory), expected);
+    }
+  }
 }
 
 TEST_F(DataProtection, AMachineKeyThatCannotBeCreatedIsInvalidData) {

@@ -1,6 +1,7 @@
 #include "win32/sibling_temporary.h"
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include <fcntl.h>
@@ -64,6 +65,39 @@ TEST(SiblingTemporary, OnlyUnlockedTemporariesOfTheTargetAreRemoved) {
   ::close(liveFd);
   RemoveStaleSiblingTemporaries(target);
   EXPECT_FALSE(Exists(live));
+}
+
+TEST(SiblingTemporary, OnlyALoneFileOfTheUserIsRemoved) {
+  // Files of the temporary form that no writer of the program left: a second
+  // name of a user's file, and a file of another user. Neither is taken, and
+  // the user's file keeps its content; a lone file of the user beside them is.
+  TempDirectory dir;
+  const std::string target = dir.Path("state");
+  WriteText(dir.Path("notes.txt"), "the user's notes");
+  ASSERT_EQ(::link(dir.Path("notes.txt").c_str(), dir.Path(".state.oxl-temp-hardlink").c_str()),
+            0);
+  WriteText(dir.Path(".state.oxl-temp-leftover"), "left");
+  struct Row {
+    const char* name;
+    bool removed;
+  } rows[] = {
+      {".state.oxl-temp-hardlink", false},
+      {".state.oxl-temp-leftover", true},
+  };
+  const bool otherUser = ::geteuid() == 0;  // only root can give a file away
+  if (otherUser) {
+    WriteText(dir.Path(".state.oxl-temp-nobodys1"), "theirs");
+    ASSERT_EQ(::chown(dir.Path(".state.oxl-temp-nobodys1").c_str(), 65534, 65534), 0);
+  }
+
+  RemoveStaleSiblingTemporaries(target);
+  for (const Row& row : rows) EXPECT_EQ(Exists(dir.Path(row.name)), !row.removed) << row.name;
+  EXPECT_EQ(ReadText(dir.Path("notes.txt")), "the user's notes");
+  if (otherUser) {
+    EXPECT_TRUE(Exists(dir.Path(".state.oxl-temp-nobodys1")));
+  } else {
+    std::cerr << "not root: a file of another user was not tried\n";
+  }
 }
 
 TEST(SiblingTemporary, AWriteOnlyTemporaryIsStillFound) {
