@@ -737,6 +737,40 @@ class OutputFileTest(LoginRoadTest):
                 self.assertEqual(self.leftovers(), ['link.txt', 'made.txt'])
                 made.unlink()
 
+    def test_a_signal_ends_the_run_while_another_process_locks_the_new_temporary(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+
+        def makes_temporary(line):
+            return '/.keep.txt.' in line and 'O_EXCL' in line
+
+        # Held as the temporary file is made, another process (as a sweep of
+        # another oxl would, or a stopped one) takes its lock; Ctrl+C then ends
+        # the run, and nothing of it is left.
+        process, line = self.held_at('openat', makes_temporary, ['stall', '--size', '1024'],
+                                     target, lambda: target.write_bytes(b'precious'))
+        temporary = line.split('"')[1]
+        holder = os.open(temporary, os.O_RDONLY | os.O_CLOEXEC)
+        self.addCleanup(os.close, holder)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            self.fail('the hold was over before the lock was taken')
+        # A download under way through another temporary file, or (as long as
+        # the run waits for the lock) the hold over with time to spare.
+        deadline = time.monotonic() + self.HOLD_SECONDS + 5
+        while time.monotonic() < deadline and not set(self.copies('.keep.txt.')) - {temporary}:
+            self.assertIsNone(process.poll(), 'oxl ended before the signal')
+            time.sleep(0.05)
+        os.kill(process.oxl_pid, signal.SIGINT)
+        try:
+            process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail('Ctrl+C did not end the run')
+        self.assertEqual(process.returncode, -signal.SIGINT, process.stderr.read())
+        self.assertEqual(target.read_bytes(), b'precious')
+        self.assertEqual(self.leftovers(), ['keep.txt'])
+
     def test_a_symbolic_link_keeps_pointing_at_its_target(self):
         target = self.directory / 'target.txt'
         target.write_bytes(b'old')
