@@ -87,6 +87,67 @@ class ScopedDescriptor {
   int fd_;
 };
 
+// The most symbolic links followed for one path, as the kernel allows.
+constexpr int kMaxLinks = 40;
+
+// The path with its directory in the form the kernel knows it by: every
+// symbolic link in the directory part followed (under the kernel's guards),
+// "." and ".." taken away. 0 or the errno (EISDIR when the last entry can
+// only be a directory).
+int WithDirectoryResolved(const std::string& path, std::string& resolved) {
+  if (path.empty() || path.back() == '/') return EISDIR;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name == "." || name == "..") return EISDIR;
+  const ScopedDescriptor directory(
+      ::open(ParentOfSystemPath(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() < 0) return errno;
+  std::string found;
+  if (const int error = DescriptorPath(directory.Get(), found)) return error;
+  resolved = (found == "/" ? std::string() : found) + "/" + name;
+  return 0;
+}
+
+// Where the chain of a dangling symbolic link ends: the path of the missing
+// file its last link names, its directory in the kernel's form. The links
+// are read here one at a time, each after the kernel has followed what is
+// left of the chain from it and found no file at its end, so that its
+// guards (fs.protected_symlinks) apply to every link read, also to one put
+// there after the first look. An entry that is no link where the chain
+// ends was made meanwhile: it is the end too, replaced as a missing file
+// would be. 0 or the errno.
+int EndOfDanglingChain(const std::string& link, std::string& end) {
+  std::string path = link;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+    } else if (errno != ENOENT) {
+      return errno;
+    }
+    std::string placed;
+    if (const int error = WithDirectoryResolved(path, placed)) return error;
+    struct stat info {};
+    if (::lstat(placed.c_str(), &info) != 0) {
+      if (errno != ENOENT) return errno;
+      end = std::move(placed);
+      return 0;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      end = std::move(placed);
+      return 0;
+    }
+    std::string next(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(placed.c_str(), next.data(), next.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) == next.size()) return ENAMETOOLONG;
+    next.resize(static_cast<std::size_t>(n));
+    // A relative link is read where it lies.
+    path = next.front() == '/' ? next : ParentOfSystemPath(placed) + "/" + next;
+  }
+  return ELOOP;
+}
+
 // The temporary files of the open writers, which a control event that ends
 // the process (Ctrl+C, Ctrl+\, SIGTERM, SIGHUP) removes, as a failure would.
 struct LiveTemporaries {
@@ -206,34 +267,15 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
 }
 
 BOOL ReplacingFileWriter::OpenThroughDanglingLink(const std::string& link) {
-  // Creating through the link is following it: the kernel's guards apply.
-  // The file made is removed again unless the new contents replace it.
-  const auto create = [&link](std::string& made, int& error) {
-    const int fd = ::open(link.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = errno;
-      return -1;
-    }
-    error = DescriptorPath(fd, made);
-    if (error == 0) return fd;
-    ::close(fd);
-    return -1;
-  };
+  // Nothing is made at the chain's end before Commit's rename puts the new
+  // contents there: a failure or a signal removes the temporary file alone,
+  // never a file that another process made at that path meanwhile.
   std::string target;
-  int error = 0;
-  const ScopedDescriptor made(MakeTracked(create, target, error));
-  if (made.Get() < 0) {
+  if (const int error = EndOfDanglingChain(link, target)) {
     if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
     return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
   }
-  created_ = target;
-  struct stat info {};
-  if (::fstat(made.Get(), &info) != 0) {
-    error = errno;
-    Abandon();
-    return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
-  }
-  return StartReplacing(std::move(target), true, info.st_mode);
+  return StartReplacing(std::move(target), false, 0);
 }
 
 BOOL ReplacingFileWriter::StartReplacing(std::string target, bool exists, unsigned mode) {
@@ -289,8 +331,6 @@ BOOL ReplacingFileWriter::Commit() noexcept {
     if (error == 0) {
       ForgetTemporary(temporary_);
       temporary_.clear();
-      ForgetTemporary(created_);
-      created_.clear();
     }
   }
   if (error != 0) {
@@ -308,11 +348,6 @@ void ReplacingFileWriter::Abandon() noexcept {
     ForgetTemporary(temporary_);
   }
   temporary_.clear();
-  if (!created_.empty()) {
-    ::unlink(created_.c_str());
-    ForgetTemporary(created_);
-  }
-  created_.clear();
 }
 
 }  // namespace win32

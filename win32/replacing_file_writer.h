@@ -34,12 +34,14 @@ class ReplacingFileWriter {
 
   // Starts writing the file at the path. The kernel resolves symbolic links
   // (fs.protected_symlinks refuses a link planted in a sticky world-writable
-  // folder by another user: 5). A dangling link has its target created
-  // through it, empty, and removed again unless Commit replaces it. An
-  // existing regular file is replaced: the temporary file is made beside it,
-  // in the folder where the kernel found it, with its mode; a missing one is
-  // made with mode 0666 under the umask; anything else that exists is opened
-  // for writing in place (a directory refuses, 5). FALSE with the last error
+  // folder by another user: 5). A dangling link's chain is followed to the
+  // missing file at its end, each link under the same guards; nothing is
+  // made there before Commit's rename, so an abandoned write never removes
+  // a file that another process made there meanwhile. An existing regular
+  // file is replaced: the temporary file is made beside it, in the folder
+  // where the kernel found it, with its mode; a missing one is made with
+  // mode 0666 under the umask; anything else that exists is opened for
+  // writing in place (a directory refuses, 5). FALSE with the last error
   // when the path is refused (the path errors of the layer), the directory
   // is missing (3), the target is read-only for this process (5) or the file
   // cannot be made. A writer already open is abandoned first.
@@ -78,7 +80,6 @@ class ReplacingFileWriter {
   bool inPlace_ = false;
   std::string target_;
   std::string temporary_;
-  std::string created_;  // a dangling link's target, made empty by Open
 };
 
 }  // namespace win32

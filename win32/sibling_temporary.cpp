@@ -54,17 +54,28 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }
 
 // Locks a new temporary file for as long as its writer lives, which tells
-// RemoveStaleSiblingTemporaries to leave it alone. True when the name still
-// names the locked file; false when a removal took it between its creation
-// and the lock (the lock was free then), and it must be made anew.
+// RemoveStaleSiblingTemporaries to leave it alone. Never waits: the writer
+// holds meanwhile what the exit hook of a control event needs. True when
+// the name still names the locked file. False when a removal got there
+// first: it took the file between its creation and the lock, or holds the
+// lock itself (for as long as it checks the file, or for ever when that
+// process is stopped); the file is then given up, its name removed while
+// it still names this file, and must be made anew under another name.
 bool LockAsLive(int fd, const std::string& name) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return true;  // no locks on this file system: nothing removes it either
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0 && errno != EWOULDBLOCK) {
+    return true;  // no locks on this file system: nothing removes it either
   }
   struct stat opened;
   struct stat named;
-  return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
-         SameFile(opened, named);
+  const bool stillNamed = ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+                          SameFile(opened, named);
+  if (locked == 0) return stillNamed;
+  if (stillNamed) ::unlink(name.c_str());
+  return false;
 }
 
 // Opens a found entry to test its lock: for reading, or for writing when

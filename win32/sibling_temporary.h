@@ -21,8 +21,10 @@ bool IsSiblingTemporaryName(const std::string& target, const std::string& entry)
 
 // Makes a new temporary file for the target (a path in the system's form),
 // opened write-only and close-on-exec with the mode under the umask, and
-// locks it as live. The descriptor, with the file's path in `path`; or -1
-// with the errno in `error` (`path` then holds the name last tried).
+// locks it as live without waiting (when another process holds the lock of
+// the file made, that file is given up and another name tried). The
+// descriptor, with the file's path in `path`; or -1 with the errno in
+// `error` (`path` then holds the name last tried).
 int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
                            int& error) noexcept;
 

@@ -712,6 +712,142 @@ class OutputFileTest(LoginRoadTest):
                 self.assertEqual(target.read_bytes(), b'precious')
                 self.assertEqual(self.leftovers(), ['keep.txt'])
 
+    # Long enough for this process to act while a call is held, also on a
+    # busy machine.
+    HOLD_SECONDS = 4
+
+    def held_at(self, syscall, chosen, request, out_file, reset):
+        """Runs oxl under strace on the request; the first call of the
+        syscall that chosen picks (found in a run traced to its end, after
+        which reset puts the files back) is held for a while after the kernel
+        answered it. Returns the process (strace) and, once that call's hold
+        has begun, its traced line."""
+        reason = strace_missing()
+        if reason:
+            self.skip_saying_so(reason)
+        trace = self.world.root / 'trace'
+        # The leak checker of a sanitizer build cannot work under ptrace.
+        sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
+
+        def command(request, *options):
+            return ['strace', '-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
+                    OXL, 'GET', *request, '--outFile', str(out_file)]
+
+        def main_calls():
+            """The pid of the execve and that thread's calls of the syscall."""
+            lines = [line.split(None, 1) for line in trace.read_text(errors='replace').splitlines()]
+            lines = [line for line in lines if len(line) == 2]
+            return lines[0][0], [rest for pid, rest in lines
+                                 if pid == lines[0][0] and rest.startswith(syscall + '(')]
+
+        env = {**self.world.env, 'ASAN_OPTIONS': sanitizer}
+        found = subprocess.run(command(['computers']), stdin=subprocess.DEVNULL,
+                               capture_output=True, env=env, timeout=TIMEOUT * 2)
+        self.assertEqual(found.returncode, 0, found.stderr)
+        numbers = [n for n, line in enumerate(main_calls()[1], 1) if chosen(line)]
+        self.assertTrue(numbers, 'no such call')
+        trace.unlink()
+        reset()
+
+        def default_signals():
+            for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(number, signal.SIG_DFL)
+
+        held = 'inject=%s:delay_exit=%d:when=%d' % (syscall, self.HOLD_SECONDS * 10**6, numbers[0])
+        process = subprocess.Popen(command(request, '-e', held), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env,
+                                   preexec_fn=default_signals)
+
+        def stop():
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stderr.close()
+        self.addCleanup(stop)
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            self.assertIsNone(process.poll(), 'oxl ended before the call')
+            self.assertLess(time.monotonic(), deadline, 'the call was not reached')
+            if trace.exists() and trace.read_text(errors='replace').count('\n') > 0:
+                pid, calls = main_calls()
+                if calls and '(DELAYED)' in calls[-1]:
+                    process.oxl_pid = int(pid)
+                    return process, calls[-1]
+            time.sleep(0.02)
+
+    def copies(self, prefix):
+        """The paths of the files beside the output whose names start with
+        the prefix."""
+        return [str(copy) for copy in self.directory.iterdir() if copy.name.startswith(prefix)]
+
+    def test_a_file_made_meanwhile_at_a_dangling_links_end_stays(self):
+        link = self.directory / 'link.txt'
+        link.symlink_to('made.txt')
+        made = self.directory / 'made.txt'
+        theirs = b"another process's"
+
+        def through_link(line):
+            return '/link.txt"' in line and 'O_PATH' in line and 'O_NOFOLLOW' not in line
+
+        # Held as the first look through the link has found nothing at its
+        # end, another process makes that file; a failed transfer and Ctrl+C
+        # each leave it whole.
+        for case, request in (('failed transfer', ['drop', '--size', str(8 << 20)]),
+                              ('signal', ['stall', '--size', '1024'])):
+            with self.subTest(case=case):
+                process, _ = self.held_at('openat', through_link, request, link, made.unlink)
+                made.write_bytes(theirs)
+                if case == 'signal':
+                    deadline = time.monotonic() + TIMEOUT
+                    while not self.copies('.made.txt.'):
+                        self.assertIsNone(process.poll(), 'no download under way')
+                        self.assertLess(time.monotonic(), deadline, 'no download under way')
+                        time.sleep(0.05)
+                    os.kill(process.oxl_pid, signal.SIGINT)
+                process.wait(timeout=TIMEOUT)
+                err = process.stderr.read()
+                if case == 'signal':
+                    self.assertEqual(process.returncode, -signal.SIGINT, err)
+                else:
+                    self.assertEqual(process.returncode, 7, err)
+                self.assertEqual(made.read_bytes(), theirs)
+                self.assertEqual(self.leftovers(), ['link.txt', 'made.txt'])
+                made.unlink()
+
+    def test_a_signal_ends_the_run_while_another_process_locks_the_new_temporary(self):
+        target = self.directory / 'keep.txt'
+        target.write_bytes(b'precious')
+
+        def makes_temporary(line):
+            return '/.keep.txt.' in line and 'O_EXCL' in line
+
+        # Held as the temporary file is made, another process (as a sweep of
+        # another oxl would, or a stopped one) takes its lock; Ctrl+C then ends
+        # the run, and nothing of it is left.
+        process, line = self.held_at('openat', makes_temporary, ['stall', '--size', '1024'],
+                                     target, lambda: target.write_bytes(b'precious'))
+        temporary = line.split('"')[1]
+        holder = os.open(temporary, os.O_RDONLY | os.O_CLOEXEC)
+        self.addCleanup(os.close, holder)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            self.fail('the hold was over before the lock was taken')
+        # A download under way through another temporary file, or (as long as
+        # the run waits for the lock) the hold over with time to spare.
+        deadline = time.monotonic() + self.HOLD_SECONDS + 5
+        while time.monotonic() < deadline and not set(self.copies('.keep.txt.')) - {temporary}:
+            self.assertIsNone(process.poll(), 'oxl ended before the signal')
+            time.sleep(0.05)
+        os.kill(process.oxl_pid, signal.SIGINT)
+        try:
+            process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail('Ctrl+C did not end the run')
+        self.assertEqual(process.returncode, -signal.SIGINT, process.stderr.read())
+        self.assertEqual(target.read_bytes(), b'precious')
+        self.assertEqual(self.leftovers(), ['keep.txt'])
+
     def test_a_symbolic_link_keeps_pointing_at_its_target(self):
         target = self.directory / 'target.txt'
         target.write_bytes(b'old')

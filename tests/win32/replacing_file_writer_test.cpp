@@ -80,6 +80,43 @@ TEST_F(ReplacingFileWriterTest, FollowsSymbolicLinksEvenDanglingOnes) {
   EXPECT_FALSE(WriteWhole("loop", "x"));
 }
 
+// Through a dangling link nothing is made at the chain's end until Commit:
+// a file another process puts there meanwhile survives an abandoned write,
+// and Commit replaces it.
+TEST_F(ReplacingFileWriterTest, ADanglingLinksEndIsMadeOnlyByCommit) {
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("end", dir.Path("link").c_str()), 0);
+  // Relative links, each read where it lies.
+  ASSERT_EQ(::symlink("sub/hop", dir.Path("first").c_str()), 0);
+  ASSERT_EQ(::symlink("../chained", dir.Path("sub/hop").c_str()), 0);
+  const struct {
+    const char* link;
+    const char* end;
+  } rows[] = {{"link", "end"}, {"first", "chained"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.link);
+    {
+      ReplacingFileWriter writer;
+      ASSERT_TRUE(writer.OpenAtSystemPath(dir.Path(row.link)));
+      EXPECT_EQ(writer.Target(), dir.Path(row.end));
+      EXPECT_FALSE(Exists(dir.Path(row.end)));
+      ASSERT_TRUE(writer.Write("ours", 4));
+      WriteText(dir.Path(row.end), "another process's");
+    }  // abandoned
+    EXPECT_EQ(ReadText(dir.Path(row.end)), "another process's");
+
+    ASSERT_EQ(::unlink(dir.Path(row.end).c_str()), 0);
+    ReplacingFileWriter writer;
+    ASSERT_TRUE(writer.OpenAtSystemPath(dir.Path(row.link)));
+    ASSERT_TRUE(writer.Write("ours", 4));
+    WriteText(dir.Path(row.end), "another process's");
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadText(dir.Path(row.end)), "ours");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(row.link)));
+  }
+  EXPECT_EQ(EntryCount(), 5);  // sub, two links and their ends: no temporary file
+}
+
 // A file named through /proc stands for an open file: it is written where
 // it is, added at its end, as a shell's redirection would.
 TEST_F(ReplacingFileWriterTest, WritesAnOpenFileNamedThroughProcInPlace) {
