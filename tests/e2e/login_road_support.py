@@ -11,6 +11,19 @@ SERVER_DIR = pathlib.Path(os.environ.get(
     'OXL_TEST_SERVER_DIR', pathlib.Path(__file__).resolve().parent.parent / 'server'))
 
 
+def stop_helper(process, directory):
+    """Ends a helper process that stops when its standard input closes, and
+    removes its folder."""
+    process.stdin.close()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    process.stdout.close()
+    subprocess.run(['rm', '-rf', str(directory)], check=False)
+
+
 class TestServer:
     """tests/server/test_server.py on TLS with the test certificates."""
 
@@ -42,14 +55,7 @@ class TestServer:
         return [json.loads(line) for line in self.log_path.read_text(encoding='utf-8').splitlines()]
 
     def close(self):
-        self.process.stdin.close()
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.process.stdout.close()
-        subprocess.run(['rm', '-rf', str(self.directory)], check=False)
+        stop_helper(self.process, self.directory)
 
 
 class LoopbackProxy:
@@ -79,14 +85,7 @@ class LoopbackProxy:
         return self.log_path.read_text(encoding='latin-1').splitlines()
 
     def close(self):
-        self.process.stdin.close()
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.process.stdout.close()
-        subprocess.run(['rm', '-rf', str(self.directory)], check=False)
+        stop_helper(self.process, self.directory)
 
 
 def header(entry, name):
