@@ -11,14 +11,36 @@
 // The blocks and the name order of a spilled map. Block 0 is the block the
 // map had before it spilled (firstCapacity members); block k > 0 holds
 // 2^(k+1) members and is made when the first of them is placed.
+//
+// The name order, once a member was added out of it, is the list of the
+// members' positions by rank, cut into chunks: each chunk holds the
+// positions of consecutive ranks, in room of its own whose first word is its
+// capacity. starts[k] is the rank of the first member of chunk k, so that
+// chunk k holds starts[k + 1] - starts[k] positions (the last one up to the
+// size). An insert moves the positions of one chunk and counts up the starts
+// of the chunks after it; a full chunk grows while it is below
+// ChunkTarget(), else it is cut in two. Chunks hold about the square root
+// of the member count, so both costs stay near that root. No chunk is ever
+// empty but for the moment of an insert.
 struct JSONMemberMap::Spill {
   static constexpr std::size_t kBlocks = 30;  // enough for kMostMembers
+  static constexpr std::size_t kLeastChunk = 512;
   value_type* blocks[kBlocks] = {};
   std::uint32_t firstCapacity = 0;
-  std::uint32_t orderCapacity = 0;
-  // Where the member of each rank lies; null while every member was added
-  // in name order, so that ranks and positions agree.
-  std::uint32_t* order = nullptr;
+  // 0 while every member was added in name order, so that ranks and
+  // positions agree.
+  std::uint32_t chunkCount = 0;
+  // The index of the chunks: their room and their starts. One chunk's index
+  // lies here; more take room of their own (chunks, then starts).
+  std::uint32_t indexCapacity = 1;
+  std::uint32_t** chunks = &firstChunk;
+  std::uint32_t* starts = &firstStart;
+  std::uint32_t* firstChunk = nullptr;
+  std::uint32_t firstStart = 0;
+
+  Spill() noexcept = default;
+  Spill(const Spill&) = delete;
+  Spill& operator=(const Spill&) = delete;
 
   // The block of `position`, and its place there.
   void Locate(std::uint32_t position, std::size_t& block, std::size_t& offset) const noexcept {
@@ -33,7 +55,164 @@ struct JSONMemberMap::Spill {
     offset = past - (std::size_t{1} << (width - 1));
   }
   static std::size_t BlockCapacity(std::size_t block) noexcept { return std::size_t{2} << block; }
+
+  // The capacity a full chunk grows to before it is cut: about the square
+  // root of `size` members, and at least kLeastChunk.
+  static std::size_t ChunkTarget(std::size_t size) noexcept {
+    const std::size_t root = std::size_t{1} << ((std::bit_width(size) + 1) / 2);
+    return root > kLeastChunk ? root : kLeastChunk;
+  }
+  static std::size_t ChunkCapacity(const std::uint32_t* chunk) noexcept { return chunk[0]; }
+  // The positions chunk k holds, in a map of `size` members.
+  std::size_t ChunkSize(std::size_t k, std::size_t size) const noexcept {
+    return (k + 1 < chunkCount ? starts[k + 1] : size) - starts[k];
+  }
+  // The last chunk that starts at or before `rank`.
+  std::size_t ChunkHolding(std::size_t rank) const noexcept {
+    std::size_t low = 1;
+    std::size_t high = chunkCount;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (starts[middle] <= rank) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low - 1;
+  }
+  std::uint32_t Position(std::size_t rank) const noexcept {
+    const std::size_t k = ChunkHolding(rank);
+    return chunks[k][1 + rank - starts[k]];
+  }
+
+  static std::uint32_t* MakeChunk(const JSONMemberMap& map, std::size_t capacity) {
+    auto* const chunk =
+        static_cast<std::uint32_t*>(map.Room((capacity + 1) * sizeof(std::uint32_t)));
+    chunk[0] = static_cast<std::uint32_t>(capacity);
+    return chunk;
+  }
+
+  // The first name order of a map of `size` members added in name order so
+  // far, made before a member goes out of it.
+  void MakeOrder(const JSONMemberMap& map, std::size_t size);
+  // Room in the chunks for a new member of this rank in a map of `size`
+  // members: the chunk it goes to and its place there. The order stays the
+  // same.
+  void MakeRoom(const JSONMemberMap& map, std::size_t size, std::size_t rank, std::size_t& k,
+                std::size_t& at);
+  // Room for one more chunk in the index.
+  void GrowIndex(const JSONMemberMap& map);
+  // Puts `chunk`, empty or holding positions from rank `start` on, into the
+  // index as chunk k.
+  void PlaceChunk(std::size_t k, std::uint32_t* chunk, std::size_t start) noexcept;
+  // Ends the name order; ranks and positions agree again (for an empty map).
+  void DropOrder(const JSONMemberMap& map) noexcept;
 };
+
+void JSONMemberMap::Spill::MakeOrder(const JSONMemberMap& map, std::size_t size) {
+  const std::size_t target = ChunkTarget(size + 1);
+  if (size < target) {
+    const std::size_t capacity = size < 8 ? 8 : std::bit_ceil(size + 1);
+    std::uint32_t* const chunk = MakeChunk(map, capacity);
+    for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
+    PlaceChunk(0, chunk, 0);
+    return;
+  }
+  // Full chunks of the target capacity, the last one as full as it gets.
+  const std::size_t count = (size + target - 1) / target;
+  try {
+    while (indexCapacity < count) GrowIndex(map);
+    for (std::size_t k = 0; k != count; ++k) {
+      std::uint32_t* const chunk = MakeChunk(map, target);
+      const std::size_t start = k * target;
+      const std::size_t end = start + target < size ? start + target : size;
+      for (std::size_t i = start; i != end; ++i) {
+        chunk[1 + i - start] = static_cast<std::uint32_t>(i);
+      }
+      PlaceChunk(k, chunk, start);
+    }
+  } catch (...) {
+    DropOrder(map);
+    throw;
+  }
+}
+
+void JSONMemberMap::Spill::MakeRoom(const JSONMemberMap& map, std::size_t size, std::size_t rank,
+                                    std::size_t& k, std::size_t& at) {
+  k = ChunkHolding(rank);
+  at = rank - starts[k];
+  const std::size_t count = ChunkSize(k, size);
+  std::uint32_t* const chunk = chunks[k];
+  const std::size_t capacity = ChunkCapacity(chunk);
+  if (count < capacity) return;
+  const std::size_t target = ChunkTarget(size + 1);
+  if (capacity < target) {
+    std::uint32_t* const grown = MakeChunk(map, capacity * 2 < target ? capacity * 2 : target);
+    std::memcpy(grown + 1, chunk + 1, count * sizeof(std::uint32_t));
+    map.Free(chunk);
+    chunks[k] = grown;
+    return;
+  }
+  // Cut in two. A member that goes at either end of the chunk starts a
+  // chunk of its own there, so that names added in or against name order
+  // leave full chunks behind; else each half keeps half of the positions.
+  std::uint32_t* const cut = MakeChunk(map, target);
+  if (chunkCount == indexCapacity) {
+    try {
+      GrowIndex(map);
+    } catch (...) {
+      map.Free(cut);
+      throw;
+    }
+  }
+  if (at == 0) {
+    PlaceChunk(k, cut, starts[k]);
+  } else if (at == count) {
+    PlaceChunk(k + 1, cut, starts[k] + count);
+    ++k;
+    at = 0;
+  } else {
+    const std::size_t half = count / 2;
+    std::memcpy(cut + 1, chunk + 1 + half, (count - half) * sizeof(std::uint32_t));
+    PlaceChunk(k + 1, cut, starts[k] + half);
+    if (at >= half) {
+      ++k;
+      at -= half;
+    }
+  }
+}
+
+void JSONMemberMap::Spill::GrowIndex(const JSONMemberMap& map) {
+  const std::size_t capacity = std::size_t{indexCapacity} * 2;
+  void* const room = map.Room(capacity * (sizeof(std::uint32_t*) + sizeof(std::uint32_t)));
+  auto* const grownChunks = static_cast<std::uint32_t**>(room);
+  auto* const grownStarts = reinterpret_cast<std::uint32_t*>(grownChunks + capacity);
+  std::memcpy(grownChunks, chunks, chunkCount * sizeof(std::uint32_t*));
+  std::memcpy(grownStarts, starts, chunkCount * sizeof(std::uint32_t));
+  if (chunks != &firstChunk) map.Free(chunks);
+  chunks = grownChunks;
+  starts = grownStarts;
+  indexCapacity = static_cast<std::uint32_t>(capacity);
+}
+
+void JSONMemberMap::Spill::PlaceChunk(std::size_t k, std::uint32_t* chunk,
+                                      std::size_t start) noexcept {
+  std::memmove(chunks + k + 1, chunks + k, (chunkCount - k) * sizeof(std::uint32_t*));
+  std::memmove(starts + k + 1, starts + k, (chunkCount - k) * sizeof(std::uint32_t));
+  chunks[k] = chunk;
+  starts[k] = static_cast<std::uint32_t>(start);
+  ++chunkCount;
+}
+
+void JSONMemberMap::Spill::DropOrder(const JSONMemberMap& map) noexcept {
+  for (std::size_t k = 0; k != chunkCount; ++k) map.Free(chunks[k]);
+  if (chunks != &firstChunk) map.Free(chunks);
+  chunkCount = 0;
+  indexCapacity = 1;
+  chunks = &firstChunk;
+  starts = &firstStart;
+}
 
 JSONMemberMap::~JSONMemberMap() {
   clear();
@@ -43,7 +222,7 @@ JSONMemberMap::~JSONMemberMap() {
   }
   auto* const spill = static_cast<Spill*>(block_);
   for (value_type* block : spill->blocks) Free(block);
-  Free(spill->order);
+  spill->~Spill();
   Free(spill);
 }
 
@@ -73,8 +252,8 @@ const JSONMemberMap::value_type& JSONMemberMap::SpilledMember(
 }
 
 std::uint32_t JSONMemberMap::SpilledPosition(std::size_t rank) const noexcept {
-  const std::uint32_t* const order = static_cast<const Spill*>(block_)->order;
-  return order != nullptr ? order[rank] : static_cast<std::uint32_t>(rank);
+  const auto* const spill = static_cast<const Spill*>(block_);
+  return spill->chunkCount != 0 ? spill->Position(rank) : static_cast<std::uint32_t>(rank);
 }
 
 std::size_t JSONMemberMap::RankOf(std::uint32_t position) const noexcept {
@@ -84,9 +263,12 @@ std::size_t JSONMemberMap::RankOf(std::uint32_t position) const noexcept {
 }
 
 std::size_t JSONMemberMap::LowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept {
+  found = false;
+  if (IsSpilled() && static_cast<const Spill*>(block_)->chunkCount != 0) {
+    return ChunkedLowerBound(name, found);
+  }
   std::size_t low = 0;
   std::size_t high = size_;
-  found = false;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     const int order = Compare(Member(PositionAt(middle)).first, name);
@@ -98,6 +280,41 @@ std::size_t JSONMemberMap::LowerBound(const UTextRange<UTF8>& name, bool& found)
     }
   }
   return low;
+}
+
+std::size_t JSONMemberMap::ChunkedLowerBound(const UTextRange<UTF8>& name,
+                                             bool& found) const noexcept {
+  const Spill& spill = *static_cast<const Spill*>(block_);
+  // The first chunk whose first name is not before `name`...
+  std::size_t low = 0;
+  std::size_t high = spill.chunkCount;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    const int order = Compare(SpilledMember(spill.chunks[middle][1]).first, name);
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      if (order == 0) found = true;
+      high = middle;
+    }
+  }
+  if (found || low == 0) return spill.starts[low];
+  // ...and the place in the chunk before it, whose first name is before.
+  const std::size_t k = low - 1;
+  const std::uint32_t* const chunk = spill.chunks[k];
+  low = 1;
+  high = spill.ChunkSize(k, size_);
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    const int order = Compare(SpilledMember(chunk[1 + middle]).first, name);
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      if (order == 0) found = true;
+      high = middle;
+    }
+  }
+  return spill.starts[k] + low;
 }
 
 JSONMemberMap::const_iterator JSONMemberMap::find(const UTextRange<UTF8>& name) const noexcept {
@@ -153,24 +370,19 @@ void JSONMemberMap::Insert(std::size_t rank, CopiedUString<UTF8>&& name,
     spill.blocks[block] =
         static_cast<value_type*>(Room(Spill::BlockCapacity(block) * sizeof(value_type)));
   }
-  if (spill.order != nullptr ? size_ == spill.orderCapacity : !last) {
-    // The list of positions, made or grown; it holds every member's place.
-    const std::size_t capacity = size_ < 4 ? 8 : std::size_t{size_} * 2;
-    auto* const order = static_cast<std::uint32_t*>(Room(capacity * sizeof(std::uint32_t)));
-    if (spill.order != nullptr) {
-      std::memcpy(order, spill.order, size_ * sizeof(std::uint32_t));
-    } else {
-      for (std::uint32_t i = 0; i != size_; ++i) order[i] = i;
-    }
-    Free(spill.order);
-    spill.order = order;
-    spill.orderCapacity =
-        static_cast<std::uint32_t>(capacity < kMostMembers ? capacity : kMostMembers);
-  }
+  // The order's room is made before the member is placed, so that a
+  // failure leaves the map as it was.
+  if (spill.chunkCount == 0 && !last) spill.MakeOrder(*this, size_);
+  std::size_t k = 0;
+  std::size_t at = 0;
+  if (spill.chunkCount != 0) spill.MakeRoom(*this, size_, rank, k, at);
   ::new (spill.blocks[block] + offset) value_type(std::move(name), std::move(value));
-  if (std::uint32_t* const order = spill.order) {
-    std::memmove(order + rank + 1, order + rank, (size_ - rank) * sizeof(std::uint32_t));
-    order[rank] = position;
+  if (spill.chunkCount != 0) {
+    std::uint32_t* const chunk = spill.chunks[k];
+    const std::size_t count = spill.ChunkSize(k, size_);
+    std::memmove(chunk + 2 + at, chunk + 1 + at, (count - at) * sizeof(std::uint32_t));
+    chunk[1 + at] = position;
+    for (std::size_t j = k + 1; j < spill.chunkCount; ++j) ++spill.starts[j];
   }
   ++size_;
 }
@@ -194,7 +406,9 @@ void JSONMemberMap::AppendInOrder(const UTextRange<UTF8>& name, SharingPtr<JSONV
 }
 
 void JSONMemberMap::clear() noexcept {
-  // The blocks stay, with the list of positions if there is one.
+  // The blocks stay; the name order goes, as the positions start again
+  // from the first.
   for (std::uint32_t i = size_; i != 0; --i) MemberAt(i - 1).~value_type();
   size_ = 0;
+  if (IsSpilled()) static_cast<Spill*>(block_)->DropOrder(*this);
 }
