@@ -20,8 +20,9 @@
 // size). An insert moves the positions of one chunk and counts up the starts
 // of the chunks after it; a full chunk grows while it is below
 // ChunkTarget(), else it is cut in two. Chunks hold about the square root
-// of the member count, so both costs stay near that root. No chunk is ever
-// empty but for the moment of an insert.
+// of the member count (the first chunk, made of a map of any size, is cut
+// to that on its first insert), so both costs stay near that root. No chunk
+// is ever empty but for the moment of an insert.
 struct JSONMemberMap::Spill {
   static constexpr std::size_t kBlocks = 30;  // enough for kMostMembers
   static constexpr std::size_t kLeastChunk = 512;
@@ -111,61 +112,52 @@ struct JSONMemberMap::Spill {
 };
 
 void JSONMemberMap::Spill::MakeOrder(const JSONMemberMap& map, std::size_t size) {
-  const std::size_t target = ChunkTarget(size + 1);
-  if (size < target) {
-    const std::size_t capacity = size < 8 ? 8 : std::bit_ceil(size + 1);
-    std::uint32_t* const chunk = MakeChunk(map, capacity);
-    for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
-    PlaceChunk(0, chunk, 0);
-    return;
-  }
-  // Full chunks of the target capacity, the last one as full as it gets.
-  const std::size_t count = (size + target - 1) / target;
-  try {
-    while (indexCapacity < count) GrowIndex(map);
-    for (std::size_t k = 0; k != count; ++k) {
-      std::uint32_t* const chunk = MakeChunk(map, target);
-      const std::size_t start = k * target;
-      const std::size_t end = start + target < size ? start + target : size;
-      for (std::size_t i = start; i != end; ++i) {
-        chunk[1 + i - start] = static_cast<std::uint32_t>(i);
-      }
-      PlaceChunk(k, chunk, start);
-    }
-  } catch (...) {
-    DropOrder(map);
-    throw;
-  }
+  // One chunk of every position; MakeRoom cuts it to size. One allocation,
+  // so that a failure leaves no order half made.
+  const std::size_t capacity = size < 8 ? 8 : std::bit_ceil(size + 1);
+  std::uint32_t* const chunk = MakeChunk(map, capacity);
+  for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
+  PlaceChunk(0, chunk, 0);
 }
 
 void JSONMemberMap::Spill::MakeRoom(const JSONMemberMap& map, std::size_t size, std::size_t rank,
                                     std::size_t& k, std::size_t& at) {
-  k = ChunkHolding(rank);
-  at = rank - starts[k];
-  const std::size_t count = ChunkSize(k, size);
-  std::uint32_t* const chunk = chunks[k];
-  const std::size_t capacity = ChunkCapacity(chunk);
-  if (count < capacity) return;
+  // Room is made before anything changes, and each step leaves a whole
+  // order behind it, so that a failure to get room leaves the order as it
+  // was or cut differently, never wrong.
   const std::size_t target = ChunkTarget(size + 1);
+  k = ChunkHolding(rank);
+  std::size_t count = ChunkSize(k, size);
+  std::uint32_t* const chunk = chunks[k];
+  if (count > target) {
+    // The first chunk of a large map: its tail goes to full chunks of the
+    // target capacity, one after another from the back.
+    do {
+      if (chunkCount == indexCapacity) GrowIndex(map);
+      std::uint32_t* const cut = MakeChunk(map, target);
+      const std::size_t moved = count % target != 0 ? count % target : target;
+      count -= moved;
+      std::memcpy(cut + 1, chunk + 1 + count, moved * sizeof(std::uint32_t));
+      PlaceChunk(k + 1, cut, starts[k] + count);
+    } while (count > target);
+    k = ChunkHolding(rank);
+    count = ChunkSize(k, size);
+  }
+  at = rank - starts[k];
+  const std::size_t capacity = ChunkCapacity(chunks[k]);
+  if (count < capacity) return;
   if (capacity < target) {
     std::uint32_t* const grown = MakeChunk(map, capacity * 2 < target ? capacity * 2 : target);
-    std::memcpy(grown + 1, chunk + 1, count * sizeof(std::uint32_t));
-    map.Free(chunk);
+    std::memcpy(grown + 1, chunks[k] + 1, count * sizeof(std::uint32_t));
+    map.Free(chunks[k]);
     chunks[k] = grown;
     return;
   }
   // Cut in two. A member that goes at either end of the chunk starts a
   // chunk of its own there, so that names added in or against name order
   // leave full chunks behind; else each half keeps half of the positions.
+  if (chunkCount == indexCapacity) GrowIndex(map);
   std::uint32_t* const cut = MakeChunk(map, target);
-  if (chunkCount == indexCapacity) {
-    try {
-      GrowIndex(map);
-    } catch (...) {
-      map.Free(cut);
-      throw;
-    }
-  }
   if (at == 0) {
     PlaceChunk(k, cut, starts[k]);
   } else if (at == count) {
@@ -174,7 +166,7 @@ void JSONMemberMap::Spill::MakeRoom(const JSONMemberMap& map, std::size_t size, 
     at = 0;
   } else {
     const std::size_t half = count / 2;
-    std::memcpy(cut + 1, chunk + 1 + half, (count - half) * sizeof(std::uint32_t));
+    std::memcpy(cut + 1, chunks[k] + 1 + half, (count - half) * sizeof(std::uint32_t));
     PlaceChunk(k + 1, cut, starts[k] + half);
     if (at >= half) {
       ++k;
