@@ -24,24 +24,14 @@
 // to that on its first insert), so both costs stay near that root. No chunk
 // is ever empty but for the moment of an insert.
 struct JSONMemberMap::Spill {
+  struct Order;
   static constexpr std::size_t kBlocks = 30;  // enough for kMostMembers
-  static constexpr std::size_t kLeastChunk = 512;
   value_type* blocks[kBlocks] = {};
   std::uint32_t firstCapacity = 0;
-  // 0 while every member was added in name order, so that ranks and
-  // positions agree.
-  std::uint32_t chunkCount = 0;
-  // The index of the chunks: their room and their starts. One chunk's index
-  // lies here; more take room of their own (chunks, then starts).
-  std::uint32_t indexCapacity = 1;
-  std::uint32_t** chunks = &firstChunk;
-  std::uint32_t* starts = &firstStart;
-  std::uint32_t* firstChunk = nullptr;
-  std::uint32_t firstStart = 0;
-
-  Spill() noexcept = default;
-  Spill(const Spill&) = delete;
-  Spill& operator=(const Spill&) = delete;
+  // The name order, made when a member is first added out of it; while
+  // there is none (or it holds no chunk yet), every member was added in
+  // name order, so that ranks and positions agree.
+  Order* order = nullptr;
 
   // The block of `position`, and its place there.
   void Locate(std::uint32_t position, std::size_t& block, std::size_t& offset) const noexcept {
@@ -56,6 +46,30 @@ struct JSONMemberMap::Spill {
     offset = past - (std::size_t{1} << (width - 1));
   }
   static std::size_t BlockCapacity(std::size_t block) noexcept { return std::size_t{2} << block; }
+
+  // The name order, or null while ranks and positions agree.
+  Order* Ordered() const noexcept;
+  // The first name order of a map of `size` members added in name order so
+  // far, made before a member goes out of it.
+  void MakeOrder(const JSONMemberMap& map, std::size_t size);
+  // Ends the name order; ranks and positions agree again (for an empty map).
+  void DropOrder(const JSONMemberMap& map) noexcept;
+};
+
+struct JSONMemberMap::Spill::Order {
+  static constexpr std::size_t kLeastChunk = 512;
+  std::uint32_t chunkCount = 0;
+  // The index of the chunks: their room and their starts. One chunk's index
+  // lies here; more take room of their own (chunks, then starts).
+  std::uint32_t indexCapacity = 1;
+  std::uint32_t** chunks = &firstChunk;
+  std::uint32_t* starts = &firstStart;
+  std::uint32_t* firstChunk = nullptr;
+  std::uint32_t firstStart = 0;
+
+  Order() noexcept = default;
+  Order(const Order&) = delete;
+  Order& operator=(const Order&) = delete;
 
   // The capacity a full chunk grows to before it is cut: about the square
   // root of `size` members, and at least kLeastChunk.
@@ -94,9 +108,6 @@ struct JSONMemberMap::Spill {
     return chunk;
   }
 
-  // The first name order of a map of `size` members added in name order so
-  // far, made before a member goes out of it.
-  void MakeOrder(const JSONMemberMap& map, std::size_t size);
   // Room in the chunks for a new member of this rank in a map of `size`
   // members: the chunk it goes to and its place there. The order stays the
   // same.
@@ -107,21 +118,34 @@ struct JSONMemberMap::Spill {
   // Puts `chunk`, empty or holding positions from rank `start` on, into the
   // index as chunk k.
   void PlaceChunk(std::size_t k, std::uint32_t* chunk, std::size_t start) noexcept;
-  // Ends the name order; ranks and positions agree again (for an empty map).
-  void DropOrder(const JSONMemberMap& map) noexcept;
+  // Gives back the chunks and the index.
+  void FreeChunks(const JSONMemberMap& map) noexcept;
 };
 
-void JSONMemberMap::Spill::MakeOrder(const JSONMemberMap& map, std::size_t size) {
-  // One chunk of every position; MakeRoom cuts it to size. One allocation,
-  // so that a failure leaves no order half made.
-  const std::size_t capacity = size < 8 ? 8 : std::bit_ceil(size + 1);
-  std::uint32_t* const chunk = MakeChunk(map, capacity);
-  for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
-  PlaceChunk(0, chunk, 0);
+JSONMemberMap::Spill::Order* JSONMemberMap::Spill::Ordered() const noexcept {
+  return order != nullptr && order->chunkCount != 0 ? order : nullptr;
 }
 
-void JSONMemberMap::Spill::MakeRoom(const JSONMemberMap& map, std::size_t size, std::size_t rank,
-                                    std::size_t& k, std::size_t& at) {
+void JSONMemberMap::Spill::MakeOrder(const JSONMemberMap& map, std::size_t size) {
+  // The record first, then one chunk of every position, which MakeRoom cuts
+  // to size: a failure between them leaves an order of no chunk, as before.
+  if (order == nullptr) order = ::new (map.Room(sizeof(Order))) Order();
+  const std::size_t capacity = size < 8 ? 8 : std::bit_ceil(size + 1);
+  std::uint32_t* const chunk = Order::MakeChunk(map, capacity);
+  for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
+  order->PlaceChunk(0, chunk, 0);
+}
+
+void JSONMemberMap::Spill::DropOrder(const JSONMemberMap& map) noexcept {
+  if (order == nullptr) return;
+  order->FreeChunks(map);
+  order->~Order();
+  map.Free(order);
+  order = nullptr;
+}
+
+void JSONMemberMap::Spill::Order::MakeRoom(const JSONMemberMap& map, std::size_t size, std::size_t rank,
+                                           std::size_t& k, std::size_t& at) {
   // Room is made before anything changes, and each step leaves a whole
   // order behind it, so that a failure to get room leaves the order as it
   // was or cut differently, never wrong.
@@ -175,7 +199,7 @@ void JSONMemberMap::Spill::MakeRoom(const JSONMemberMap& map, std::size_t size, 
   }
 }
 
-void JSONMemberMap::Spill::GrowIndex(const JSONMemberMap& map) {
+void JSONMemberMap::Spill::Order::GrowIndex(const JSONMemberMap& map) {
   const std::size_t capacity = std::size_t{indexCapacity} * 2;
   void* const room = map.Room(capacity * (sizeof(std::uint32_t*) + sizeof(std::uint32_t)));
   auto* const grownChunks = static_cast<std::uint32_t**>(room);
@@ -188,8 +212,8 @@ void JSONMemberMap::Spill::GrowIndex(const JSONMemberMap& map) {
   indexCapacity = static_cast<std::uint32_t>(capacity);
 }
 
-void JSONMemberMap::Spill::PlaceChunk(std::size_t k, std::uint32_t* chunk,
-                                      std::size_t start) noexcept {
+void JSONMemberMap::Spill::Order::PlaceChunk(std::size_t k, std::uint32_t* chunk,
+                                             std::size_t start) noexcept {
   std::memmove(chunks + k + 1, chunks + k, (chunkCount - k) * sizeof(std::uint32_t*));
   std::memmove(starts + k + 1, starts + k, (chunkCount - k) * sizeof(std::uint32_t));
   chunks[k] = chunk;
@@ -197,7 +221,7 @@ void JSONMemberMap::Spill::PlaceChunk(std::size_t k, std::uint32_t* chunk,
   ++chunkCount;
 }
 
-void JSONMemberMap::Spill::DropOrder(const JSONMemberMap& map) noexcept {
+void JSONMemberMap::Spill::Order::FreeChunks(const JSONMemberMap& map) noexcept {
   for (std::size_t k = 0; k != chunkCount; ++k) map.Free(chunks[k]);
   if (chunks != &firstChunk) map.Free(chunks);
   chunkCount = 0;
@@ -214,7 +238,6 @@ JSONMemberMap::~JSONMemberMap() {
   }
   auto* const spill = static_cast<Spill*>(block_);
   for (value_type* block : spill->blocks) Free(block);
-  spill->~Spill();
   Free(spill);
 }
 
@@ -244,8 +267,8 @@ const JSONMemberMap::value_type& JSONMemberMap::SpilledMember(
 }
 
 std::uint32_t JSONMemberMap::SpilledPosition(std::size_t rank) const noexcept {
-  const auto* const spill = static_cast<const Spill*>(block_);
-  return spill->chunkCount != 0 ? spill->Position(rank) : static_cast<std::uint32_t>(rank);
+  const Spill::Order* const order = static_cast<const Spill*>(block_)->Ordered();
+  return order != nullptr ? order->Position(rank) : static_cast<std::uint32_t>(rank);
 }
 
 std::size_t JSONMemberMap::RankOf(std::uint32_t position) const noexcept {
@@ -256,7 +279,7 @@ std::size_t JSONMemberMap::RankOf(std::uint32_t position) const noexcept {
 
 std::size_t JSONMemberMap::LowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept {
   found = false;
-  if (IsSpilled() && static_cast<const Spill*>(block_)->chunkCount != 0) {
+  if (IsSpilled() && static_cast<const Spill*>(block_)->Ordered() != nullptr) {
     return ChunkedLowerBound(name, found);
   }
   std::size_t low = 0;
@@ -276,13 +299,13 @@ std::size_t JSONMemberMap::LowerBound(const UTextRange<UTF8>& name, bool& found)
 
 std::size_t JSONMemberMap::ChunkedLowerBound(const UTextRange<UTF8>& name,
                                              bool& found) const noexcept {
-  const Spill& spill = *static_cast<const Spill*>(block_);
+  const Spill::Order& chunked = *static_cast<const Spill*>(block_)->order;
   // The first chunk whose first name is not before `name`...
   std::size_t low = 0;
-  std::size_t high = spill.chunkCount;
+  std::size_t high = chunked.chunkCount;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    const int order = Compare(SpilledMember(spill.chunks[middle][1]).first, name);
+    const int order = Compare(SpilledMember(chunked.chunks[middle][1]).first, name);
     if (order < 0) {
       low = middle + 1;
     } else {
@@ -290,12 +313,12 @@ std::size_t JSONMemberMap::ChunkedLowerBound(const UTextRange<UTF8>& name,
       high = middle;
     }
   }
-  if (found || low == 0) return spill.starts[low];
+  if (found || low == 0) return chunked.starts[low];
   // ...and the place in the chunk before it, whose first name is before.
   const std::size_t k = low - 1;
-  const std::uint32_t* const chunk = spill.chunks[k];
+  const std::uint32_t* const chunk = chunked.chunks[k];
   low = 1;
-  high = spill.ChunkSize(k, size_);
+  high = chunked.ChunkSize(k, size_);
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     const int order = Compare(SpilledMember(chunk[1 + middle]).first, name);
@@ -306,7 +329,7 @@ std::size_t JSONMemberMap::ChunkedLowerBound(const UTextRange<UTF8>& name,
       high = middle;
     }
   }
-  return spill.starts[k] + low;
+  return chunked.starts[k] + low;
 }
 
 JSONMemberMap::const_iterator JSONMemberMap::find(const UTextRange<UTF8>& name) const noexcept {
@@ -364,17 +387,18 @@ void JSONMemberMap::Insert(std::size_t rank, CopiedUString<UTF8>&& name,
   }
   // The order's room is made before the member is placed, so that a
   // failure leaves the map as it was.
-  if (spill.chunkCount == 0 && !last) spill.MakeOrder(*this, size_);
+  if (!last && spill.Ordered() == nullptr) spill.MakeOrder(*this, size_);
+  Spill::Order* const order = spill.Ordered();
   std::size_t k = 0;
   std::size_t at = 0;
-  if (spill.chunkCount != 0) spill.MakeRoom(*this, size_, rank, k, at);
+  if (order != nullptr) order->MakeRoom(*this, size_, rank, k, at);
   ::new (spill.blocks[block] + offset) value_type(std::move(name), std::move(value));
-  if (spill.chunkCount != 0) {
-    std::uint32_t* const chunk = spill.chunks[k];
-    const std::size_t count = spill.ChunkSize(k, size_);
+  if (order != nullptr) {
+    std::uint32_t* const chunk = order->chunks[k];
+    const std::size_t count = order->ChunkSize(k, size_);
     std::memmove(chunk + 2 + at, chunk + 1 + at, (count - at) * sizeof(std::uint32_t));
     chunk[1 + at] = position;
-    for (std::size_t j = k + 1; j < spill.chunkCount; ++j) ++spill.starts[j];
+    for (std::size_t j = k + 1; j < order->chunkCount; ++j) ++order->starts[j];
   }
   ++size_;
 }
@@ -398,9 +422,15 @@ void JSONMemberMap::AppendInOrder(const UTextRange<UTF8>& name, SharingPtr<JSONV
 }
 
 void JSONMemberMap::clear() noexcept {
+  if (!IsSpilled()) {
+    auto* const members = static_cast<value_type*>(block_);
+    for (std::uint32_t i = size_; i != 0; --i) members[i - 1].~value_type();
+    size_ = 0;
+    return;
+  }
   // The blocks stay; the name order goes, as the positions start again
   // from the first.
   for (std::uint32_t i = size_; i != 0; --i) MemberAt(i - 1).~value_type();
   size_ = 0;
-  if (IsSpilled()) static_cast<Spill*>(block_)->DropOrder(*this);
+  static_cast<Spill*>(block_)->DropOrder(*this);
 }
