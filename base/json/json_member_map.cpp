@@ -19,10 +19,10 @@
 // chunk k holds starts[k + 1] - starts[k] positions (the last one up to the
 // size). An insert moves the positions of one chunk and counts up the starts
 // of the chunks after it; a full chunk grows while it is below
-// ChunkTarget(), else it is cut in two. Chunks hold about the square root
-// of the member count (the first chunk, made of a map of any size, is cut
-// to that on its first insert), so both costs stay near that root. No chunk
-// is ever empty but for the moment of an insert.
+// ChunkTarget(), else it is cut in two. Chunks hold a few times the square
+// root of the member count (the first chunk, made of a map of any size, is
+// cut to that on its first insert), so both costs stay near that root. No
+// chunk is ever empty but for the moment of an insert.
 struct JSONMemberMap::Spill {
   struct Order;
   static constexpr std::size_t kBlocks = 30;  // enough for kMostMembers
@@ -71,10 +71,12 @@ struct JSONMemberMap::Spill::Order {
   Order(const Order&) = delete;
   Order& operator=(const Order&) = delete;
 
-  // The capacity a full chunk grows to before it is cut: about the square
-  // root of `size` members, and at least kLeastChunk.
+  // The capacity a full chunk grows to before it is cut: four to eight
+  // times the square root of `size` members (the starts counted up on an insert
+  // cost more per chunk than the positions moved), and at least
+  // kLeastChunk.
   static std::size_t ChunkTarget(std::size_t size) noexcept {
-    const std::size_t root = std::size_t{1} << ((std::bit_width(size) + 1) / 2);
+    const std::size_t root = std::size_t{4} << ((std::bit_width(size) + 1) / 2);
     return root > kLeastChunk ? root : kLeastChunk;
   }
   static std::size_t ChunkCapacity(const std::uint32_t* chunk) noexcept { return chunk[0]; }
@@ -144,8 +146,8 @@ void JSONMemberMap::Spill::DropOrder(const JSONMemberMap& map) noexcept {
   order = nullptr;
 }
 
-void JSONMemberMap::Spill::Order::MakeRoom(const JSONMemberMap& map, std::size_t size, std::size_t rank,
-                                           std::size_t& k, std::size_t& at) {
+void JSONMemberMap::Spill::Order::MakeRoom(const JSONMemberMap& map, std::size_t size,
+                                           std::size_t rank, std::size_t& k, std::size_t& at) {
   // Room is made before anything changes, and each step leaves a whole
   // order behind it, so that a failure to get room leaves the order as it
   // was or cut differently, never wrong.
@@ -398,7 +400,11 @@ void JSONMemberMap::Insert(std::size_t rank, CopiedUString<UTF8>&& name,
     const std::size_t count = order->ChunkSize(k, size_);
     std::memmove(chunk + 2 + at, chunk + 1 + at, (count - at) * sizeof(std::uint32_t));
     chunk[1 + at] = position;
-    for (std::size_t j = k + 1; j < order->chunkCount; ++j) ++order->starts[j];
+    // Read once, so that the loop needs no reload (the starts could be the
+    // count as far as the compiler knows).
+    std::uint32_t* const starts = order->starts;
+    const std::size_t chunkCount = order->chunkCount;
+    for (std::size_t j = k + 1; j < chunkCount; ++j) ++starts[j];
   }
   ++size_;
 }

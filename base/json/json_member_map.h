@@ -13,9 +13,9 @@
 // members go to further blocks of 4, 8, 16... members, and from the first
 // out-of-order name on a list of positions in name order (32 bits per
 // member) says where each member lies, so that an insert moves positions,
-// never members. The list is cut into chunks of about the square root of
-// the member count, with a small index of where each chunk starts in name
-// order, so that an insert anywhere moves few positions. A spilled map's
+// never members. The list is cut into chunks of a few times the square root
+// of the member count, with a small index of where each chunk starts in
+// name order, so that an insert anywhere moves few positions. A spilled map's
 // block pointer leads to a small record of its blocks and list instead of
 // to the members.
 //
