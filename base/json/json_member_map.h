@@ -195,6 +195,8 @@ class JSONMemberMap {
   // The position in name order of the first name not before `name`, and
   // whether it is `name` itself.
   std::size_t LowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept;
+  // The same for a map whose name order is in chunks: among the chunks'
+  // first names, then in the one chunk where the name belongs.
   std::size_t ChunkedLowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept;
 
   // Places a new member of this rank in name order.
