@@ -13,8 +13,11 @@
 // members go to further blocks of 4, 8, 16... members, and from the first
 // out-of-order name on a list of positions in name order (32 bits per
 // member) says where each member lies, so that an insert moves positions,
-// never members. A spilled map's block pointer leads to a small record of
-// its blocks and list instead of to the members.
+// never members. The list is cut into chunks of a few times the square root
+// of the member count, with a small index of where each chunk starts in
+// name order, so that an insert anywhere moves few positions. A spilled map's
+// block pointer leads to a small record of its blocks and list instead of
+// to the members.
 //
 // A map that lies in room of a JSONArena (inside an object that
 // JSONValueMaker placed there) cuts its blocks from that same arena, which it
@@ -192,6 +195,9 @@ class JSONMemberMap {
   // The position in name order of the first name not before `name`, and
   // whether it is `name` itself.
   std::size_t LowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept;
+  // The same for a map whose name order is in chunks: among the chunks'
+  // first names, then in the one chunk where the name belongs.
+  std::size_t ChunkedLowerBound(const UTextRange<UTF8>& name, bool& found) const noexcept;
 
   // Places a new member of this rank in name order.
   void Insert(std::size_t rank, CopiedUString<UTF8>&& name, SharingPtr<JSONValue>&& value);

@@ -208,6 +208,139 @@ TEST(JSONMemberMap, PairsAddedWhileWalkingTheObject) {
   }
 }
 
+// The order in which ManyPairsAddedInAnyOrderMatchAStdMap adds its names
+// (indexes into names of that order).
+std::vector<std::size_t> AddingOrder(const std::string& kind, std::size_t count) {
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i != count; ++i) order[i] = i;
+  std::mt19937 random(7);
+  if (kind == "reverse") {
+    std::reverse(order.begin(), order.end());
+  } else if (kind == "shuffled") {
+    std::shuffle(order.begin(), order.end(), random);
+  } else if (kind == "one before, then in order") {
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+  } else if (kind == "in order, then shuffled") {
+    std::shuffle(order.begin() + static_cast<std::ptrdiff_t>(count / 3), order.end(), random);
+  } else if (kind == "evens, then odds from the back") {
+    std::stable_partition(order.begin(), order.end(), [](std::size_t i) { return i % 2 == 0; });
+    std::reverse(order.begin() + static_cast<std::ptrdiff_t>((count + 1) / 2), order.end());
+  } else if (kind == "into one place") {
+    // The first half in order, then the second from the back: each of those
+    // sorts just before the one added last and after the first half, so
+    // all go to the same place in the order.
+    std::reverse(order.begin() + static_cast<std::ptrdiff_t>(count / 2), order.end());
+  }
+  // Names given again (new values for members present) among the new ones.
+  for (std::size_t i = 0; i != count / 10; ++i) {
+    const std::size_t at = 1 + random() % (count - 1);
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), order[random() % at]);
+  }
+  return order;
+}
+
+// Thousands of names added one by one in many orders, to a read object and
+// to one made by hand: at checkpoints the object walks, counts, finds and
+// jumps (begin() + n) as a std::map of the same names, and iterators and
+// found values kept since earlier checkpoints still show their members (at
+// the same address, with the latest value) and go on in the new order.
+TEST(JSONMemberMap, ManyPairsAddedInAnyOrderMatchAStdMap) {
+  constexpr std::size_t kNames = 5000;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i != kNames; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%05zu", i);
+    // Some names longer than the others, all in their number's order.
+    names.push_back(i % 7 == 0 ? name + std::string(20, 'x') : name);
+  }
+  const char* const kinds[] = {"in order",
+                               "one before, then in order",
+                               "reverse",
+                               "shuffled",
+                               "in order, then shuffled",
+                               "evens, then odds from the back",
+                               "into one place"};
+  for (const char* kind : kinds) {
+    for (const bool read : {false, true}) {
+      const std::string what = std::string(kind) + (read ? ", read object" : ", by hand");
+      SharingPtr<JSONValue> holder =
+          read ? Parse(R"({"m02500":"read","~":"last","":"first"})") : ObjectOf(nullptr, {});
+      const JSONObject& object = AsJSONObject(holder);
+      std::map<std::string, const JSONValue*> expected;
+      for (const auto& member : object) expected[Str(member.first)] = member.second.Get();
+      struct Kept {
+        std::string name;
+        const SharingPtr<JSONValue>* found;
+        JSONMemberMap::const_iterator at;
+      };
+      std::vector<Kept> kept;
+      std::mt19937 random(11);
+      const std::vector<std::size_t> order = AddingOrder(kind, kNames);
+      for (std::size_t i = 0; i != order.size(); ++i) {
+        const std::string& name = names[order[i]];
+        SharingPtr<JSONValue> value(new JSONInteger(static_cast<std::int64_t>(i)));
+        expected[name] = value.Get();
+        holder->AddPair(
+            CopiedUString<UTF8>(UTextRange<UTF8>(name.data(), name.data() + name.size())),
+            std::move(value));
+        if (i % 400 != 399 && i + 1 != order.size()) continue;
+
+        std::vector<std::string> walked;
+        for (const auto& member : object) {
+          walked.push_back(Str(member.first));
+          ASSERT_EQ(member.second.Get(), expected[walked.back()]) << what << ": " << walked.back();
+        }
+        std::vector<std::string> expectedNames;
+        for (const auto& entry : expected) expectedNames.push_back(entry.first);
+        ASSERT_EQ(walked, expectedNames) << what << " after " << i + 1;
+        ASSERT_EQ(object.Size(), expected.size()) << what;
+        for (const auto& [n, v] : expected) {
+          const SharingPtr<JSONValue>* found =
+              object.Find(UTextRange<UTF8>(n.data(), n.data() + n.size()));
+          ASSERT_TRUE(found != nullptr && found->Get() == v) << what << ": " << n;
+        }
+        EXPECT_EQ(object.Find("m02500~"), nullptr) << what;
+        for (const std::size_t rank : {std::size_t{0}, expected.size() / 3, expected.size() - 1}) {
+          EXPECT_EQ(Str(object.begin()[static_cast<std::ptrdiff_t>(rank)].first),
+                    expectedNames[rank])
+              << what << ": rank " << rank;
+        }
+
+        for (const Kept& k : kept) {
+          const auto rank = static_cast<std::size_t>(
+              std::lower_bound(expectedNames.begin(), expectedNames.end(), k.name) -
+              expectedNames.begin());
+          ASSERT_EQ(Str(k.at->first), k.name) << what;
+          EXPECT_EQ(k.at->second.Get(), expected[k.name]) << what << ": " << k.name;
+          EXPECT_EQ(object.Find(UTextRange<UTF8>(k.name.data(), k.name.data() + k.name.size())),
+                    k.found)
+              << what << ": " << k.name;
+          EXPECT_EQ(k.found->Get(), expected[k.name]) << what << ": " << k.name;
+          EXPECT_EQ(static_cast<std::size_t>(k.at - object.begin()), rank)
+              << what << ": " << k.name;
+          auto following = std::next(k.at);
+          if (rank + 1 == expectedNames.size()) {
+            EXPECT_EQ(following, object.end()) << what << ": " << k.name;
+          } else {
+            ASSERT_NE(following, object.end()) << what << ": " << k.name;
+            EXPECT_EQ(Str(following->first), expectedNames[rank + 1]) << what << ": " << k.name;
+          }
+          auto preceding = std::prev(k.at);
+          if (rank != 0) {
+            EXPECT_EQ(Str(preceding->first), expectedNames[rank - 1]) << what << ": " << k.name;
+          }
+        }
+        // Two more kept from here on: one member picked at random, and the first.
+        for (const std::size_t rank : {random() % expectedNames.size(), std::size_t{0}}) {
+          const std::string& n = expectedNames[rank];
+          kept.push_back(Kept{n, object.Find(UTextRange<UTF8>(n.data(), n.data() + n.size())),
+                              object.begin() + static_cast<std::ptrdiff_t>(rank)});
+        }
+      }
+    }
+  }
+}
+
 // One object of many members, in shuffled order with repeats, read whole.
 TEST(JSONMemberMap, HugeFlatObject) {
   std::vector<std::string> names;
