@@ -193,10 +193,9 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
     curl_easy_setopt(easy, CURLOPT_PASSWORD, StdString(s.m_credentials.m_password).c_str());
   }
 
-  // A proxy set on the handle stays set for the requests after this one.
-  if (!s.m_proxy.IsEmpty()) proxyOptionSet_ = true;
-  mayGoThroughProxy_ = MayGoThroughProxy(url, proxyOptionSet_);
   if (!s.m_proxy.IsEmpty()) {
+    // The proxy stays set on the handle for the requests after this one.
+    proxyOptionSet_ = true;
     curl_easy_setopt(easy, CURLOPT_PROXY, AnsiString(s.m_proxy).c_str());
     if (!s.m_noProxy.IsEmpty()) {
       curl_easy_setopt(easy, CURLOPT_NOPROXY, AnsiString(s.m_noProxy).c_str());
@@ -206,6 +205,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
                      static_cast<unsigned long>(
                          ProxyAuthenticationMask(s.m_proxyAuthMethods, IsFipsEnabled())));
   }
+  mayGoThroughProxy_ = MayGoThroughProxy(url, proxyOptionSet_);
 
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.m_followRedirects ? 1L : 0L);
   if (s.m_followRedirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);

@@ -28,14 +28,21 @@ namespace {
 // opened again without resolving its path anew.
 std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The text of a symbolic link; 0 or the errno.
+int ReadLink(const std::string& link, std::string& text) {
+  text.assign(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) == text.size()) return ENAMETOOLONG;
+  text.resize(static_cast<std::size_t>(n));
+  return 0;
+}
+
 // The path under which the kernel knows the file a descriptor holds; 0 or
 // the errno (ENOENT when the file has no path, such as a pipe).
 int DescriptorPath(int fd, std::string& path) {
-  std::string name(PATH_MAX, '\0');
-  const ssize_t n = ::readlink(DescriptorLink(fd).c_str(), name.data(), name.size());
-  if (n < 0) return errno;
-  if (static_cast<std::size_t>(n) == name.size()) return ENAMETOOLONG;
-  name.resize(static_cast<std::size_t>(n));
+  std::string name;
+  if (const int error = ReadLink(DescriptorLink(fd), name)) return error;
   if (name.empty() || name.front() != '/') return ENOENT;
   path = std::move(name);
   return 0;
@@ -137,11 +144,8 @@ int EndOfDanglingChain(const std::string& link, std::string& end) {
       end = std::move(placed);
       return 0;
     }
-    std::string next(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(placed.c_str(), next.data(), next.size());
-    if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) == next.size()) return ENAMETOOLONG;
-    next.resize(static_cast<std::size_t>(n));
+    std::string next;
+    if (const int error = ReadLink(placed, next)) return error;
     // A relative link is read where it lies.
     path = next.front() == '/' ? next : ParentOfSystemPath(placed) + "/" + next;
   }

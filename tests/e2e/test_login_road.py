@@ -60,6 +60,21 @@ REFUSALS = [
 ]
 
 
+def main_thread_calls(trace, keep):
+    """The calls that strace traced (-f -o trace) in the thread of the first
+    execve, those that keep accepts, in order, up to the first signal that
+    thread received (then the last is the one it came at)."""
+    lines = [line.split(None, 1) for line in trace.read_text(errors='replace').splitlines()]
+    main = lines[0][0]  # the pid of the execve
+    found = []
+    for pid, rest in lines:
+        if pid == main and rest.startswith('--- SIG'):
+            break
+        if pid == main and keep(rest):
+            found.append(rest)
+    return found
+
+
 class LoginRoadTest(unittest.TestCase):
     """oxl against a server whose certificate the system store trusts."""
 
@@ -99,6 +114,15 @@ class LoginRoadTest(unittest.TestCase):
 
     def requests(self, path_prefix='/api/'):
         return [entry for entry in self.server.log() if entry['path'].startswith(path_prefix)]
+
+    def skip_saying_so(self, reason):
+        print('skipped: ' + reason, file=sys.stderr)
+        self.skipTest(reason)
+
+    def traced_asan_options(self):
+        """ASAN_OPTIONS for a run under strace: the leak checker of a
+        sanitizer build cannot work under ptrace."""
+        return ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
 
 
 class LoginTest(LoginRoadTest):
@@ -160,13 +184,11 @@ class LoginTest(LoginRoadTest):
     def test_a_login_killed_while_the_key_is_made_leaves_nothing_of_it(self):
         reason = strace_missing()
         if reason:
-            print('skipped: ' + reason, file=sys.stderr)
-            self.skipTest(reason)
+            self.skip_saying_so(reason)
         keys = self.world.root / 'win32' / 'user' / 'dpapi'
         trace = self.world.root / 'trace'
         syscalls = 'openat,link,linkat,unlink,unlinkat,rename,renameat2'
-        # The leak checker of a sanitizer build cannot work under ptrace.
-        sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
+        sanitizer = self.traced_asan_options()
 
         def traced(*options):
             return self.world.run('-f', '-o', str(trace), '-e', 'trace=execve,' + syscalls,
@@ -175,16 +197,7 @@ class LoginTest(LoginRoadTest):
                                   program='strace', env={'ASAN_OPTIONS': sanitizer})
 
         def calls():
-            """The main thread's calls, in order, up to the first signal."""
-            lines = [line.split(None, 1) for line in trace.read_text(errors='replace').splitlines()]
-            main = lines[0][0]  # the pid of the execve
-            found = []
-            for pid, rest in lines:
-                if pid == main and rest.startswith('--- SIG'):
-                    break
-                if pid == main and '(' in rest:
-                    found.append(rest)
-            return found
+            return main_thread_calls(trace, lambda call: '(' in call)
 
         def making(call):
             """A call of the key's making: any in its folder but a reading of the key."""
@@ -540,10 +553,6 @@ class OutputFileTest(LoginRoadTest):
     def get(self, resource, out_file, *parameters):
         return self.world.run('GET', resource, '--outFile', str(out_file), *parameters)
 
-    def skip_saying_so(self, reason):
-        print('skipped: ' + reason, file=sys.stderr)
-        self.skipTest(reason)
-
     def leftovers(self, directory=None):
         return sorted(p.name for p in (directory or self.directory).iterdir())
 
@@ -667,8 +676,7 @@ class OutputFileTest(LoginRoadTest):
         target = self.directory / 'keep.txt'
         target.write_bytes(b'precious')
         trace = self.world.root / 'trace'
-        # The leak checker of a sanitizer build cannot work under ptrace.
-        sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
+        sanitizer = self.traced_asan_options()
 
         def traced(syscall, request, *options):
             return self.world.run('-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
@@ -676,17 +684,7 @@ class OutputFileTest(LoginRoadTest):
                                   program='strace', env={'ASAN_OPTIONS': sanitizer})
 
         def calls(syscall):
-            """The main thread's calls of the syscall, in order, up to the
-            first signal it received (then the last is the one it came at)."""
-            lines = [line.split(None, 1) for line in trace.read_text(errors='replace').splitlines()]
-            main = lines[0][0]  # the pid of the execve
-            found = []
-            for pid, rest in lines:
-                if pid == main and rest.startswith('--- SIG'):
-                    break
-                if pid == main and rest.startswith(syscall + '('):
-                    found.append(rest)
-            return found
+            return main_thread_calls(trace, lambda call: call.startswith(syscall + '('))
 
         # A signal as the signal handling is set up (its pipe), and one as the
         # temporary file is made. A run is traced once to find the call, then
@@ -726,8 +724,7 @@ class OutputFileTest(LoginRoadTest):
         if reason:
             self.skip_saying_so(reason)
         trace = self.world.root / 'trace'
-        # The leak checker of a sanitizer build cannot work under ptrace.
-        sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
+        sanitizer = self.traced_asan_options()
 
         def command(request, *options):
             return ['strace', '-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
