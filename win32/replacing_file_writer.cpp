@@ -17,6 +17,7 @@
 #include "win32/console.h"
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
+#include "win32/followed_link.h"
 #include "win32/sibling_temporary.h"
 #include "win32/system_path.h"
 #include "win32/win32_result.h"
@@ -69,16 +70,6 @@ bool NamesAnOpenFile(const std::string& path) {
          path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr";
 }
 
-// True when the path is a symbolic link, whatever it points at.
-bool IsLink(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  const bool link = ::fstat(fd, &info) == 0 && S_ISLNK(info.st_mode);
-  ::close(fd);
-  return link;
-}
-
 // Closes a descriptor when it goes out of scope.
 class ScopedDescriptor {
  public:
@@ -97,59 +88,44 @@ class ScopedDescriptor {
 // The most symbolic links followed for one path, as the kernel allows.
 constexpr int kMaxLinks = 40;
 
-// The path with its directory in the form the kernel knows it by: every
-// symbolic link in the directory part followed (under the kernel's guards),
-// "." and ".." taken away. 0 or the errno (EISDIR when the last entry can
-// only be a directory).
-int WithDirectoryResolved(const std::string& path, std::string& resolved) {
-  if (path.empty() || path.back() == '/') return EISDIR;
-  const std::size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name == "." || name == "..") return EISDIR;
-  const ScopedDescriptor directory(
-      ::open(ParentOfSystemPath(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (directory.Get() < 0) return errno;
-  std::string found;
-  if (const int error = DescriptorPath(directory.Get(), found)) return error;
-  resolved = (found == "/" ? std::string() : found) + "/" + name;
-  return 0;
-}
-
-// Where the chain of a dangling symbolic link ends: the path of the missing
-// file its last link names, its directory in the kernel's form. The links
-// are read here one at a time, each after the kernel has followed what is
-// left of the chain from it and found no file at its end, so that its
-// guards (fs.protected_symlinks) apply to every link read, also to one put
-// there after the first look. An entry that is no link where the chain
-// ends was made meanwhile: it is the end too, replaced as a missing file
-// would be. 0 or the errno.
-int EndOfDanglingChain(const std::string& link, std::string& end) {
-  std::string path = link;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd >= 0) {
-      ::close(fd);
-    } else if (errno != ENOENT) {
-      return errno;
-    }
-    std::string placed;
-    if (const int error = WithDirectoryResolved(path, placed)) return error;
-    struct stat info {};
-    if (::lstat(placed.c_str(), &info) != 0) {
-      if (errno != ENOENT) return errno;
-      end = std::move(placed);
+// Where the new file for a path at which the kernel found nothing goes: the
+// path itself when nothing is there; else, when a symbolic link is, the
+// missing file at the end of its dangling chain, its folder in the form the
+// kernel knows it by. The program follows these links itself, so each is
+// read through a descriptor of the link and under the kernel's rule for
+// links in shared folders (followed_link.h): a link another user planted in
+// /tmp is refused (EACCES) whenever it is found. The folders on the way are
+// found by the kernel, under its own guards. An entry that is no link where
+// the chain ends was made meanwhile: it is the end too, replaced as a
+// missing file would be. 0 or the errno (EISDIR when the last entry can only
+// be a directory, ELOOP after too many links).
+int WhereTheNewFileGoes(const std::string& path, std::string& end) {
+  std::string next = path;
+  for (int links = 0;; ++links) {
+    const ScopedDescriptor folder(
+        ::open(ParentOfSystemPath(next).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) return errno;
+    const std::size_t slash = next.rfind('/');
+    const std::string name = slash == std::string::npos ? next : next.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return EISDIR;
+    bool isLink = false;
+    std::string text;
+    if (const int error = ReadLinkInFolder(folder.Get(), name, isLink, text)) return error;
+    if (!isLink && links == 0) {
+      end = path;
       return 0;
     }
-    if (!S_ISLNK(info.st_mode)) {
-      end = std::move(placed);
+    std::string where;
+    if (const int error = DescriptorPath(folder.Get(), where)) return error;
+    if (where == "/") where.clear();
+    if (!isLink) {
+      end = where + "/" + name;
       return 0;
     }
-    std::string next;
-    if (const int error = ReadLink(placed, next)) return error;
+    if (links == kMaxLinks) return ELOOP;
     // A relative link is read where it lies.
-    path = next.front() == '/' ? next : ParentOfSystemPath(placed) + "/" + next;
+    next = text.front() == '/' ? std::move(text) : where + "/" + text;
   }
-  return ELOOP;
 }
 
 // The temporary files of the open writers, which a control event that ends
@@ -235,14 +211,7 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
     const ScopedDescriptor found(::open(name.c_str(), O_PATH | O_CLOEXEC));
     if (found.Get() < 0) {
       if (errno != ENOENT) return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
-      if (IsLink(name)) return OpenThroughDanglingLink(name);
-      // Nothing there: a new file beside the path's other entries.
-      struct stat parent {};
-      const std::string directory = ParentOfSystemPath(name);
-      if (::stat(directory.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) {
-        return Fail(ERROR_PATH_NOT_FOUND);
-      }
-      return StartReplacing(std::move(name), false, 0);
+      return OpenWhereNothingIs(name);
     }
     struct stat info {};
     if (::fstat(found.Get(), &info) != 0) {
@@ -270,14 +239,14 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
   });
 }
 
-BOOL ReplacingFileWriter::OpenThroughDanglingLink(const std::string& link) {
-  // Nothing is made at the chain's end before Commit's rename puts the new
-  // contents there: a failure or a signal removes the temporary file alone,
-  // never a file that another process made at that path meanwhile.
+BOOL ReplacingFileWriter::OpenWhereNothingIs(const std::string& path) {
+  // Nothing is made where the new file goes before Commit's rename puts the
+  // new contents there: a failure or a signal removes the temporary file
+  // alone, never a file that another process made at that path meanwhile.
   std::string target;
-  if (const int error = EndOfDanglingChain(link, target)) {
+  if (const int error = WhereTheNewFileGoes(path, target)) {
     if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
-    return FailErrno(error, ErrnoContext::CreateFile, link.c_str());
+    return FailErrno(error, ErrnoContext::CreateFile, path.c_str());
   }
   return StartReplacing(std::move(target), false, 0);
 }

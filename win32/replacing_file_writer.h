@@ -8,11 +8,12 @@
 // are those of sibling_temporary.h: a new write first removes the ones that
 // writers of the same target left when they were killed (SIGKILL).
 // Unlike ReplaceWholeFileW (atomic_file.h), which is for the program's own
-// private files, this writer follows a symbolic link to the file it names
-// (the kernel follows it, so that its guards against links planted in
-// shared folders apply), gives the new file the old one's mode (a new file
-// gets the usual mode under the umask) and writes a target that is not a
-// regular file (a device, a pipe) in place, as well as one named through
+// private files, this writer follows a symbolic link to the file it names (to
+// an existing file the kernel follows it, under its guard against links planted
+// in shared folders; a dangling chain, which the writer reads itself, is held
+// to the same rule, see followed_link.h), gives the new file the old one's mode
+// (a new file gets the usual mode under the umask) and writes a target that is
+// not a regular file (a device, a pipe) in place, as well as one named through
 // /proc (such as /dev/stdout), which stands for an open file. Not a Win32
 // function.
 #pragma once
@@ -32,19 +33,20 @@ class ReplacingFileWriter {
   // Abandons what was not committed.
   ~ReplacingFileWriter();
 
-  // Starts writing the file at the path. The kernel resolves symbolic links
-  // (fs.protected_symlinks refuses a link planted in a sticky world-writable
-  // folder by another user: 5). A dangling link's chain is followed to the
-  // missing file at its end, each link under the same guards; nothing is
-  // made there before Commit's rename, so an abandoned write never removes
-  // a file that another process made there meanwhile. An existing regular
-  // file is replaced: the temporary file is made beside it, in the folder
-  // where the kernel found it, with its mode; a missing one is made with
-  // mode 0666 under the umask; anything else that exists is opened for
-  // writing in place (a directory refuses, 5). FALSE with the last error
-  // when the path is refused (the path errors of the layer), the directory
-  // is missing (3), the target is read-only for this process (5) or the file
-  // cannot be made. A writer already open is abandoned first.
+  // Starts writing the file at the path. The kernel resolves the symbolic links
+  // to an existing file (with fs.protected_symlinks it refuses a link planted
+  // in a sticky world-writable folder by another user: 5). A dangling link's
+  // chain is followed here to the missing file at its end, each link read
+  // through a descriptor of its own and refused (5) by that same rule whatever
+  // the setting says; nothing is made there before Commit's rename, so an
+  // abandoned write never removes a file that another process made there
+  // meanwhile. An existing regular file is replaced: the temporary file is made
+  // beside it, in the folder where the kernel found it, with its mode; a
+  // missing one is made with mode 0666 under the umask; anything else that
+  // exists is opened for writing in place (a directory refuses, 5). FALSE with
+  // the last error when the path is refused (the path errors of the layer), the
+  // directory is missing (3), the target is read-only for this process (5) or
+  // the file cannot be made. A writer already open is abandoned first.
   BOOL Open(LPCWSTR path) noexcept;
   // The same for a path in the system's form (UTF-8, '/' separators).
   BOOL OpenAtSystemPath(const std::string& path) noexcept;
@@ -72,7 +74,9 @@ class ReplacingFileWriter {
   const std::string& Target() const noexcept { return target_; }
 
  private:
-  BOOL OpenThroughDanglingLink(const std::string& link);
+  // Opens for a path at which the kernel found nothing: a new file there or
+  // at the end of the dangling chain that starts there.
+  BOOL OpenWhereNothingIs(const std::string& path);
   // Makes the temporary file beside the target; with `exists`, in the mode.
   BOOL StartReplacing(std::string target, bool exists, unsigned mode);
 

@@ -75,6 +75,46 @@ def main_thread_calls(trace, keep):
     return found
 
 
+class AnotherUser:
+    """A process of another user (nobody, 65534) that makes and removes
+    symbolic links in one folder on request, each done when the call
+    returns. It opens the folder before it gives up root, so that the
+    folders above need not let that user through."""
+
+    SCRIPT = (
+        'import os, sys\n'
+        'folder = os.open(sys.argv[1], os.O_PATH | os.O_DIRECTORY)\n'
+        'os.setgroups([]); os.setgid(65534); os.setuid(65534)\n'
+        'for line in sys.stdin:\n'
+        '    name, _, target = line.rstrip("\\n").partition("\\0")\n'
+        '    if target:\n'
+        '        os.symlink(target, name, dir_fd=folder)\n'
+        '    else:\n'
+        '        os.unlink(name, dir_fd=folder)\n'
+        '    print("done", flush=True)\n')
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen([sys.executable, '-c', self.SCRIPT, str(folder)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ask(self, line):
+        self.process.stdin.write(line + '\n')
+        self.process.stdin.flush()
+        if self.process.stdout.readline() != 'done\n':
+            raise AssertionError('the other user could not ' + line.replace('\0', ' -> '))
+
+    def plant(self, name, target):
+        self.ask('%s\0%s' % (name, target))
+
+    def remove(self, name):
+        self.ask(name)
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=TIMEOUT)
+        self.process.stdout.close()
+
+
 class LoginRoadTest(unittest.TestCase):
     """oxl against a server whose certificate the system store trusts."""
 
@@ -888,6 +928,71 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(victim.read_bytes(), b'precious')
         self.assertEqual(self.leftovers(), ['victim.txt'])
         self.assertEqual(sorted(p.name for p in shared.iterdir()), ['new.json', 'out.json'])
+
+    def shared_folder(self, owner=0):
+        """A sticky world-writable folder, as /tmp is, of the owner."""
+        shared = self.world.root / 'shared'
+        shared.mkdir()
+        shared.chmod(0o1777)
+        if owner != os.geteuid():
+            os.chown(shared, owner, owner)
+        return shared
+
+    def another_user(self, folder):
+        if os.geteuid() != 0:
+            self.skip_saying_so('acting as another user needs root')
+        other = AnotherUser(folder)
+        self.addCleanup(other.close)
+        return other
+
+    def test_a_link_planted_while_the_chain_is_read_is_refused(self):
+        # The user names a missing file in a shared folder, or the user's own
+        # dangling link there. While oxl's first look (the kernel's) finds
+        # nothing, another user plants a link at that name pointing at a file
+        # of the user in a folder only the user can write. oxl follows that
+        # name itself from then on: it refuses the link, whatever
+        # fs.protected_symlinks says, and the user's file stays.
+        shared = self.shared_folder()
+        other = self.another_user(shared)
+        victim = self.directory / 'victim.txt'
+        victim.write_bytes(b'precious')
+        planted = shared / 'result.json'
+        for case, named, users_link in (('missing file', 'result.json', None),
+                                        ("user's dangling link", 'out', 'result.json')):
+            with self.subTest(case=case):
+                out_file = shared / named
+                if users_link:
+                    out_file.symlink_to(users_link)
+
+                def first_look(line):
+                    return ('"%s"' % out_file) in line and 'O_PATH' in line and \
+                        'O_NOFOLLOW' not in line
+                process, line = self.held_at('openat', first_look, ['computers'], out_file,
+                                             planted.unlink)
+                self.assertIn('ENOENT', line)
+                other.plant(planted.name, victim)
+                process.wait(timeout=TIMEOUT)
+                self.assertEqual(process.returncode, 7, process.stderr.read())
+                self.assertEqual(victim.read_bytes(), b'precious')
+                self.assertEqual(self.leftovers(), ['victim.txt'])
+                self.assertEqual(self.leftovers(shared), sorted({named, planted.name}))
+                other.remove(planted.name)
+                if users_link:
+                    out_file.unlink()
+
+    def test_the_users_own_link_in_a_shared_folder_is_written_through(self):
+        # The folder belongs to another user where the tests can arrange it,
+        # as /tmp does: the user's own links are followed as theirs.
+        shared = self.shared_folder(owner=65534 if os.geteuid() == 0 else os.geteuid())
+        (shared / 'mine').symlink_to(self.directory / 'new.txt')
+        (shared / 'near').symlink_to('made.txt')
+        for link, end in (('mine', self.directory / 'new.txt'), ('near', shared / 'made.txt')):
+            with self.subTest(link=link):
+                self.assertRun(self.get('computers', shared / link), 0, b'\n')
+                self.assertEqual(end.read_bytes(), b'resource /api/computers')
+                self.assertTrue((shared / link).is_symlink())
+        self.assertEqual(self.leftovers(), ['new.txt'])
+        self.assertEqual(self.leftovers(shared), ['made.txt', 'mine', 'near'])
 
     def test_standard_output_and_a_fifo_are_written_in_place(self):
         self.assertRun(self.get('computers', '/dev/stdout'), 0, b'resource /api/computers\n')

@@ -117,6 +117,30 @@ TEST_F(ReplacingFileWriterTest, ADanglingLinksEndIsMadeOnlyByCommit) {
   EXPECT_EQ(EntryCount(), 5);  // sub, two links and their ends: no temporary file
 }
 
+// In a sticky world-writable folder, as /tmp is, another user's link is
+// refused wherever a dangling chain meets it: named as the file, or reached
+// through the user's own link. Nothing is made where it points. The user's
+// own link there is written through.
+TEST_F(ReplacingFileWriterTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ASSERT_EQ(::mkdir(dir.Path("shared").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::symlink(dir.Path("planted.txt").c_str(), dir.Path("shared/planted").c_str()), 0);
+  ASSERT_EQ(::lchown(dir.Path("shared/planted").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::symlink("planted", dir.Path("shared/mine").c_str()), 0);
+  for (const char* name : {"shared/planted", "shared/mine"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(WriteWhole(name, "x"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  }
+  EXPECT_FALSE(Exists(dir.Path("planted.txt")));
+
+  ASSERT_EQ(::symlink(dir.Path("own.txt").c_str(), dir.Path("shared/own").c_str()), 0);
+  EXPECT_TRUE(WriteWhole("shared/own", "through my link"));
+  EXPECT_EQ(ReadText(dir.Path("own.txt")), "through my link");
+  EXPECT_EQ(EntryCount(), 2);  // shared and own.txt
+}
+
 // A file named through /proc stands for an open file: it is written where
 // it is, added at its end, as a shell's redirection would.
 TEST_F(ReplacingFileWriterTest, WritesAnOpenFileNamedThroughProcInPlace) {
