@@ -91,7 +91,8 @@ struct JSONMemberMap::Spill::Order {
     return root > kLeastChunk ? root : kLeastChunk;
   }
   static std::size_t ChunkCapacity(const std::uint32_t* chunk) noexcept { return chunk[0]; }
-  // The capacity of a chunk made to hold `count` positions below the target.
+  // The capacity of a chunk made for `count` positions: a power of two, at
+  // least kSmallChunk.
   static std::size_t FittingCapacity(std::size_t count) noexcept {
     return count < kSmallChunk ? kSmallChunk : std::bit_ceil(count);
   }
@@ -147,7 +148,7 @@ void JSONMemberMap::Spill::MakeOrder(const JSONMemberMap& map, std::size_t size)
   // The record first, then one chunk of every position, which MakeRoom cuts
   // to size: a failure between them leaves an order of no chunk, as before.
   if (order == nullptr) order = ::new (map.Room(sizeof(Order))) Order();
-  const std::size_t capacity = size < Order::kSmallChunk ? Order::kSmallChunk : std::bit_ceil(size + 1);
+  const std::size_t capacity = Order::FittingCapacity(size + 1);
   std::uint32_t* const chunk = Order::MakeChunk(map, capacity);
   for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
   order->PlaceChunk(0, chunk, 0);
