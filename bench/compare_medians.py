@@ -7,9 +7,10 @@ each case the implementation named oxl is ours and every other one is a
 peer.
 Prints each implementation's median elapsed time and the ratio of ours to
 it (below 1 means ours is faster), the same for processor time (steadier on a
-busy machine), and the median of every counter named *_KiB or *_MiB with the
-same ratio. A run with --benchmark_enable_random_interleaving=true spreads
-the machine's other load evenly over the implementations.
+busy machine), and the median of every counter named *_KiB, *_MiB or
+*_per_name with the same ratio. A run with
+--benchmark_enable_random_interleaving=true spreads the machine's other load
+evenly over the implementations.
 
     ./json_parse_benchmark --benchmark_repetitions=3 --benchmark_format=json \
         | bench/compare_medians.py
@@ -40,7 +41,7 @@ def main():
             if name != names[0]:
                 line += f" (ours/this {ours['cpu_time'] / entry['cpu_time']:5.2f})"
             for counter, value in entry.items():
-                if counter.endswith(("_KiB", "_MiB")):
+                if counter.endswith(("_KiB", "_MiB", "_per_name")):
                     line += f"   {counter} {value:10.0f}"
                     if name != names[0] and value:
                         line += f" (ours/this {ours[counter] / value:5.2f})"

@@ -23,6 +23,15 @@
 // root of the member count (the first chunk, made of a map of any size, is
 // cut to that on its first insert), so both costs stay near that root. No
 // chunk is ever empty but for the moment of an insert.
+//
+// A rank where one chunk ends and the next starts belongs to either. It goes
+// to the one that holds the member added last, beside it, so that a run of
+// names into one gap, in or against name order, stays in one chunk; else to
+// one that holds less than the target. When the chunk it goes to holds the
+// target, a small chunk starts there, which grows like any other. So such a
+// run fills chunks to the target one after another, and every chunk holds
+// at least half its capacity but those just started, which are few: one
+// starts only beside a chunk that holds the target.
 struct JSONMemberMap::Spill {
   struct Order;
   static constexpr std::size_t kBlocks = 30;  // enough for kMostMembers
@@ -58,6 +67,8 @@ struct JSONMemberMap::Spill {
 
 struct JSONMemberMap::Spill::Order {
   static constexpr std::size_t kLeastChunk = 512;
+  // The capacity of a chunk made for a few positions; it grows from there.
+  static constexpr std::size_t kSmallChunk = 8;
   std::uint32_t chunkCount = 0;
   // The index of the chunks: their room and their starts. One chunk's index
   // lies here; more take room of their own (chunks, then starts).
@@ -80,6 +91,11 @@ struct JSONMemberMap::Spill::Order {
     return root > kLeastChunk ? root : kLeastChunk;
   }
   static std::size_t ChunkCapacity(const std::uint32_t* chunk) noexcept { return chunk[0]; }
+  // The capacity of a chunk made for `count` positions: a power of two, at
+  // least kSmallChunk.
+  static std::size_t FittingCapacity(std::size_t count) noexcept {
+    return count < kSmallChunk ? kSmallChunk : std::bit_ceil(count);
+  }
   // The positions chunk k holds, in a map of `size` members.
   std::size_t ChunkSize(std::size_t k, std::size_t size) const noexcept {
     return (k + 1 < chunkCount ? starts[k + 1] : size) - starts[k];
@@ -132,7 +148,7 @@ void JSONMemberMap::Spill::MakeOrder(const JSONMemberMap& map, std::size_t size)
   // The record first, then one chunk of every position, which MakeRoom cuts
   // to size: a failure between them leaves an order of no chunk, as before.
   if (order == nullptr) order = ::new (map.Room(sizeof(Order))) Order();
-  const std::size_t capacity = size < 8 ? 8 : std::bit_ceil(size + 1);
+  const std::size_t capacity = Order::FittingCapacity(size + 1);
   std::uint32_t* const chunk = Order::MakeChunk(map, capacity);
   for (std::size_t i = 0; i != size; ++i) chunk[1 + i] = static_cast<std::uint32_t>(i);
   order->PlaceChunk(0, chunk, 0);
@@ -154,22 +170,44 @@ void JSONMemberMap::Spill::Order::MakeRoom(const JSONMemberMap& map, std::size_t
   const std::size_t target = ChunkTarget(size + 1);
   k = ChunkHolding(rank);
   std::size_t count = ChunkSize(k, size);
-  std::uint32_t* const chunk = chunks[k];
-  if (count > target) {
-    // The first chunk of a large map: its tail goes to full chunks of the
-    // target capacity, one after another from the back.
-    do {
+  if (ChunkCapacity(chunks[k]) > target) {
+    // The first chunk, made of a map of any size: its tail goes to full
+    // chunks of the target capacity, one after another from the back (the
+    // last one sized to what it holds), and its head to a chunk of the
+    // target capacity, so that the room of the whole first order does not
+    // stay.
+    while (count > target) {
       if (chunkCount == indexCapacity) GrowIndex(map);
-      std::uint32_t* const cut = MakeChunk(map, target);
       const std::size_t moved = count % target != 0 ? count % target : target;
+      std::uint32_t* const cut = MakeChunk(map, FittingCapacity(moved));
       count -= moved;
-      std::memcpy(cut + 1, chunk + 1 + count, moved * sizeof(std::uint32_t));
+      std::memcpy(cut + 1, chunks[k] + 1 + count, moved * sizeof(std::uint32_t));
       PlaceChunk(k + 1, cut, starts[k] + count);
-    } while (count > target);
+    }
+    std::uint32_t* const head = MakeChunk(map, target);
+    std::memcpy(head + 1, chunks[k] + 1, count * sizeof(std::uint32_t));
+    map.Free(chunks[k]);
+    chunks[k] = head;
     k = ChunkHolding(rank);
     count = ChunkSize(k, size);
   }
   at = rank - starts[k];
+  if (at == 0 && k != 0) {
+    // The end of chunk k - 1 as well. Next to the member added last, when
+    // that lies at the end of chunk k - 1 or first in chunk k, the position
+    // goes to that chunk, or to a new one beside it when it holds the
+    // target, so that a run of names into one place, in or against name
+    // order, fills chunks of its own. Else it goes to chunk k - 1 when that
+    // holds less than the target.
+    const std::size_t before = ChunkSize(k - 1, size);
+    const std::uint32_t last = static_cast<std::uint32_t>(size - 1);
+    const bool forward = chunks[k - 1][before] == last;
+    const bool backward = chunks[k][1] == last;
+    if (forward || (!backward && (before < target || count >= target))) {
+      --k;
+      at = count = before;
+    }
+  }
   const std::size_t capacity = ChunkCapacity(chunks[k]);
   if (count < capacity) return;
   if (capacity < target) {
@@ -179,25 +217,29 @@ void JSONMemberMap::Spill::Order::MakeRoom(const JSONMemberMap& map, std::size_t
     chunks[k] = grown;
     return;
   }
-  // Cut in two. A member that goes at either end of the chunk starts a
-  // chunk of its own there, so that names added in or against name order
-  // leave full chunks behind; else each half keeps half of the positions.
   if (chunkCount == indexCapacity) GrowIndex(map);
-  std::uint32_t* const cut = MakeChunk(map, target);
-  if (at == 0) {
-    PlaceChunk(k, cut, starts[k]);
-  } else if (at == count) {
-    PlaceChunk(k + 1, cut, starts[k] + count);
-    ++k;
-    at = 0;
-  } else {
-    const std::size_t half = count / 2;
-    std::memcpy(cut + 1, chunks[k] + 1 + half, (count - half) * sizeof(std::uint32_t));
-    PlaceChunk(k + 1, cut, starts[k] + half);
-    if (at >= half) {
+  if (at == 0 || at == count) {
+    // At an end of the order, or between two chunks that hold the target:
+    // a small chunk of its own, which the names that follow into the same
+    // place fill (they go to the neighbour with room, as above).
+    std::uint32_t* const started = MakeChunk(map, kSmallChunk);
+    if (at == 0) {
+      PlaceChunk(k, started, starts[k]);
+    } else {
+      PlaceChunk(k + 1, started, starts[k] + count);
       ++k;
-      at -= half;
+      at = 0;
     }
+    return;
+  }
+  // Cut in two, each half keeping half of the positions.
+  std::uint32_t* const cut = MakeChunk(map, target);
+  const std::size_t half = count / 2;
+  std::memcpy(cut + 1, chunks[k] + 1 + half, (count - half) * sizeof(std::uint32_t));
+  PlaceChunk(k + 1, cut, starts[k] + half);
+  if (at >= half) {
+    ++k;
+    at -= half;
   }
 }
 

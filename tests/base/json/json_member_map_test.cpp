@@ -230,6 +230,31 @@ std::vector<std::size_t> AddingOrder(const std::string& kind, std::size_t count)
     // sorts just before the one added last and after the first half, so
     // all go to the same place in the order.
     std::reverse(order.begin() + static_cast<std::ptrdiff_t>(count / 2), order.end());
+  } else if (kind == "evens from the back, then odds in order") {
+    std::stable_partition(order.begin(), order.end(), [](std::size_t i) { return i % 2 == 0; });
+    std::reverse(order.begin(), order.begin() + static_cast<std::ptrdiff_t>((count + 1) / 2));
+  } else if (kind != "in order") {
+    // "<reversed> reversed, <low> low, then <in or against> name order into
+    // one gap": the highest names and then the `low` lowest, from the back
+    // (the name order in full chunks of 512, the low names in the front
+    // one), then all the others, each sorting between the low names and the
+    // high ones, so that all go to one place where two chunks meet.
+    std::size_t reversed = 0;
+    std::size_t low = 0;
+    char direction[16] = {};
+    if (std::sscanf(kind.c_str(), "%zu reversed, %zu low, then %15s", &reversed, &low,
+                    direction) != 3) {
+      ADD_FAILURE() << "no such order: " << kind;
+      return {};
+    }
+    const std::size_t high = count - (reversed - low);
+    order.clear();
+    for (std::size_t i = count; i != high; --i) order.push_back(i - 1);
+    for (std::size_t i = low; i != 0; --i) order.push_back(i - 1);
+    for (std::size_t i = low; i != high; ++i) order.push_back(i);
+    if (std::string(direction) == "against") {
+      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(reversed), order.end());
+    }
   }
   // Names given again (new values for members present) among the new ones.
   for (std::size_t i = 0; i != count / 10; ++i) {
@@ -259,7 +284,13 @@ TEST(JSONMemberMap, ManyPairsAddedInAnyOrderMatchAStdMap) {
                                "shuffled",
                                "in order, then shuffled",
                                "evens, then odds from the back",
-                               "into one place"};
+                               "into one place",
+                               "evens from the back, then odds in order",
+                               // The front chunk with room, then full.
+                               "1000 reversed, 488 low, then in name order into one gap",
+                               // Both chunks full.
+                               "1024 reversed, 512 low, then in name order into one gap",
+                               "1024 reversed, 512 low, then against name order into one gap"};
   for (const char* kind : kinds) {
     for (const bool read : {false, true}) {
       const std::string what = std::string(kind) + (read ? ", read object" : ", by hand");
