@@ -972,7 +972,7 @@ class OutputFileTest(LoginRoadTest):
                 self.assertIn('ENOENT', line)
                 other.plant(planted.name, victim)
                 process.wait(timeout=TIMEOUT)
-                self.assertEqual(process.returncode, 7, process.stderr.read())
+                self.assertEqual((process.returncode, process.stderr.read()), (7, FAILED_OUTPUT))
                 self.assertEqual(victim.read_bytes(), b'precious')
                 self.assertEqual(self.leftovers(), ['victim.txt'])
                 self.assertEqual(self.leftovers(shared), sorted({named, planted.name}))
