@@ -15,37 +15,43 @@ bool MayFollowLink(unsigned linkOwner, unsigned folderMode, unsigned folderOwner
   return linkOwner == follower || (folderMode & kShared) != kShared || linkOwner == folderOwner;
 }
 
+namespace {
+
+// ReadLinkInFolder for the entry open as `entry` in `folder`.
+int ReadOpenEntry(int folder, int entry, bool& isLink, std::string& text) {
+  struct stat entryInfo {};
+  struct stat folderInfo {};
+  if (::fstat(entry, &entryInfo) != 0 || ::fstat(folder, &folderInfo) != 0) return errno;
+  if (!S_ISLNK(entryInfo.st_mode)) return 0;
+  if (!MayFollowLink(entryInfo.st_uid, folderInfo.st_mode, folderInfo.st_uid, ::geteuid())) {
+    return EACCES;
+  }
+  // The text of the link this descriptor holds, not of whatever the name
+  // shows by now.
+  if (const int error = ReadLinkText(entry, "", text)) return error;
+  if (text.empty()) return ENOENT;
+  isLink = true;
+  return 0;
+}
+
+}  // namespace
+
 int ReadLinkInFolder(int folder, const std::string& name, bool& isLink, std::string& text) {
   isLink = false;
-  const int link = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (link < 0) return errno == ENOENT ? 0 : errno;
-  struct stat linkInfo {};
-  struct stat folderInfo {};
-  int error = 0;
-  if (::fstat(link, &linkInfo) != 0 || ::fstat(folder, &folderInfo) != 0) {
-    error = errno;
-  } else if (S_ISLNK(linkInfo.st_mode)) {
-    if (!MayFollowLink(linkInfo.st_uid, folderInfo.st_mode, folderInfo.st_uid, ::geteuid())) {
-      error = EACCES;
-    } else {
-      // The text of the link this descriptor holds, not of whatever the name
-      // shows by now.
-      text.assign(PATH_MAX, '\0');
-      const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
-      if (n < 0) {
-        error = errno;
-      } else if (n == 0) {
-        error = ENOENT;
-      } else if (static_cast<std::size_t>(n) == text.size()) {
-        error = ENAMETOOLONG;
-      } else {
-        text.resize(static_cast<std::size_t>(n));
-        isLink = true;
-      }
-    }
-  }
-  ::close(link);
+  const int entry = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (entry < 0) return errno == ENOENT ? 0 : errno;
+  const int error = ReadOpenEntry(folder, entry, isLink, text);
+  ::close(entry);
   return error;
+}
+
+int ReadLinkText(int at, const char* path, std::string& text) {
+  text.assign(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(at, path, text.data(), text.size());
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) == text.size()) return ENAMETOOLONG;
+  text.resize(static_cast<std::size_t>(n));
+  return 0;
 }
 
 }  // namespace win32

@@ -27,4 +27,10 @@ bool MayFollowLink(unsigned linkOwner, unsigned folderMode, unsigned folderOwner
 // than a path may be.
 int ReadLinkInFolder(int folder, const std::string& name, bool& isLink, std::string& text);
 
+// The text of the symbolic link at `path` relative to the folder open as
+// `at` (readlinkat: "" reads the link a descriptor holds, a path of /proc
+// reads the file a descriptor names). 0 or the errno (ENAMETOOLONG for a
+// text longer than a path may be).
+int ReadLinkText(int at, const char* path, std::string& text);
+
 }  // namespace win32

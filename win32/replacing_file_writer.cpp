@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <mutex>
 #include <new>
 #include <string>
@@ -29,21 +28,11 @@ namespace {
 // opened again without resolving its path anew.
 std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The text of a symbolic link; 0 or the errno.
-int ReadLink(const std::string& link, std::string& text) {
-  text.assign(PATH_MAX, '\0');
-  const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
-  if (n < 0) return errno;
-  if (static_cast<std::size_t>(n) == text.size()) return ENAMETOOLONG;
-  text.resize(static_cast<std::size_t>(n));
-  return 0;
-}
-
 // The path under which the kernel knows the file a descriptor holds; 0 or
 // the errno (ENOENT when the file has no path, such as a pipe).
 int DescriptorPath(int fd, std::string& path) {
   std::string name;
-  if (const int error = ReadLink(DescriptorLink(fd), name)) return error;
+  if (const int error = ReadLinkText(AT_FDCWD, DescriptorLink(fd).c_str(), name)) return error;
   if (name.empty() || name.front() != '/') return ENOENT;
   path = std::move(name);
   return 0;
