@@ -20,6 +20,7 @@ enum class FaultPoint {
   HiveLookup,       // the look at a registry hive file's state before its hive is used
   KeyUnnamedFile,   // the making of a data-protection key's file that has no name yet
   KeyRename,        // the rename that puts a named temporary key file in place
+  TargetFound,      // ReplacingFileWriter's first use of where its target was found
   Count,            // the number of points; not a point
 };
 

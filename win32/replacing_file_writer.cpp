@@ -17,6 +17,7 @@
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
 #include "win32/followed_link.h"
+#include "win32/scoped_descriptor.h"
 #include "win32/sibling_temporary.h"
 #include "win32/system_path.h"
 #include "win32/win32_result.h"
@@ -59,69 +60,89 @@ bool NamesAnOpenFile(const std::string& path) {
          path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr";
 }
 
-// Closes a descriptor when it goes out of scope.
-class ScopedDescriptor {
- public:
-  explicit ScopedDescriptor(int fd) noexcept : fd_(fd) {}
-  ScopedDescriptor(const ScopedDescriptor&) = delete;
-  ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
-  ~ScopedDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The most symbolic links followed for one path, as the kernel allows.
 constexpr int kMaxLinks = 40;
 
 // Where the new file for a path at which the kernel found nothing goes: the
-// path itself when nothing is there; else, when a symbolic link is, the
-// missing file at the end of its dangling chain, its folder in the form the
-// kernel knows it by. The program follows these links itself, so each is
-// read through a descriptor of the link and under the kernel's rule for
-// links in shared folders (followed_link.h): a link another user planted in
-// /tmp is refused (EACCES) whenever it is found. The folders on the way are
-// found by the kernel, under its own guards. An entry that is no link where
-// the chain ends was made meanwhile: it is the end too, replaced as a
-// missing file would be. 0 or the errno (EISDIR when the last entry can only
-// be a directory, ELOOP after too many links).
-int WhereTheNewFileGoes(const std::string& path, std::string& end) {
+// folder, held open in `folder`, and the name in it. That is the path itself
+// when nothing is there; else, when a symbolic link is, the missing file at
+// the end of its dangling chain. The program follows these links itself, so
+// each is read through a descriptor of the link and under the kernel's rule
+// for links in shared folders (followed_link.h): a link another user planted
+// in /tmp is refused (EACCES) whenever it is found. Each link's text is read
+// from the folder where the link lies, through that folder's descriptor, so
+// no folder is found again by a path. The folders a text names on its way to
+// the last name are found by the kernel, which applies its rule for shared
+// folders only to a link that ends a path, never to one used as a folder. An
+// entry that is no link where the chain ends was made meanwhile: it is the
+// end too, replaced as a missing file would be. 0 or the errno (EISDIR when
+// the last entry can only be a directory, ELOOP after too many links).
+int WhereTheNewFileGoes(const std::string& path, ScopedDescriptor& folder, std::string& name) {
+  ScopedDescriptor linkFolder;  // where the link read last lies
   std::string next = path;
   for (int links = 0;; ++links) {
-    const ScopedDescriptor folder(
-        ::open(ParentOfSystemPath(next).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) return errno;
+    const int from = links == 0 ? AT_FDCWD : linkFolder.Get();
+    ScopedDescriptor here(
+        ::openat(from, ParentOfSystemPath(next).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (here.Get() < 0) return errno;
     const std::size_t slash = next.rfind('/');
-    const std::string name = slash == std::string::npos ? next : next.substr(slash + 1);
+    name = slash == std::string::npos ? next : next.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return EISDIR;
     bool isLink = false;
     std::string text;
-    if (const int error = ReadLinkInFolder(folder.Get(), name, isLink, text)) return error;
-    if (!isLink && links == 0) {
-      end = path;
-      return 0;
-    }
-    std::string where;
-    if (const int error = DescriptorPath(folder.Get(), where)) return error;
-    if (where == "/") where.clear();
+    if (const int error = ReadLinkInFolder(here.Get(), name, isLink, text)) return error;
     if (!isLink) {
-      end = where + "/" + name;
+      folder.Reset(here.Release());
       return 0;
     }
     if (links == kMaxLinks) return ELOOP;
-    // A relative link is read where it lies.
-    next = text.front() == '/' ? std::move(text) : where + "/" + text;
+    linkFolder.Reset(here.Release());
+    next = std::move(text);
   }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder that holds the regular file open as `file`, held open in
+// `folder`, and the file's name in it. The kernel tells the file's path; the
+// folder found by it must hold the file under that name, checked through the
+// folder's descriptor, so that a file removed meanwhile (whose path the
+// kernel gives as "... (deleted)") or moved is never taken for another. 0,
+// ENOENT when the file no longer has that name, or the errno.
+int FolderHolding(int file, ScopedDescriptor& folder, std::string& name) {
+  std::string path;
+  if (const int error = DescriptorPath(file, path)) return error;
+  const std::size_t slash = path.rfind('/');
+  name = path.substr(slash + 1);
+  folder.Reset(::open(slash == 0 ? "/" : path.substr(0, slash).c_str(),
+                      O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) return errno;
+  struct stat named {};
+  struct stat opened {};
+  if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstat(file, &opened) != 0) return errno;
+  return opened.st_nlink != 0 && SameFile(opened, named) ? 0 : ENOENT;
+}
+
+// A failure of a call in the folder where the new file goes: a folder that
+// was removed meanwhile is missing, as it would be for a path.
+BOOL FailInFolder(int error) {
+  if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
+  return FailErrno(error, ErrnoContext::CreateFile);
 }
 
 // The temporary files of the open writers, which a control event that ends
 // the process (Ctrl+C, Ctrl+\, SIGTERM, SIGHUP) removes, as a failure would.
+struct LiveTemporary {
+  int folder;  // held open by its writer for as long as it is noted here
+  std::string name;
+};
+
 struct LiveTemporaries {
   std::mutex mutex;
-  std::vector<std::string> names;
+  std::vector<LiveTemporary> files;
   bool hooked = false;
   bool ending = false;  // the process is being ended: nothing new may stay
 };
@@ -135,17 +156,17 @@ void RemoveLiveTemporaries() {
   LiveTemporaries& live = Live();
   std::lock_guard<std::mutex> lock(live.mutex);
   live.ending = true;
-  for (const std::string& name : live.names) ::unlink(name.c_str());
+  for (const LiveTemporary& file : live.files) ::unlinkat(file.folder, file.name.c_str(), 0);
 }
 
-// Makes a file through `make` (a descriptor and the file's path, or -1 with
-// an errno) and notes it for the exit hook, which is put in place first. The
+// Makes a file in the folder through `make` (a descriptor and the file's
+// name, or -1 with an errno) and notes it for the exit hook, which is put in place first. The
 // file is made and noted under the lock that the hook takes, so that a
 // signal, whenever it comes, finds every such file that exists. While the
 // process is being ended nothing is made (EINTR). Without memory to note it,
 // the file is removed again (ENOMEM).
 template <class Make>
-int MakeTracked(Make make, std::string& path, int& error) {
+int MakeTracked(Make make, int folder, std::string& name, int& error) {
   LiveTemporaries& live = Live();
   std::lock_guard<std::mutex> lock(live.mutex);
   if (!live.hooked) live.hooked = AddControlExitHook(RemoveLiveTemporaries) != FALSE;
@@ -153,24 +174,27 @@ int MakeTracked(Make make, std::string& path, int& error) {
     error = EINTR;
     return -1;
   }
-  const int fd = make(path, error);
+  const int fd = make(name, error);
   if (fd < 0) return -1;
   try {
-    live.names.push_back(path);
+    live.files.push_back({folder, name});
   } catch (const std::bad_alloc&) {
     ::close(fd);
-    ::unlink(path.c_str());
+    ::unlinkat(folder, name.c_str(), 0);
     error = ENOMEM;
     return -1;
   }
   return fd;
 }
 
-void ForgetTemporary(const std::string& name) {
+void ForgetTemporary(int folder, const std::string& name) {
   LiveTemporaries& live = Live();
   std::lock_guard<std::mutex> lock(live.mutex);
-  const auto found = std::find(live.names.begin(), live.names.end(), name);
-  if (found != live.names.end()) live.names.erase(found);
+  const auto found = std::find_if(live.files.begin(), live.files.end(),
+                                  [&](const LiveTemporary& file) {
+                                    return file.folder == folder && file.name == name;
+                                  });
+  if (found != live.files.end()) live.files.erase(found);
 }
 
 }  // namespace
@@ -196,7 +220,8 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
     // The kernel follows the symbolic links, under its own guards: with
     // fs.protected_symlinks it refuses a link in a sticky world-writable
     // folder that belongs neither to this process's user nor to the folder's
-    // owner. All that follows works from what it found.
+    // owner, when the link ends the path. All that follows works from what
+    // it found.
     const ScopedDescriptor found(::open(name.c_str(), O_PATH | O_CLOEXEC));
     if (found.Get() < 0) {
       if (errno != ENOENT) return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
@@ -216,15 +241,18 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
       if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
       fd_ = fd;
       inPlace_ = true;
-      target_ = std::move(name);
       return TRUE;
     }
-    std::string target;
-    if (const int error = DescriptorPath(found.Get(), target)) {
+    RunFaultAction(FaultPoint::TargetFound);
+    ScopedDescriptor folder;
+    std::string entry;
+    if (const int error = FolderHolding(found.Get(), folder, entry)) {
+      // Removed since the kernel found it: a new file of the name given.
+      if (error == ENOENT) return OpenWhereNothingIs(name);
       return FailErrno(error, ErrnoContext::CreateFile, name.c_str());
     }
     if (::access(DescriptorLink(found.Get()).c_str(), W_OK) != 0) return Fail(ERROR_ACCESS_DENIED);
-    return StartReplacing(std::move(target), true, info.st_mode);
+    return StartReplacing(folder.Release(), std::move(entry), true, info.st_mode);
   });
 }
 
@@ -232,27 +260,33 @@ BOOL ReplacingFileWriter::OpenWhereNothingIs(const std::string& path) {
   // Nothing is made where the new file goes before Commit's rename puts the
   // new contents there: a failure or a signal removes the temporary file
   // alone, never a file that another process made at that path meanwhile.
-  std::string target;
-  if (const int error = WhereTheNewFileGoes(path, target)) {
+  ScopedDescriptor folder;
+  std::string name;
+  if (const int error = WhereTheNewFileGoes(path, folder, name)) {
     if (error == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
     return FailErrno(error, ErrnoContext::CreateFile, path.c_str());
   }
-  return StartReplacing(std::move(target), false, 0);
+  RunFaultAction(FaultPoint::TargetFound);
+  return StartReplacing(folder.Release(), std::move(name), false, 0);
 }
 
-BOOL ReplacingFileWriter::StartReplacing(std::string target, bool exists, unsigned mode) {
+BOOL ReplacingFileWriter::StartReplacing(int folder, std::string name, bool exists,
+                                         unsigned mode) {
+  // From here to the commit the folder is used through this descriptor
+  // alone: one removed meanwhile makes every step fail.
+  folder_.Reset(folder);
+  name_ = std::move(name);
   // What earlier writers of this target left when they were killed.
-  RemoveStaleSiblingTemporaries(target);
-  const auto create = [&target, exists](std::string& temporary, int& error) {
-    return CreateSiblingTemporary(target, exists ? 0600 : 0666, temporary, error);
+  RemoveStaleSiblingTemporaries(folder, name_);
+  const auto create = [this, folder, exists](std::string& temporary, int& error) {
+    return CreateSiblingTemporary(folder, name_, exists ? 0600 : 0666, temporary, error);
   };
   std::string temporary;
   int error = 0;
-  const int fd = MakeTracked(create, temporary, error);
+  const int fd = MakeTracked(create, folder, temporary, error);
   if (fd < 0) {
     Abandon();
-    return FailErrno(error, ErrnoContext::CreateFile,
-                     temporary.empty() ? target.c_str() : temporary.c_str());
+    return FailInFolder(error);
   }
   fd_ = fd;
   inPlace_ = false;
@@ -260,9 +294,8 @@ BOOL ReplacingFileWriter::StartReplacing(std::string target, bool exists, unsign
   if (exists && ::fchmod(fd, mode & 07777) != 0) {
     error = errno;
     Abandon();
-    return FailErrno(error, ErrnoContext::CreateFile, target.c_str());
+    return FailInFolder(error);
   }
-  target_ = std::move(target);
   return TRUE;
 }
 
@@ -271,7 +304,7 @@ BOOL ReplacingFileWriter::Write(const void* data, std::size_t size) noexcept {
   if (data == nullptr && size != 0) return Fail(ERROR_INVALID_PARAMETER);
   std::size_t written = 0;
   const int error = WriteFully(fd_, data, size, written);
-  if (error != 0) return FailErrno(error, ErrnoContext::General, target_.c_str());
+  if (error != 0) return FailErrno(error);
   return TRUE;
 }
 
@@ -289,16 +322,20 @@ BOOL ReplacingFileWriter::Commit() noexcept {
   fd_ = -1;
   if (!inPlace_ && error == 0) {
     error = TakeFault(FaultPoint::Rename);
-    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error == 0 &&
+        ::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
+      error = errno;
+    }
     if (error == 0) {
-      ForgetTemporary(temporary_);
+      ForgetTemporary(folder_.Get(), temporary_);
       temporary_.clear();
     }
   }
   if (error != 0) {
     Abandon();
-    return FailErrno(error, ErrnoContext::General, target_.c_str());
+    return FailInFolder(error);
   }
+  Abandon();  // closes the folder
   return TRUE;
 }
 
@@ -306,10 +343,13 @@ void ReplacingFileWriter::Abandon() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    ForgetTemporary(temporary_);
+    ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
+    ForgetTemporary(folder_.Get(), temporary_);
   }
   temporary_.clear();
+  // Only now: the exit hook no longer names a file in this folder.
+  folder_.Reset();
+  name_.clear();
 }
 
 }  // namespace win32

@@ -9,18 +9,21 @@
 // writers of the same target left when they were killed (SIGKILL).
 // Unlike ReplaceWholeFileW (atomic_file.h), which is for the program's own
 // private files, this writer follows a symbolic link to the file it names (to
-// an existing file the kernel follows it, under its guard against links planted
-// in shared folders; a dangling chain, which the writer reads itself, is held
-// to the same rule, see followed_link.h), gives the new file the old one's mode
-// (a new file gets the usual mode under the umask) and writes a target that is
-// not a regular file (a device, a pipe) in place, as well as one named through
-// /proc (such as /dev/stdout), which stands for an open file. Not a Win32
-// function.
+// an existing file the kernel follows it, under its guard against a link
+// planted in a shared folder, which covers a link that ends a path; every
+// link of a dangling chain, which the writer reads itself, is held to the same
+// rule, see followed_link.h; links used as folders on the way are followed by
+// the kernel, which guards none of them), gives the new file the old one's
+// mode (a new file gets the usual mode under the umask) and writes a target
+// that is not a regular file (a device, a pipe) in place, as well as one named
+// through /proc (such as /dev/stdout), which stands for an open file. Not a
+// Win32 function.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "win32/scoped_descriptor.h"
 #include "win32/win32_types.h"
 
 namespace win32 {
@@ -35,15 +38,20 @@ class ReplacingFileWriter {
 
   // Starts writing the file at the path. The kernel resolves the symbolic links
   // to an existing file (with fs.protected_symlinks it refuses a link planted
-  // in a sticky world-writable folder by another user: 5). A dangling link's
-  // chain is followed here to the missing file at its end, each link read
-  // through a descriptor of its own and refused (5) by that same rule whatever
-  // the setting says; nothing is made there before Commit's rename, so an
-  // abandoned write never removes a file that another process made there
-  // meanwhile. An existing regular file is replaced: the temporary file is made
-  // beside it, in the folder where the kernel found it, with its mode; a
-  // missing one is made with mode 0666 under the umask; anything else that
-  // exists is opened for writing in place (a directory refuses, 5). FALSE with
+  // in a sticky world-writable folder by another user that ends the path: 5).
+  // A dangling link's chain is followed here to the missing file at its end,
+  // each link read through a descriptor of its own and refused (5) by that
+  // same rule whatever the setting says; nothing is made there before Commit's
+  // rename, so an abandoned write never removes a file that another process
+  // made there meanwhile. An existing regular file is replaced: the temporary
+  // file is made beside it, in the folder where the kernel found it, with its
+  // mode; a missing one is made with mode 0666 under the umask; anything else
+  // that exists is opened for writing in place (a directory refuses, 5). The
+  // folder where the new file goes is held open from the moment it is found:
+  // the temporary file, the removal of stale ones and the rename all work
+  // through it, so a folder removed meanwhile fails the write (3) and no
+  // other folder is ever found in its place; a file removed after the kernel
+  // found it is written anew under its name. FALSE with
   // the last error when the path is refused (the path errors of the layer), the
   // directory is missing (3), the target is read-only for this process (5) or
   // the file cannot be made. A writer already open is abandoned first.
@@ -70,20 +78,20 @@ class ReplacingFileWriter {
   bool IsOpen() const noexcept { return fd_ >= 0; }
   // True when the target is written in place, not replaced.
   bool WritesInPlace() const noexcept { return inPlace_; }
-  // The file that is replaced, after symbolic links were followed.
-  const std::string& Target() const noexcept { return target_; }
 
  private:
   // Opens for a path at which the kernel found nothing: a new file there or
   // at the end of the dangling chain that starts there.
   BOOL OpenWhereNothingIs(const std::string& path);
-  // Makes the temporary file beside the target; with `exists`, in the mode.
-  BOOL StartReplacing(std::string target, bool exists, unsigned mode);
+  // Makes the temporary file beside the target `name` in the folder, whose
+  // descriptor the writer takes; with `exists`, in the mode.
+  BOOL StartReplacing(int folder, std::string name, bool exists, unsigned mode);
 
   int fd_ = -1;
   bool inPlace_ = false;
-  std::string target_;
-  std::string temporary_;
+  ScopedDescriptor folder_;  // where the target and its temporary file are
+  std::string name_;         // the target's name in that folder
+  std::string temporary_;    // the temporary file's name in that folder
 };
 
 }  // namespace win32

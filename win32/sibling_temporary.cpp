@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win32/scoped_descriptor.h"
 #include "win32/system_path.h"
 
 namespace win32 {
@@ -41,12 +42,18 @@ std::string NamePrefix(const std::string& name) {
 
 bool IsUniqueLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-std::string FreshName(const std::string& target) {
+// A new temporary name for the target's name, bare.
+std::string FreshName(const std::string& name) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string name = DirectoryPrefix(target) + NamePrefix(NameOf(target));
+  std::string fresh = NamePrefix(name);
   std::uint64_t bits = random();
-  for (std::size_t i = 0; i < kUniqueLength; ++i, bits /= 36) name += kUniqueLetters[bits % 36];
-  return name;
+  for (std::size_t i = 0; i < kUniqueLength; ++i, bits /= 36) fresh += kUniqueLetters[bits % 36];
+  return fresh;
+}
+
+// The folder that holds the target at a path, open for the calls below.
+int OpenTargetFolder(const std::string& target) {
+  return ::open(ParentOfSystemPath(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -61,7 +68,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // lock itself (for as long as it checks the file, or for ever when that
 // process is stopped); the file is then given up, its name removed while
 // it still names this file, and must be made anew under another name.
-bool LockAsLive(int fd, const std::string& name) {
+bool LockAsLive(int fd, int folder, const std::string& name) {
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -71,28 +78,28 @@ bool LockAsLive(int fd, const std::string& name) {
   }
   struct stat opened;
   struct stat named;
-  const bool stillNamed = ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+  const bool stillNamed = ::fstat(fd, &opened) == 0 &&
+                          ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           SameFile(opened, named);
   if (locked == 0) return stillNamed;
-  if (stillNamed) ::unlink(name.c_str());
+  if (stillNamed) ::unlinkat(folder, name.c_str(), 0);
   return false;
 }
 
 // Opens a found entry to test its lock: for reading, or for writing when
 // its mode allows only that.
-int OpenToTest(const std::string& path) {
+int OpenToTest(int folder, const std::string& name) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  const int fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | kFlags);
   if (fd >= 0 || errno != EACCES) return fd;
-  return ::open(path.c_str(), O_WRONLY | kFlags);
+  return ::openat(folder, name.c_str(), O_WRONLY | kFlags);
 }
 
 // Tells the target's temporary names from others. The prefix depends on the
 // target alone, so a sweep makes one matcher and tests every entry with it.
 class TemporaryNameMatcher {
  public:
-  explicit TemporaryNameMatcher(const std::string& target) {
-    const std::string name = NameOf(target);
+  explicit TemporaryNameMatcher(const std::string& name) {
     // Never for an empty name or one over the limit: those share the stem
     // "replace" with every other long name.
     if (!name.empty() && name.size() <= kMaxStem) prefix_ = NamePrefix(name);
@@ -123,22 +130,22 @@ bool IsOwnLoneFile(const struct stat& info) {
 }  // namespace
 
 bool IsSiblingTemporaryName(const std::string& target, const std::string& entry) {
-  return TemporaryNameMatcher(target).Matches(entry.data(), entry.size());
+  return TemporaryNameMatcher(NameOf(target)).Matches(entry.data(), entry.size());
 }
 
-int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
-                           int& error) noexcept {
+int CreateSiblingTemporary(int folder, const std::string& name, unsigned mode,
+                           std::string& temporary, int& error) noexcept {
   try {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path = FreshName(target);
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            static_cast<mode_t>(mode & 07777));
+      temporary = FreshName(name);
+      const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              static_cast<mode_t>(mode & 07777));
       if (fd < 0) {
         if (errno == EEXIST) continue;
         error = errno;
         return -1;
       }
-      if (LockAsLive(fd, path)) return fd;
+      if (LockAsLive(fd, folder, temporary)) return fd;
       ::close(fd);
     }
     error = EEXIST;
@@ -148,12 +155,34 @@ int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string
   return -1;
 }
 
-void RemoveStaleSiblingTemporaries(const std::string& target) noexcept {
+int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
+                           int& error) noexcept {
   try {
-    const std::string directory = DirectoryPrefix(target);
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) return;
-    const TemporaryNameMatcher matcher(target);
+    const ScopedDescriptor folder(OpenTargetFolder(target));
+    if (folder.Get() < 0) {
+      error = errno;
+      return -1;
+    }
+    std::string temporary;
+    const int fd = CreateSiblingTemporary(folder.Get(), NameOf(target), mode, temporary, error);
+    path = DirectoryPrefix(target) + temporary;
+    return fd;
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+    return -1;
+  }
+}
+
+void RemoveStaleSiblingTemporaries(int folder, const std::string& name) noexcept {
+  try {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* listing = ::fdopendir(listed);
+    if (listing == nullptr) {
+      ::close(listed);
+      return;
+    }
+    const TemporaryNameMatcher matcher(name);
     std::vector<std::string> stale;
     try {
       while (const dirent* entry = ::readdir(listing)) {
@@ -170,18 +199,27 @@ void RemoveStaleSiblingTemporaries(const std::string& target) noexcept {
       // Only a lone file of this user that no live writer holds locked: its
       // writer died before the rename. The name must still be the file that
       // was locked.
-      const std::string path = directory + file;
-      const int fd = OpenToTest(path);
+      const int fd = OpenToTest(folder, file);
       if (fd < 0) continue;
       struct stat opened;
       struct stat named;
       if (::fstat(fd, &opened) == 0 && IsOwnLoneFile(opened) &&
-          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+          ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+          ::fstatat(folder, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
           SameFile(opened, named)) {
-        ::unlink(path.c_str());
+        ::unlinkat(folder, file.c_str(), 0);
       }
       ::close(fd);
     }
+  } catch (const std::bad_alloc&) {
+    // Left for the next replacement.
+  }
+}
+
+void RemoveStaleSiblingTemporaries(const std::string& target) noexcept {
+  try {
+    const ScopedDescriptor folder(OpenTargetFolder(target));
+    if (folder.Get() >= 0) RemoveStaleSiblingTemporaries(folder.Get(), NameOf(target));
   } catch (const std::bad_alloc&) {
     // Left for the next replacement.
   }

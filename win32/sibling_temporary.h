@@ -19,20 +19,28 @@ namespace win32 {
 // over 200 bytes: those share the stem "replace" with every other long name.
 bool IsSiblingTemporaryName(const std::string& target, const std::string& entry);
 
-// Makes a new temporary file for the target (a path in the system's form),
-// opened write-only and close-on-exec with the mode under the umask, and
-// locks it as live without waiting (when another process holds the lock of
-// the file made, that file is given up and another name tried). The
-// descriptor, with the file's path in `path`; or -1 with the errno in
-// `error` (`path` then holds the name last tried).
+// Makes a new temporary file for the target `name` in the folder open as
+// `folder` (a descriptor, O_PATH is enough), opened write-only and
+// close-on-exec with the mode under the umask, and locks it as live without
+// waiting (when another process holds the lock of the file made, that file
+// is given up and another name tried). Every step works in that folder, never
+// finding it again by a path. The descriptor, with the file's bare name in
+// `temporary`; or -1 with the errno in `error` (`temporary` then holds the
+// name last tried).
+int CreateSiblingTemporary(int folder, const std::string& name, unsigned mode,
+                           std::string& temporary, int& error) noexcept;
+// The same for the target at a path in the system's form; `path` gets the
+// temporary file's path.
 int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
                            int& error) noexcept;
 
-// Removes the target's temporary files that no live writer holds locked:
-// those whose writer died before its rename. Only a regular file of the
-// effective user with one link is taken; a second name of another file stays
-// even in the temporary form. A concurrent replacement's file is never
-// disturbed; failures are ignored.
+// Removes the temporary files of the target `name` in the folder open as
+// `folder` that no live writer holds locked: those whose writer died before
+// its rename. Only a regular file of the effective user with one link is
+// taken; a second name of another file stays even in the temporary form. A
+// concurrent replacement's file is never disturbed; failures are ignored.
+void RemoveStaleSiblingTemporaries(int folder, const std::string& name) noexcept;
+// The same for the target at a path in the system's form.
 void RemoveStaleSiblingTemporaries(const std::string& target) noexcept;
 
 }  // namespace win32

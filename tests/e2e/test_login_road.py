@@ -734,7 +734,7 @@ class OutputFileTest(LoginRoadTest):
         # that stalls, so that the signal alone ends it.
         points = {
             'signal pipe': ('pipe2', lambda line: 'O_CLOEXEC' in line, ['computers']),
-            'temporary file': ('openat', lambda line: '/.keep.txt.' in line and 'O_EXCL' in line,
+            'temporary file': ('openat', lambda line: '".keep.txt.' in line and 'O_EXCL' in line,
                                ['stall', '--size', '1024']),
         }
         for case, (syscall, chosen, request) in points.items():
@@ -856,14 +856,14 @@ class OutputFileTest(LoginRoadTest):
         target.write_bytes(b'precious')
 
         def makes_temporary(line):
-            return '/.keep.txt.' in line and 'O_EXCL' in line
+            return '".keep.txt.' in line and 'O_EXCL' in line
 
         # Held as the temporary file is made, another process (as a sweep of
         # another oxl would, or a stopped one) takes its lock; Ctrl+C then ends
         # the run, and nothing of it is left.
         process, line = self.held_at('openat', makes_temporary, ['stall', '--size', '1024'],
                                      target, lambda: target.write_bytes(b'precious'))
-        temporary = line.split('"')[1]
+        temporary = str(self.directory / line.split('"')[1])
         holder = os.open(temporary, os.O_RDONLY | os.O_CLOEXEC)
         self.addCleanup(os.close, holder)
         try:
@@ -979,6 +979,52 @@ class OutputFileTest(LoginRoadTest):
                 other.remove(planted.name)
                 if users_link:
                     out_file.unlink()
+
+    def test_a_folder_removed_once_found_is_never_found_again_by_its_deleted_name(self):
+        # The user's dangling link ends in the user's empty folder in a shared
+        # folder. Held as oxl has opened that folder, the folder is removed;
+        # the kernel now gives its path as "<folder> (deleted)", a name that
+        # another user made beforehand as a link to a folder only the user can
+        # write. The download must land nowhere.
+        shared = self.shared_folder()
+        other = self.another_user(shared)
+        private = self.world.root / 'private'
+        private.mkdir(mode=0o700)
+        folder = shared / 'usersub'
+        other.plant(folder.name + ' (deleted)', private)
+        link = self.directory / 'out'
+        link.symlink_to(folder / 'x.json')
+
+        def reset():
+            (folder / 'x.json').unlink()
+        folder.mkdir()
+
+        def opens_the_folder(line):
+            return ('"%s"' % folder) in line and 'O_DIRECTORY' in line
+        process, _ = self.held_at('openat', opens_the_folder, ['computers'], link, reset)
+        folder.rmdir()
+        process.wait(timeout=TIMEOUT)
+        self.assertEqual((process.returncode, process.stderr.read()), (7, FAILED_OUTPUT))
+        self.assertEqual(self.leftovers(private), [])
+        self.assertEqual(self.leftovers(shared), [folder.name + ' (deleted)'])
+        self.assertEqual(self.leftovers(), ['out'])
+
+    def test_an_output_file_removed_once_found_is_written_under_its_name(self):
+        # Held as the kernel has found the existing file, the file is removed:
+        # the download is a new file of the name the user gave, never one of
+        # the name the kernel gives a removed file.
+        target = self.directory / 'x.json'
+        target.write_bytes(b'old')
+
+        def finds_the_file(line):
+            return ('"%s"' % target) in line and 'O_PATH' in line and 'O_NOFOLLOW' not in line
+        process, _ = self.held_at('openat', finds_the_file, ['computers'], target,
+                                  lambda: target.write_bytes(b'old'))
+        target.unlink()
+        process.wait(timeout=TIMEOUT)
+        self.assertEqual(process.returncode, 0, process.stderr.read())
+        self.assertEqual(target.read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), ['x.json'])
 
     def test_the_users_own_link_in_a_shared_folder_is_written_through(self):
         # The folder belongs to another user where the tests can arrange it,

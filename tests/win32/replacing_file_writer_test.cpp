@@ -60,9 +60,8 @@ TEST_F(ReplacingFileWriterTest, FollowsSymbolicLinksEvenDanglingOnes) {
 
   ASSERT_EQ(::symlink(dir.Path("later").c_str(), dir.Path("dangling").c_str()), 0);
   {
-    ReplacingFileWriter abandoned;  // the target it made goes again
+    ReplacingFileWriter abandoned;  // nothing is made before the commit
     ASSERT_TRUE(abandoned.OpenAtSystemPath(dir.Path("dangling")));
-    EXPECT_EQ(abandoned.Target(), dir.Path("later"));
   }
   EXPECT_EQ(EntryCount(), 3);
   EXPECT_TRUE(WriteWhole("dangling", "made"));
@@ -98,7 +97,6 @@ TEST_F(ReplacingFileWriterTest, ADanglingLinksEndIsMadeOnlyByCommit) {
     {
       ReplacingFileWriter writer;
       ASSERT_TRUE(writer.OpenAtSystemPath(dir.Path(row.link)));
-      EXPECT_EQ(writer.Target(), dir.Path(row.end));
       EXPECT_FALSE(Exists(dir.Path(row.end)));
       ASSERT_TRUE(writer.Write("ours", 4));
       WriteText(dir.Path(row.end), "another process's");
@@ -139,6 +137,71 @@ TEST_F(ReplacingFileWriterTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) 
   EXPECT_TRUE(WriteWhole("shared/own", "through my link"));
   EXPECT_EQ(ReadText(dir.Path("own.txt")), "through my link");
   EXPECT_EQ(EntryCount(), 2);  // shared and own.txt
+}
+
+// The folder where the new file goes is the one found when the write began:
+// moved meanwhile, with another folder or a link in its place, it still gets
+// the file, and the folder now at its path gets nothing.
+TEST_F(ReplacingFileWriterTest, TheFolderFoundIsTheFolderWritten) {
+  ASSERT_EQ(::mkdir(dir.Path("other").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("sub/end", dir.Path("link").c_str()), 0);
+  WriteText(dir.Path("kept"), "old");
+  const struct {
+    const char* named;    // the path the write is given
+    const char* end;      // the file in sub that it writes
+    bool byLink;          // another folder's link takes sub's place, else a new folder
+  } rows[] = {{"sub/new", "new", true}, {"sub/old", "old", false}, {"link", "end", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.named);
+    ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+    if (std::string(row.end) == "old") WriteText(dir.Path("sub/old"), "old");
+    ReplacingFileWriter writer;
+    ASSERT_TRUE(writer.OpenAtSystemPath(dir.Path(row.named)));
+    ASSERT_EQ(::rename(dir.Path("sub").c_str(), dir.Path("moved").c_str()), 0);
+    if (row.byLink) {
+      ASSERT_EQ(::symlink("other", dir.Path("sub").c_str()), 0);
+    } else {
+      ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+    }
+    ASSERT_TRUE(writer.Write("ours", 4));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadText(dir.Path("moved/") + row.end), "ours");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("moved")),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("other")));
+    std::filesystem::remove_all(dir.Path("moved"));
+    std::filesystem::remove(dir.Path("sub"));
+  }
+}
+
+// Removed after it was found, a folder is never looked for again by a path
+// (whose text the kernel gives as "<folder> (deleted)", a name anyone may
+// make beforehand in a shared folder): the write fails. An existing target
+// removed after it was found is written anew under the name given.
+TEST_F(ReplacingFileWriterTest, WhatIsRemovedAfterItWasFoundIsNeverLookedForByItsDeletedName) {
+  ASSERT_EQ(::mkdir(dir.Path("private").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("private", dir.Path("sub (deleted)").c_str()), 0);
+  ASSERT_EQ(::symlink("sub/end", dir.Path("link").c_str()), 0);
+  for (const char* named : {"sub/new", "link"}) {
+    SCOPED_TRACE(named);
+    ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+    InjectFaultAction(FaultPoint::TargetFound, [&] { ::rmdir(dir.Path("sub").c_str()); });
+    EXPECT_FALSE(WriteWhole(named, "ours"));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path("private")));
+  }
+
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  WriteText(dir.Path("sub/old"), "old");
+  ASSERT_EQ(::symlink("../private/old", dir.Path("sub/old (deleted)").c_str()), 0);
+  InjectFaultAction(FaultPoint::TargetFound, [&] { ::unlink(dir.Path("sub/old").c_str()); });
+  EXPECT_TRUE(WriteWhole("sub/old", "ours"));
+  EXPECT_EQ(ReadText(dir.Path("sub/old")), "ours");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("private")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("sub")),
+                          std::filesystem::directory_iterator()),
+            2);  // old and the link
 }
 
 // A file named through /proc stands for an open file: it is written where
