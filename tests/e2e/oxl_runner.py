@@ -23,11 +23,25 @@ OXL = os.environ.get('OXL_BINARY', 'oxl')
 TIMEOUT = 60.0
 
 
+# How strace is run on oxl. oxl makes itself not dumpable, so only a tracer
+# that may trace any process of oxl's user namespace reads the paths and texts
+# of its calls. Root may; another user may in a user namespace of its own, in
+# which it is root and which oxl, started inside, belongs to.
+STRACE = ['strace'] if os.geteuid() == 0 else ['unshare', '--user', '--map-root-user', 'strace']
+
+
 def strace_missing():
-    """Why strace cannot trace a process here, or None when it can."""
+    """Why strace cannot trace oxl here, or None when it can."""
     if shutil.which('strace') is None:
         return 'strace is not installed'
-    probe = subprocess.run(['strace', '-f', '-o', os.devnull, 'true'], capture_output=True)
+    if os.geteuid() != 0:
+        probe = subprocess.run(['unshare', '--user', '--map-root-user', 'true'],
+                               capture_output=True)
+        if probe.returncode != 0:
+            return ('strace cannot read a program that is not dumpable unless run as root or '
+                    'in a user namespace of its own, and none can be made here: '
+                    + probe.stderr.decode(errors='replace').strip())
+    probe = subprocess.run([*STRACE, '-f', '-o', os.devnull, 'true'], capture_output=True)
     if probe.returncode != 0:
         return 'strace cannot trace here: ' + probe.stderr.decode(errors='replace').strip()
     return None
@@ -75,13 +89,15 @@ class World:
 
     def run(self, *arguments, stdin=b'', env=None, stderr=subprocess.PIPE, program=None,
             closed=()):
-        """Runs oxl (or another build of it) with pipes; arguments may be bytes. The
-        standard descriptors in closed start closed, as after the shell's <&- or >&-."""
+        """Runs oxl (or another build of it, or a command given as a list, such as
+        STRACE) with pipes; arguments may be bytes. The standard descriptors in
+        closed start closed, as after the shell's <&- or >&-."""
         def close_descriptors():
             for fd in closed:
                 os.close(fd)
 
-        process = subprocess.run([program or OXL, *arguments], input=stdin, stdout=subprocess.PIPE,
+        command = program if isinstance(program, list) else [program or OXL]
+        process = subprocess.run([*command, *arguments], input=stdin, stdout=subprocess.PIPE,
                                  stderr=stderr, env={**self.env, **(env or {})},
                                  timeout=TIMEOUT * 2,
                                  preexec_fn=close_descriptors if closed else None)

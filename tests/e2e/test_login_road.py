@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer, b64, header  # noqa: E402
-from oxl_runner import OXL, TIMEOUT, World, strace_missing  # noqa: E402
+from oxl_runner import OXL, STRACE, TIMEOUT, World, strace_missing  # noqa: E402
 
 LOGGED_IN = b'Successfully logged in to server!\n'
 UNEXPECTED = b'An unexpected error occurred : '
@@ -234,7 +234,7 @@ class LoginTest(LoginRoadTest):
             return self.world.run('-f', '-o', str(trace), '-e', 'trace=execve,' + syscalls,
                                   *options, OXL, 'login', '-q', '--server=' + self.server.url(),
                                   '--user=alice', '--password=secret',
-                                  program='strace', env={'ASAN_OPTIONS': sanitizer})
+                                  program=STRACE, env={'ASAN_OPTIONS': sanitizer})
 
         def calls():
             return main_thread_calls(trace, lambda call: '(' in call)
@@ -721,7 +721,7 @@ class OutputFileTest(LoginRoadTest):
         def traced(syscall, request, *options):
             return self.world.run('-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
                                   OXL, 'GET', *request, '--outFile', str(target),
-                                  program='strace', env={'ASAN_OPTIONS': sanitizer})
+                                  program=STRACE, env={'ASAN_OPTIONS': sanitizer})
 
         def calls(syscall):
             return main_thread_calls(trace, lambda call: call.startswith(syscall + '('))
@@ -767,7 +767,7 @@ class OutputFileTest(LoginRoadTest):
         sanitizer = self.traced_asan_options()
 
         def command(request, *options):
-            return ['strace', '-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
+            return [*STRACE, '-f', '-o', str(trace), '-e', 'trace=execve,' + syscall, *options,
                     OXL, 'GET', *request, '--outFile', str(out_file)]
 
         def main_calls():
@@ -907,30 +907,35 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(self.leftovers(), ['link.txt', 'made.txt'])
 
     def test_a_link_planted_in_a_shared_folder_is_refused(self):
-        guard = pathlib.Path('/proc/sys/fs/protected_symlinks')
-        if not guard.exists() or guard.read_text().strip() == '0':
-            self.skip_saying_so('fs.protected_symlinks is 0: the kernel guards no links here')
-        if os.geteuid() != 0:
-            self.skip_saying_so('staging a link of another user in a shared folder needs root')
         # Another user plants a link in a sticky world-writable folder (as
         # /tmp is), pointing at a file of the victim; root names the link.
-        shared = self.world.root / 'shared'
-        shared.mkdir()
-        shared.chmod(0o1777)
+        # The kernel refuses a link to an existing file by fs.protected_symlinks;
+        # oxl, which follows a dangling one itself, refuses it whatever that says.
+        guard = pathlib.Path('/proc/sys/fs/protected_symlinks')
+        kernel_guards = guard.exists() and guard.read_text().strip() != '0'
+        shared = self.shared_folder()
         victim = self.directory / 'victim.txt'
         victim.write_bytes(b'precious')
-        for name, target in (('out.json', victim), ('new.json', self.directory / 'new.json')):
+        planted = []
+        for name, target, dangling in (('out.json', victim, False),
+                                       ('new.json', self.directory / 'new.json', True)):
             with self.subTest(name=name):
+                if not dangling and not kernel_guards:
+                    self.skip_saying_so('fs.protected_symlinks is 0: the kernel guards no '
+                                        'links to existing files here')
                 link = shared / name
                 link.symlink_to(target)
                 os.lchown(link, 65534, 65534)
+                planted.append(name)
                 self.assertRun(self.get('computers', link), 7, err=FAILED_OUTPUT)
         self.assertEqual(victim.read_bytes(), b'precious')
         self.assertEqual(self.leftovers(), ['victim.txt'])
-        self.assertEqual(sorted(p.name for p in shared.iterdir()), ['new.json', 'out.json'])
+        self.assertEqual(sorted(p.name for p in shared.iterdir()), sorted(planted))
 
     def shared_folder(self, owner=0):
         """A sticky world-writable folder, as /tmp is, of the owner."""
+        if owner != os.geteuid() and os.geteuid() != 0:
+            self.skip_saying_so('giving a folder to another user needs root')
         shared = self.world.root / 'shared'
         shared.mkdir()
         shared.chmod(0o1777)

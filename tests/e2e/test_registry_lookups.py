@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR, TestServer  # noqa: E402
-from oxl_runner import OXL, World, strace_missing  # noqa: E402
+from oxl_runner import OXL, STRACE, World, strace_missing  # noqa: E402
 
 SETTINGS = '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\_%s]\n'
 
@@ -39,7 +39,7 @@ class RegistryLookupTest(unittest.TestCase):
         # The leak checker of a sanitizer build cannot work under ptrace.
         sanitizer = ':'.join(filter(None, [self.world.env.get('ASAN_OPTIONS'), 'detect_leaks=0']))
         result = self.world.run('-f', '-e', 'trace=%file', '-o', str(trace), OXL, 'GET',
-                                'computers', program='strace', env={'ASAN_OPTIONS': sanitizer})
+                                'computers', program=STRACE, env={'ASAN_OPTIONS': sanitizer})
         self.assertEqual((result.code, result.out, result.err),
                          (0, b'resource /api/computers\n', b''))
         named = '"%s"' % self.hive

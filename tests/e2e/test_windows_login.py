@@ -111,16 +111,28 @@ class WindowsLoginTest(unittest.TestCase):
                  '-extfile', extensions, '-out', certificate]):
             subprocess.run(['openssl', *map(str, command)], check=True, capture_output=True)
 
+    def private_mounts(self):
+        """The command that runs a program in a private mount namespace: root's
+        own, or, for another user, one in a user namespace of the user's own.
+        Skips the test, saying why, where none can be made; a test whose rows
+        log in by name asks first, so that it is skipped whole."""
+        if os.geteuid() == 0:
+            command = ['unshare', '-m']
+        else:
+            command = ['unshare', '--user', '--map-root-user', '-m']
+        probe = subprocess.run([*command, 'true'], capture_output=True)
+        if probe.returncode != 0:
+            self.skipTest('no private mount namespace can be made here: %r' % probe.stderr)
+        return command
+
     def login_by_name(self, url, *options, env=None):
         """oxl login --windowsauthentication with HOSTS as /etc/hosts."""
         hosts = self.world.root / 'hosts'
         hosts.write_text(HOSTS)
-        probe = subprocess.run(['unshare', '-m', 'true'], capture_output=True)
-        if probe.returncode != 0:
-            self.skipTest('no private mount namespace here (needs root): %r' % probe.stderr)
-        return self.world.run('-m', 'sh', '-c', 'mount --bind "$0" /etc/hosts && exec "$@"',
+        return self.world.run('sh', '-c', 'mount --bind "$0" /etc/hosts && exec "$@"',
                               str(hosts), OXL, 'login', '--windowsauthentication',
-                              '--server=' + url, *options, program='unshare', env=env)
+                              '--server=' + url, *options, program=self.private_mounts(),
+                              env=env)
 
     def test_logs_in_with_the_session_ticket_and_checks_the_answer(self):
         server = self.start_server()
@@ -216,6 +228,7 @@ class WindowsLoginTest(unittest.TestCase):
     def test_a_principal_named_by_the_address_reached_logs_in(self):
         # HTTP/localhost is a name of 127.0.0.1, the address the login
         # reached, whichever name the URL gives the server.
+        self.private_mounts()
         for host in ('server.test', 'evil.test'):
             with self.subTest(host):
                 server = self.named_server()
@@ -229,6 +242,7 @@ class WindowsLoginTest(unittest.TestCase):
                 self.assertEqual(accepted['initiator'], 'alice@OXL.TEST')
 
     def test_another_address_of_the_servers_name_gets_no_ticket(self):
+        self.private_mounts()
         cache = self.ticket_cache()
         before = self.services(cache)
         elsewhere = self.named_server()  # names HTTP/localhost
@@ -261,6 +275,7 @@ class WindowsLoginTest(unittest.TestCase):
         # Each names a host of the address reached, or the server's own name,
         # as the check reads it; Kerberos reads another realm or an escaped
         # character.
+        self.private_mounts()
         cache = self.ticket_cache()
         before = self.services(cache)
         for principal in ('cifs/fileserver@OXL.TEST', 'cifs/file\\server',
@@ -282,6 +297,7 @@ class WindowsLoginTest(unittest.TestCase):
         # The proxy listens on fileserver's address, which libcurl then names
         # as the one reached; the server behind it names fileserver's
         # principal.
+        self.private_mounts()
         cache = self.ticket_cache()
         before = self.services(cache)
         proxy = LoopbackProxy('127.0.0.2')
