@@ -16,6 +16,7 @@
 
 #include "win32/file_attributes.h"
 #include "win32/path_pattern_match.h"
+#include "win32/same_file.h"
 #include "win32/system_path.h"
 #include "win32/utf_codec.h"
 #include "win32/win32_result.h"
@@ -123,7 +124,7 @@ bool IsRootDirectory(const std::string& directory) {
   struct stat here;
   struct stat root;
   return ::stat(directory.c_str(), &here) == 0 && ::stat("/", &root) == 0 &&
-         here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+         SameFile(here, root);
 }
 
 char16_t FoldAscii(char16_t unit) {

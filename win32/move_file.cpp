@@ -13,6 +13,7 @@
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
 #include "win32/file_attributes.h"
+#include "win32/same_file.h"
 #include "win32/share_modes.h"
 #include "win32/system_path.h"
 #include "win32/win32_result.h"
@@ -102,7 +103,7 @@ BOOL Move(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
   }
   struct stat target;
   if (replace && ::lstat(to.c_str(), &target) == 0 &&
-      !(target.st_dev == source.st_dev && target.st_ino == source.st_ino)) {
+      !SameFile(target, source)) {
     if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode) || IsReadOnlyFileMode(target.st_mode)) {
       return Fail(ERROR_ACCESS_DENIED);
     }

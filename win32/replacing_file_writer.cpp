@@ -17,6 +17,7 @@
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
 #include "win32/followed_link.h"
+#include "win32/same_file.h"
 #include "win32/scoped_descriptor.h"
 #include "win32/sibling_temporary.h"
 #include "win32/system_path.h"
@@ -99,10 +100,6 @@ int WhereTheNewFileGoes(const std::string& path, ScopedDescriptor& folder, std::
     linkFolder.Reset(here.Release());
     next = std::move(text);
   }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The folder that holds the regular file open as `file`, held open in

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win32/same_file.h"
 #include "win32/scoped_descriptor.h"
 #include "win32/system_path.h"
 
@@ -54,10 +55,6 @@ std::string FreshName(const std::string& name) {
 // The folder that holds the target at a path, open for the calls below.
 int OpenTargetFolder(const std::string& target) {
   return ::open(ParentOfSystemPath(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Locks a new temporary file for as long as its writer lives, which tells

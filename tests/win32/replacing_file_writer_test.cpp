@@ -30,8 +30,9 @@ class ReplacingFileWriterTest : public ::testing::Test {
     return writer.Open(dir.Wide(name).c_str()) && writer.Write(text.data(), text.size()) &&
            writer.Commit();
   }
-  long EntryCount() const {
-    return std::distance(std::filesystem::directory_iterator(dir.Path()),
+  // The entries of the test's folder, or of a folder in it.
+  long EntryCount(const std::string& folder = "") const {
+    return std::distance(std::filesystem::directory_iterator(dir.Path(folder)),
                          std::filesystem::directory_iterator());
   }
   TempDirectory dir;
@@ -145,7 +146,6 @@ TEST_F(ReplacingFileWriterTest, AnotherUsersLinkInASharedFolderIsNeverFollowed) 
 TEST_F(ReplacingFileWriterTest, TheFolderFoundIsTheFolderWritten) {
   ASSERT_EQ(::mkdir(dir.Path("other").c_str(), 0700), 0);
   ASSERT_EQ(::symlink("sub/end", dir.Path("link").c_str()), 0);
-  WriteText(dir.Path("kept"), "old");
   const struct {
     const char* named;    // the path the write is given
     const char* end;      // the file in sub that it writes
@@ -166,9 +166,7 @@ TEST_F(ReplacingFileWriterTest, TheFolderFoundIsTheFolderWritten) {
     ASSERT_TRUE(writer.Write("ours", 4));
     ASSERT_TRUE(writer.Commit());
     EXPECT_EQ(ReadText(dir.Path("moved/") + row.end), "ours");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("moved")),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(EntryCount("moved"), 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path("other")));
     std::filesystem::remove_all(dir.Path("moved"));
     std::filesystem::remove(dir.Path("sub"));
@@ -199,9 +197,7 @@ TEST_F(ReplacingFileWriterTest, WhatIsRemovedAfterItWasFoundIsNeverLookedForByIt
   EXPECT_TRUE(WriteWhole("sub/old", "ours"));
   EXPECT_EQ(ReadText(dir.Path("sub/old")), "ours");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("private")));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("sub")),
-                          std::filesystem::directory_iterator()),
-            2);  // old and the link
+  EXPECT_EQ(EntryCount("sub"), 2);  // old and the link
 }
 
 // A file named through /proc stands for an open file: it is written where
