@@ -161,7 +161,8 @@ TEST_F(UserLocaleTest, SeparatorsAreReadInTheLocalesOwnCharacterSet) {
     if (!Exists(source)) missing += " " + source;
   }
   if (!missing.empty()) {
-    GTEST_SKIP() << "cannot build the test locales with localedef (package locales); missing:"
+    GTEST_SKIP() << "cannot build the test locales: needs localedef and the locale sources "
+                    "(package locales); missing:"
                  << missing;
   }
   TempDirectory directory;
