@@ -1,12 +1,16 @@
 #include "win32/locale_info.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -29,15 +33,45 @@ constexpr DWORD kDigits = 2;
 constexpr DWORD kLeadingZero = 1;
 constexpr DWORD kNegativeOrder = 1;  // "-1.1"
 
-// Locale text in the locale's own character set: UTF-8 when it is valid
-// UTF-8 (as in every UTF-8 locale), else read as ISO 8859-1.
-std::u16string LocaleText(const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::u16string out;
-  if (Utf8ToUtf16(text, length, out)) return out;
+struct IconvCloser {
+  void operator()(void* converter) const noexcept { iconv_close(static_cast<iconv_t>(converter)); }
+};
+
+struct LocaleCloser {
+  void operator()(locale_t locale) const noexcept { freelocale(locale); }
+};
+using LocaleObject = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleCloser>;
+
+// The text, in the named character set, as UTF-8; false when the system's
+// converters do not know the set or the text is not valid in it. The C
+// library's own converters are used: they know every character set its
+// locales can be built with.
+bool CharsetToUtf8(const char* text, const char* charset, std::string& out) {
+  const iconv_t opened = iconv_open("UTF-8", charset);
+  if (opened == reinterpret_cast<iconv_t>(-1)) return false;
+  const std::unique_ptr<void, IconvCloser> converter(opened);
+  std::string input(text);
+  char* in = input.data();
+  std::size_t inLeft = input.size();
   out.clear();
-  for (std::size_t i = 0; i < length; ++i) out.push_back(static_cast<unsigned char>(text[i]));
-  return out;
+  while (inLeft > 0) {
+    char chunk[64];  // room for any one character
+    char* next = chunk;
+    std::size_t room = sizeof chunk;
+    const std::size_t done = iconv(opened, &in, &inLeft, &next, &room);
+    out.append(chunk, next);
+    if (done == static_cast<std::size_t>(-1) && (errno != E2BIG || next == chunk)) return false;
+  }
+  return true;
+}
+
+// Locale text as UTF-16, read in the locale's own character set (its
+// CODESET: a KOI8-R locale's no-break space is the byte 0x9A); false when it
+// cannot be read so.
+bool LocaleText(const char* text, locale_t locale, std::u16string& out) {
+  std::string utf8;
+  return CharsetToUtf8(text, nl_langinfo_l(CODESET, locale), utf8) &&
+         Utf8ToUtf16(utf8.data(), utf8.size(), out);
 }
 
 // The locale name setlocale(LC_NUMERIC, "") would use.
@@ -49,25 +83,29 @@ std::string EnvironmentLocaleName() {
   return "C";
 }
 
-// Reads the number format of a locale; false when it is not installed.
+// Reads the number format of a locale; false when it is not installed or
+// its separators cannot be read in its character set. That character set
+// (CODESET) belongs to the LC_CTYPE part, taken from the same name.
 bool LoadNumberLocale(const std::string& name, NumberLocale& out) {
-  locale_t locale = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, name.c_str(), locale_t{});
-  if (locale == locale_t{}) return false;
+  const LocaleObject locale(
+      newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, name.c_str(), locale_t{}));
+  if (locale == nullptr) return false;
   NumberLocale result;
-  result.decimal = LocaleText(nl_langinfo_l(RADIXCHAR, locale));
-  result.thousand = LocaleText(nl_langinfo_l(THOUSEP, locale));
+  if (!LocaleText(nl_langinfo_l(RADIXCHAR, locale.get()), locale.get(), result.decimal) ||
+      !LocaleText(nl_langinfo_l(THOUSEP, locale.get()), locale.get(), result.thousand)) {
+    return false;
+  }
   // The C grouping string: sizes from the decimal point leftwards, the last
   // one repeating, unless a CHAR_MAX (or a zero or negative size) ends it.
   result.groups.clear();
   result.repeatLast = true;
-  for (const char* g = nl_langinfo_l(GROUPING, locale); *g != 0; ++g) {
+  for (const char* g = nl_langinfo_l(GROUPING, locale.get()); *g != 0; ++g) {
     if (*g == CHAR_MAX || *g <= 0) {
       result.repeatLast = false;
       break;
     }
     result.groups.push_back(static_cast<unsigned>(*g) > 9 ? 9u : static_cast<unsigned>(*g));
   }
-  freelocale(locale);
   if (result.groups.empty()) result.repeatLast = false;
   while (result.repeatLast && result.groups.size() >= 2 &&
          result.groups.back() == result.groups[result.groups.size() - 2]) {

@@ -2,7 +2,9 @@
 // GetNumberFormatW. The user locale is the process's numeric locale as
 // setlocale(LC_NUMERIC, "") would choose it from LC_ALL, LC_NUMERIC and LANG;
 // it is read once, through its own locale object (the global C locale is
-// never changed). A locale that is not installed counts as "C".
+// never changed). Its texts are read in its own character set (its
+// CODESET). A locale that is not installed, or whose texts that character
+// set cannot convert, counts as "C".
 #pragma once
 
 #include "win32/win32_types.h"
@@ -59,7 +61,8 @@ int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* 
 
 // Not Win32: makes the user locale the named one ("en_US.UTF-8", "C"), or
 // with null the one the environment names, read again now. False, with the
-// user locale unchanged, when the named locale is not installed.
+// user locale unchanged, when the named locale is not installed or its texts
+// cannot be read.
 bool SetUserLocaleName(const char* name) noexcept;
 
 }  // namespace win32

@@ -44,11 +44,17 @@ void LogManager::Write(const UTextRange<UTF8>& category, const UTextRange<UTF8>&
   auto route = listenerRoutes_.find(category);
   if (route == listenerRoutes_.end()) return;
   for (LogListener* listener : route->second) {
-    if (listener->IsImmediate()) {
+    try {
+      const bool immediate = listener->IsImmediate();
       CopiedUString<UTF8> line = listener->Format(category, text, flag);
-      listener->Write(line.begin(), line.end());
-    } else {
-      pendingLines_[listener].push_back(listener->Format(category, text, flag));
+      if (immediate) {
+        listener->Write(line.begin(), line.end());
+      } else {
+        // Queued only once formatted: a failed Format leaves no empty batch.
+        pendingLines_[listener].push_back(std::move(line));
+      }
+    } catch (...) {
+      // This listener loses the line; the ones after it still get it.
     }
   }
 }
@@ -59,7 +65,14 @@ void LogManager::WriteToLog(const UTextRange<UTF8>& category, const UTextRange<U
   auto route = writerRoutes_.find(category);
   if (route == writerRoutes_.end()) return;
   for (LogWriter* writer : route->second) {
-    CopiedUString<UTF8> line = writer->Format(category, text);
+    CopiedUString<UTF8> line;
+    try {
+      line = writer->Format(category, text);
+    } catch (...) {
+      continue;  // this writer loses the line; the ones after it still get it
+    }
+    // Outside the guard: an invalid log name is the caller's fault, not the
+    // writer's, and its validation error propagates.
     LogRecord record{FileName(logName), std::move(line)};
     pendingRecords_[writer].push_back(std::move(record));
   }

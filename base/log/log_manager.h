@@ -48,12 +48,14 @@ class LogManager : public Callable<void (*)()> {
 
   // Formats the line for each listener routed for the category, in route
   // order, and writes it at once to an immediate listener or queues it for
-  // the next batch. A category without routes delivers nothing.
+  // the next batch. A category without routes delivers nothing. A listener
+  // that throws loses the line; the others still get it.
   void Write(const UTextRange<UTF8>& category, const UTextRange<UTF8>& text, bool flag);
 
   // Formats the line for each writer routed for the category and queues it
   // with the log name made a FileName (IllegalFileName and
-  // IllegalFileNameReserved propagate).
+  // IllegalFileNameReserved propagate). A writer whose Format throws loses
+  // the line; the others still get it.
   void WriteToLog(const UTextRange<UTF8>& category, const UTextRange<UTF8>& text,
                   const UTextRange<UTF8>& logName);
 

@@ -2,9 +2,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "tests/win32/registry_test_support.h"
+#include "tests/win32/temp_directory.h"
 #include "win32/error_codes.h"
 #include "win32/last_error.h"
 #include "win32/locale_info.h"
@@ -47,6 +54,16 @@ std::u16string FormatLikeLocaleNumberText(const char16_t* digits) {
                     decimal.data(), thousand.data(),
                     static_cast<UINT>(std::atoi(InfoA(LOCALE_INEGNUMBER).c_str()))};
   return Format(digits, &format);
+}
+
+// Loads a locale found through LOCPATH. The C library builds a list of
+// directories from LOCPATH for each locale it loads and never frees it; the
+// leak checker is told to look away from that list.
+bool SetUserLocaleFromLocpath(const char* name) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler libraryLeak;
+#endif
+  return SetUserLocaleName(name);
 }
 
 class UserLocaleTest : public ::testing::Test {
@@ -120,6 +137,46 @@ TEST_F(UserLocaleTest, ComesFromTheEnvironmentAsSetlocaleWouldChoose) {
     } else {
       unsetenv(names[i]);
     }
+  }
+}
+
+// ru_RU built with localedef in each character set: its thousands
+// separator is a no-break space, which KOI8-R writes as the byte 0x9A.
+TEST_F(UserLocaleTest, SeparatorsAreReadInTheLocalesOwnCharacterSet) {
+  struct Case {
+    const char* charmap;
+    const char16_t* thousand;
+    const char16_t* grouped;
+  } cases[] = {
+      {"KOI8-R", u"\u00a0", u"1\u00a0234\u00a0567"},
+      {"UTF-8", u"\u202f", u"1\u202f234\u202f567"},  // the locale's own narrow one
+  };
+  std::string missing;
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0) missing += " localedef";
+  std::vector<std::string> sources = {"/usr/share/i18n/locales/ru_RU"};
+  for (const Case& c : cases) {
+    sources.push_back(std::string("/usr/share/i18n/charmaps/") + c.charmap + ".gz");
+  }
+  for (const std::string& source : sources) {
+    if (!Exists(source)) missing += " " + source;
+  }
+  if (!missing.empty()) {
+    GTEST_SKIP() << "cannot build the test locales: needs localedef and the locale sources "
+                    "(package locales); missing:"
+                 << missing;
+  }
+  TempDirectory directory;
+  ScopedEnvironment locpath("LOCPATH", directory.Path().c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charmap);
+    const std::string name = std::string("ru_RU.") + c.charmap;
+    const std::string command = std::string("localedef -i ru_RU -f ") + c.charmap + " '" +
+                                directory.Path(name) + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(SetUserLocaleFromLocpath(name.c_str()));
+    EXPECT_EQ(InfoW(LOCALE_SDECIMAL), u",");
+    EXPECT_EQ(InfoW(LOCALE_STHOUSAND), c.thousand);
+    EXPECT_EQ(FormatLikeLocaleNumberText(u"1234567"), c.grouped);
   }
 }
 

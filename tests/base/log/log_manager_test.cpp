@@ -64,10 +64,12 @@ class TestListener : public LogListener, public Recorder {
   }
   CopiedUString<UTF8> Format(const UTextRange<UTF8>& category, const UTextRange<UTF8>& text,
                              bool flag) override {
+    if (failFormat) throw std::runtime_error("format failed");
     std::string line = Str(category) + ":" + Str(text) + (flag ? ":flag" : "");
     return CopiedUString<UTF8>(UTextRange<UTF8>(std::string_view(line)));
   }
   void Write(const char* begin, const char* end) override {
+    if (failWrite) throw std::runtime_error("write failed");
     Note(written, std::string(begin, end));
   }
   void WriteBatch(const std::vector<CopiedUString<UTF8>>& lines) override {
@@ -86,6 +88,8 @@ class TestListener : public LogListener, public Recorder {
 
   Lines asked, written, batches, threadNames;
   bool failBatches = false;
+  bool failFormat = false;
+  bool failWrite = false;
 
  private:
   std::string accepted_;
@@ -99,6 +103,7 @@ class TestWriter : public LogWriter, public Recorder {
   bool Accepts(const UTextRange<UTF8>& category) override { return Str(category) == accepted_; }
   CopiedUString<UTF8> Format(const UTextRange<UTF8>& category,
                              const UTextRange<UTF8>& text) override {
+    if (failFormat) throw std::runtime_error("format failed");
     std::string line = Str(category) + ":" + Str(text);
     return CopiedUString<UTF8>(UTextRange<UTF8>(std::string_view(line)));
   }
@@ -111,6 +116,7 @@ class TestWriter : public LogWriter, public Recorder {
 
   Lines batches;
   bool failBatches = false;
+  bool failFormat = false;
 
  private:
   std::string accepted_;
@@ -240,6 +246,69 @@ TEST(LogManager, FailingSinkLosesItsBatchButOthersGetTheirs) {
   manager.FlushPending();  // the failed batch is not delivered again
   EXPECT_EQ(failing.Read(failing.batches).size(), 1u);
   manager.Stop();
+}
+
+TEST(LogManager, SinkThatThrowsWhileALineIsRoutedLosesOnlyItsOwnLines) {
+  enum class Sink { kImmediateListener, kQueuedListener, kWriter };
+  struct Case {
+    const char* name;
+    Sink sink;
+    bool failFormat;
+    bool failWrite;
+    Lines expected;  // what the good sink gets, lines or batches
+  } cases[] = {
+      {"immediate listener, Format throws", Sink::kImmediateListener, true, false,
+       {"debug:one", "debug:two", "debug:three"}},
+      {"immediate listener, Write throws", Sink::kImmediateListener, false, true,
+       {"debug:one", "debug:two", "debug:three"}},
+      {"queued listener, Format throws", Sink::kQueuedListener, true, false,
+       {"debug:one;debug:two;debug:three;"}},
+      {"writer, Format throws", Sink::kWriter, true, false,
+       {"app.log=debug:one;app.log=debug:two;app.log=debug:three;"}},
+  };
+  for (const Case& c : cases) {
+    // Routes follow the sinks' addresses; the elements of an array are in
+    // address order, so the throwing sink is first in one round and last in
+    // the other.
+    for (int throwing : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (throwing == 0 ? ", routed first" : ", routed last"));
+      const bool immediate = c.sink == Sink::kImmediateListener;
+      TestListener listeners[2] = {TestListener("debug", immediate),
+                                   TestListener("debug", immediate)};
+      TestWriter writers[2] = {TestWriter("debug"), TestWriter("debug")};
+      LogManager manager(kNoPeriodicFlush);
+      if (c.sink == Sink::kWriter) {
+        writers[throwing].failFormat = c.failFormat;
+        for (TestWriter& writer : writers) manager.AddWriter(writer);
+      } else {
+        listeners[throwing].failFormat = c.failFormat;
+        listeners[throwing].failWrite = c.failWrite;
+        for (TestListener& listener : listeners) manager.AddListener(listener);
+      }
+      manager.Start();
+      ASSERT_TRUE(manager.IsEnabled("debug"));
+      for (const char* line : {"one", "two", "three"}) {
+        if (c.sink == Sink::kWriter) {
+          EXPECT_NO_THROW(manager.WriteToLog("debug", line, "app.log"));
+        } else {
+          EXPECT_NO_THROW(manager.Write("debug", line, false));
+        }
+      }
+      manager.FlushPending();
+      const int good = 1 - throwing;
+      if (c.sink == Sink::kWriter) {
+        EXPECT_EQ(writers[good].Read(writers[good].batches), c.expected);
+        EXPECT_TRUE(writers[throwing].Read(writers[throwing].batches).empty());
+      } else {
+        TestListener& healthy = listeners[good];
+        TestListener& failing = listeners[throwing];
+        EXPECT_EQ(healthy.Read(immediate ? healthy.written : healthy.batches), c.expected);
+        EXPECT_TRUE(failing.Read(failing.written).empty());
+        EXPECT_TRUE(failing.Read(failing.batches).empty());
+      }
+      manager.Stop();
+    }
+  }
 }
 
 TEST(LogManager, WorkerFlushesEachPeriodOnANamedThreadAndOnceMoreWhenStopped) {
