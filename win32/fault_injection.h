@@ -21,6 +21,7 @@ enum class FaultPoint {
   KeyUnnamedFile,   // the making of a data-protection key's file that has no name yet
   KeyRename,        // the rename that puts a named temporary key file in place
   TargetFound,      // ReplacingFileWriter's first use of where its target was found
+  HiveLock,         // a writer's wait for a registry hive's lock (actions only)
   Count,            // the number of points; not a point
 };
 

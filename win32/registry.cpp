@@ -485,4 +485,13 @@ LSTATUS RegFlushKey(HKEY key) noexcept {
   });
 }
 
+LSTATUS HoldRegistryHive(HKEY key) noexcept {
+  return RegistryCall([&]() -> DWORD {
+    KeyReference reference;
+    const DWORD status = Resolve(key, reference);
+    if (status != ERROR_SUCCESS) return status;
+    return HoldRegistryHiveFile(reference.hivePath, reference.root);
+  });
+}
+
 }  // namespace win32

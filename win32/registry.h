@@ -167,4 +167,15 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD* r
 // that the key exists.
 LSTATUS RegFlushKey(HKEY key) noexcept;
 
+// Not a Win32 function: inside a write batch of the calling thread
+// (registry_write_batch.h), takes now the lock of the hive that holds key (a
+// root or an open handle) and that hive as its file holds it under the lock,
+// so that what the thread reads until the batch ends is what its changes
+// change: no other thread or process changes the hive meanwhile. For a
+// caller whose change depends on what it reads first. The status of the
+// taking (ERROR_ACCESS_DENIED for a hive the process may not write,
+// ERROR_BADDB for one that does not parse, ...); ERROR_INVALID_FUNCTION (1)
+// outside a batch. Nothing is changed.
+LSTATUS HoldRegistryHive(HKEY key) noexcept;
+
 }  // namespace win32

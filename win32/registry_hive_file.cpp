@@ -254,6 +254,7 @@ class HiveLock {
       fd_ = Open(lockPath);
     }
     if (fd_ < 0) return ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
+    RunFaultAction(FaultPoint::HiveLock);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) return ErrorFromErrno(errno);
     }
@@ -474,6 +475,17 @@ DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
   status = WriteHive(path, root, std::move(entry));
   NoteRegistryHiveChange();
   return status;
+}
+
+DWORD HoldRegistryHiveFile(const std::string& path, RegistryRoot root) {
+  ThreadBatch& batch = CurrentBatch();
+  if (batch.depth == 0) return ERROR_INVALID_FUNCTION;
+  // A hive this thread's read batch holds may be older than the file.
+  ForgetBatchedRegistryHive(path);
+  return UpdateInBatch(batch, path, root, [](RegistryHive&, bool& changed) -> DWORD {
+    changed = false;
+    return ERROR_SUCCESS;
+  });
 }
 
 void BeginRegistryWriteBatch() noexcept { ++CurrentBatch().depth; }

@@ -73,6 +73,14 @@ using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed
 DWORD UpdateRegistryHiveFile(const std::string& path, RegistryRoot root,
                              const RegistryHiveChange& change);
 
+// Inside a write batch of the calling thread, takes the hive's lock and the
+// hive as its file holds it under that lock now, as the batch's first change
+// of it would (a later change goes to that hive): until the batch ends, the
+// thread reads that hive and no other writer changes the file. For a change
+// that depends on what is read first. Returns as UpdateRegistryHiveFile
+// does, having changed nothing; ERROR_INVALID_FUNCTION (1) outside a batch.
+DWORD HoldRegistryHiveFile(const std::string& path, RegistryRoot root);
+
 // The write batch of the calling thread (registry_write_batch.h): Begin
 // opens one (nested ones join the outermost); the end of the outermost
 // writes each changed hive once and releases the locks, returning 0 or the

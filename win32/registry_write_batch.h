@@ -14,6 +14,8 @@ namespace win32 {
 // destructor, writes each changed hive file once (temporary file, one flush,
 // rename) and releases the locks. A batch opened inside another joins it:
 // its Commit writes nothing and returns 0, and the outermost writes all.
+// A caller whose change depends on what it reads first takes the hive's lock
+// before it reads, with HoldRegistryHive (registry.h).
 class RegistryWriteBatch {
  public:
   RegistryWriteBatch() noexcept;

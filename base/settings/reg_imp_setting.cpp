@@ -3,11 +3,21 @@
 #include "base/registry/registry_value_access.h"
 #include "base/time/date_text.h"
 #include "base/time/local_time_zone.h"
+#include "win32/error_codes.h"
+#include "win32/registry_write_batch.h"
 
 namespace {
 
 constexpr char kValueName[] = "value";
 constexpr char kDateName[] = "effective date";
+
+// The instant that the date text written now reads back as: cut to the
+// second toward 1970, as the text is, and held within the years it keeps.
+// Dates are compared so, as stored, so that a date equal to the stored one
+// as the text keeps it is not superseded, whatever its fraction of a second.
+TimePoint KeptDate(TimePoint date, const TimeZone& zone) {
+  return ToTimePoint(KeptDateTime(date, zone));
+}
 
 CopiedUString<UTF8> JoinKeyPath(const UTextRange<UTF8>& path, const UTextRange<UTF8>& name) {
   CopiedUString<UTF8> joined(path);
@@ -63,19 +73,35 @@ bool RegImpSetting::IsDeleted() {
   return deletedState_ == kPresent;
 }
 
-bool RegImpSetting::IsSupersededBy(TimePoint date) {
+bool RegImpSetting::IsSupersededBy(TimePoint date, const TimeZone& zone) {
+  // Learned anew: what this object knew may have been replaced since.
+  dateState_ = kUnknown;
   EffectiveDate();
-  return dateState_ == kPresent && date_ > date;
+  return dateState_ == kPresent && KeptDate(date_, zone) > KeptDate(date, zone);
 }
 
-bool RegImpSetting::WriteEffectiveDate(TimePoint date) {
-  const auto text = FormatTimePoint(date, LocalTimeZone());
+bool RegImpSetting::WriteEffectiveDate(TimePoint date, const TimeZone& zone) {
+  const auto text = FormatDateTime(KeptDateTime(date, zone));
   return Windows::SetRegistryString(root_, keyPath_, UTextRange<UTF8>(kDateName),
                                     text.Text());
 }
 
+void RegImpSetting::ForgetStates() noexcept {
+  date_ = kNoDate;
+  keyState_ = kUnknown;
+  deletedState_ = kUnknown;
+  valueState_ = kUnknown;
+  dateState_ = kUnknown;
+}
+
 bool RegImpSetting::SetValue(const UTextRange<UTF8>& value, TimePoint date, bool* superseded) {
-  if (IsSupersededBy(date)) {
+  const TimeZone zone = LocalTimeZone();
+  // The stored date is read, compared and replaced under the hive's lock,
+  // taken before the read, so that no writer of another thread or process
+  // comes between. A lock that cannot be taken fails the write below too.
+  win32::RegistryWriteBatch batch;
+  win32::HoldRegistryHive(root_);
+  if (IsSupersededBy(date, zone)) {
     if (superseded != nullptr) *superseded = true;
     return false;
   }
@@ -83,25 +109,38 @@ bool RegImpSetting::SetValue(const UTextRange<UTF8>& value, TimePoint date, bool
   if (!Windows::SetRegistryString(root_, keyPath_, UTextRange<UTF8>(kValueName), value)) {
     return false;
   }
-  const bool written = WriteEffectiveDate(date);
+  const bool written = WriteEffectiveDate(date, zone);
   value_.Assign(value);
   valueState_ = kPresent;
   date_ = date;
   dateState_ = kPresent;
   deletedState_ = kAbsent;
+  if (batch.Commit() != win32::ERROR_SUCCESS) {
+    ForgetStates();  // the hive file was left as it was
+    return false;
+  }
   return written;
 }
 
 bool RegImpSetting::MarkDeleted(TimePoint date, bool* superseded) {
-  if (IsSupersededBy(date)) {
+  const TimeZone zone = LocalTimeZone();
+  // Under the hive's lock from the date's reading on, as in SetValue.
+  win32::RegistryWriteBatch batch;
+  win32::HoldRegistryHive(root_);
+  if (IsSupersededBy(date, zone)) {
     if (superseded != nullptr) *superseded = true;
     return true;
   }
   if (superseded != nullptr) *superseded = false;
   if (!RemoveValue()) return false;
+  const bool written = WriteEffectiveDate(date, zone);
+  if (batch.Commit() != win32::ERROR_SUCCESS) {
+    ForgetStates();  // the hive file was left as it was
+    return false;
+  }
   value_.Clear();
   valueState_ = kAbsent;
-  if (WriteEffectiveDate(date)) {
+  if (written) {
     date_ = date;
     dateState_ = kPresent;
     keyState_ = kPresent;
@@ -116,7 +155,9 @@ bool RegImpSetting::MarkDeleted(TimePoint date, bool* superseded) {
   return false;
 }
 
-bool RegImpSetting::SetEffectiveDate(TimePoint date) { return WriteEffectiveDate(date); }
+bool RegImpSetting::SetEffectiveDate(TimePoint date) {
+  return WriteEffectiveDate(date, LocalTimeZone());
+}
 
 bool RegImpSetting::SetValueOnly(const UTextRange<UTF8>& value) {
   return Windows::SetRegistryString(root_, keyPath_, UTextRange<UTF8>(kValueName), value);

@@ -2,12 +2,21 @@
 // holding a text "value" and an "effective date". The object loads both
 // lazily and caches what it has learned; writes follow the effective-date
 // rule (a write dated earlier than the stored date writes nothing).
+//
+// An effective date is stored as the date text of the local zone, which
+// keeps whole seconds (cut toward 1970) of the years 0 to 9999: a date
+// beyond them is stored as the nearest end of them, so that it reads back,
+// and the rule compares dates as they are stored, so that a write at the
+// stored date is never superseded. A dated write reads the stored date
+// anew, under the hive's lock, and keeps that lock until it has written:
+// two writers, of any threads or processes, cannot both pass the rule.
 #pragma once
 
 #include <cstdint>
 
 #include "base/strings/copied_ustring.h"
 #include "base/strings/utext_range.h"
+#include "base/time/date_time.h"
 #include "base/time/time_point.h"
 #include "win32/registry.h"
 
@@ -81,7 +90,11 @@ class RegImpSetting {
   TimePoint date_ = 0;
 
  private:
-  // Learns the date when it is unknown; true when a stored date is later.
-  bool IsSupersededBy(TimePoint date);
-  bool WriteEffectiveDate(TimePoint date);
+  // Learns the stored date anew; true when it is later than date, both as
+  // the date text written in the zone keeps them.
+  bool IsSupersededBy(TimePoint date, const TimeZone& zone);
+  // Writes the date as the date text in the zone keeps it.
+  bool WriteEffectiveDate(TimePoint date, const TimeZone& zone);
+  // Every state unknown, to be learned again.
+  void ForgetStates() noexcept;
 };

@@ -62,3 +62,16 @@ ConstData<31> FormatDateTime(const DateTime& dateTime) {
 ConstData<31> FormatTimePoint(TimePoint instant, const TimeZone& zone) {
   return FormatDateTime(DateTime(instant, zone));
 }
+
+DateTime KeptDateTime(TimePoint instant, const TimeZone& zone) {
+  constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+  const DateTime first(Date{1, 1, 0}, TimeOfDay{0, 0, 0}, zone);
+  const DateTime last(Date{31, 12, 9999}, TimeOfDay{23, 59, 59}, zone);
+  // Compared in whole seconds, cut toward 1970 as DateTime cuts the instant;
+  // the ends are whole seconds. The calendar is not asked about instants
+  // beyond them: its day numbers wrap there.
+  const std::int64_t seconds = instant / kMicrosecondsPerSecond;
+  if (seconds < ToTimePoint(first) / kMicrosecondsPerSecond) return first;
+  if (seconds > ToTimePoint(last) / kMicrosecondsPerSecond) return last;
+  return DateTime(instant, zone);
+}

@@ -27,3 +27,10 @@ ConstData<31> FormatDateTime(const DateTime& dateTime);
 
 // The text of the instant's local date and time in the zone.
 ConstData<31> FormatTimePoint(TimePoint instant, const TimeZone& zone);
+
+// The instant's local date and time in the zone as a date text keeps it:
+// DateTime(instant, zone) when its year lies in 0 to 9999, the years whose
+// text holds the whole zone and reads back; else the nearest end of those
+// years in the zone, 0000-01-01 00:00:00 for an instant before them and
+// 9999-12-31 23:59:59 for one after them.
+DateTime KeptDateTime(TimePoint instant, const TimeZone& zone);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "win32/fault_injection.h"
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
+#include "win32/registry_read_batch.h"
 #include "win32/registry_write_batch.h"
 
 using namespace win32;
@@ -650,6 +653,61 @@ TEST(Registry, AWriteBatchWritesEachHiveOnceWhenItEnds) {
   EXPECT_EQ(ReadText(registry.UserHive()), after);
   EXPECT_EQ(ValueNames(key), std::vector<std::u16string>{u"a"});
   RegCloseKey(key);
+}
+
+// Whether another writer could take the hive's lock now.
+bool HiveLockIsFree(const std::string& hive) {
+  const int fd = ::open((hive + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;  // no lock file: no writer holds it
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// A writer that must read before it changes holds the hive from before its
+// read: the lock is taken at once, the read sees the file as it is then (not
+// an older view of a read batch), and the lock is let go when the batch ends,
+// whether the batch changed anything or not.
+TEST(Registry, AHeldHiveIsLockedFromTheHoldToTheBatchEnd) {
+  PrivateRegistry registry;
+  HKEY key = Create(HKEY_CURRENT_USER, u"Held");
+  ASSERT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(HoldRegistryHive(HKEY_CURRENT_USER), static_cast<LSTATUS>(ERROR_INVALID_FUNCTION));
+  EXPECT_TRUE(HiveLockIsFree(registry.UserHive()));
+
+  RegistryReadBatch view;
+  EXPECT_EQ(QueryDword(key, u"v"), 1u);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(SetDword(key, u"v", 2) == ERROR_SUCCESS ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(QueryDword(key, u"v"), 1u);  // the read batch's view
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "changed" : "unchanged");
+    {
+      RegistryWriteBatch batch;
+      EXPECT_EQ(HoldRegistryHive(key), ERROR_SUCCESS);
+      EXPECT_FALSE(HiveLockIsFree(registry.UserHive()));
+      EXPECT_EQ(QueryDword(key, u"v"), 2u);
+      if (change) {
+        EXPECT_EQ(SetDword(key, u"v", 3), ERROR_SUCCESS);
+      }
+      EXPECT_EQ(HoldRegistryHive(HKEY_CURRENT_USER), ERROR_SUCCESS);  // held already
+      EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+      EXPECT_TRUE(HiveLockIsFree(registry.UserHive()));
+    }
+    EXPECT_EQ(QueryDword(key, u"v"), change ? 3u : 2u);
+  }
+
+  // A hive the process may not write is not held; nor is a closed handle's.
+  RegCloseKey(key);
+  ASSERT_EQ(::chmod(registry.UserHive().c_str(), 0400), 0);
+  RegistryWriteBatch batch;
+  EXPECT_EQ(HoldRegistryHive(HKEY_CURRENT_USER), static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(HoldRegistryHive(key), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+  EXPECT_TRUE(HiveLockIsFree(registry.UserHive()));
 }
 
 TEST(Registry, ConcurrentWritersLoseNoUpdate) {

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "base/time/local_time_zone.h"
 #include "tests/win32/registry_test_support.h"
 #include "win32/error_codes.h"
+#include "win32/fault_injection.h"
 #include "win32/registry.h"
 
 using namespace win32;
@@ -105,6 +108,93 @@ TEST_F(SettingRecordTest, StoredDateIsCutToTheSecond) {
   }
 }
 
+// Dates at and past the ends of the years the date text keeps (0 to 9999 of
+// the local zone), in UTC and in a zone east of it: each is stored so that it
+// reads back, as the nearest end when it lies past one, and the stored date
+// keeps ruling: an earlier write is superseded, one at the same date is not.
+TEST_F(SettingRecordTest, DatesPastTheYearsOfTheTextAreKeptAtTheirEnds) {
+  constexpr TimePoint kMax = std::numeric_limits<TimePoint>::max();
+  constexpr TimePoint kMin = std::numeric_limits<TimePoint>::min();
+  // 9999-12-31 23:59:59 and 0000-01-01 00:00:00, UTC.
+  constexpr TimePoint kLastSecond = 253'402'300'799 * kSecond;
+  constexpr TimePoint kFirstSecond = -62'167'219'200 * kSecond;
+  constexpr TimePoint kNine = 9 * 3600 * kSecond;
+  struct Case {
+    const char* zone;
+    TimePoint date;
+    TimePoint kept;
+    // Whether a date a second before the kept one is earlier as stored: at
+    // the first second there is no earlier one.
+    bool earlierLoses;
+  };
+  const Case cases[] = {
+      {"UTC", kLastSecond, kLastSecond, true},
+      {"UTC", kLastSecond + kSecond, kLastSecond, true},
+      {"UTC", kMax, kLastSecond, true},
+      {"UTC", kFirstSecond + kSecond, kFirstSecond + kSecond, true},
+      {"UTC", kFirstSecond, kFirstSecond, false},
+      {"UTC", kFirstSecond - 1, kFirstSecond, false},
+      {"UTC", kMin, kFirstSecond, false},
+      // Nine hours east, the last second of 9999 in UTC is in 10000 already,
+      // and the second before year 0 in UTC is in year 0.
+      {"Asia/Tokyo", kLastSecond - kNine, kLastSecond - kNine, true},
+      {"Asia/Tokyo", kLastSecond, kLastSecond - kNine, true},
+      {"Asia/Tokyo", kMax, kLastSecond - kNine, true},
+      {"Asia/Tokyo", kFirstSecond - kSecond, kFirstSecond - kSecond, true},
+      {"Asia/Tokyo", kFirstSecond - kNine - 1, kFirstSecond - kNine, false},
+      {"Asia/Tokyo", kMin, kFirstSecond - kNine, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zone << " " << c.date);
+    ScopedEnvironment zone("TZ", c.zone);
+    const std::int32_t offset = std::string(c.zone) == "UTC" ? 0 : 9 * 3600;
+    if (LocalTimeZone().offsetSeconds != offset) GTEST_SKIP() << "no zone data for " << c.zone;
+    for (const bool deletion : {false, true}) {
+      PrivateRegistry registry;
+      auto setting = Alpha();
+      bool superseded = true;
+      ASSERT_TRUE(deletion ? setting.MarkDeleted(c.date, &superseded)
+                           : setting.SetValue("far", c.date, &superseded));
+      EXPECT_FALSE(superseded);
+      EXPECT_EQ(Alpha().EffectiveDate(), c.kept) << ReadStored().date;
+      EXPECT_EQ(Alpha().IsDeleted(), deletion);
+
+      EXPECT_EQ(Alpha().SetValue("earlier", c.kept - kSecond, &superseded), !c.earlierLoses);
+      EXPECT_EQ(superseded, c.earlierLoses);
+      superseded = true;
+      EXPECT_TRUE(Alpha().SetValue("again", c.date, &superseded));
+      EXPECT_FALSE(superseded);
+      EXPECT_EQ(ReadStored().value, "again");
+      EXPECT_EQ(Alpha().EffectiveDate(), c.kept);
+    }
+  }
+}
+
+// The stored text cuts a date to the second toward 1970, so before 1970 it
+// keeps a date later than one with a fraction of a second: a write at that
+// same date again is still not superseded, an earlier one is.
+TEST_F(SettingRecordTest, ARewriteAtTheSameDateIsNeverSuperseded) {
+  // Sun, 20 Jul 1969 20:17:40 UTC and Mon, 14 Dec 2026 17:44:20 UTC.
+  for (const TimePoint whole : {TimePoint{-14'182'940} * kSecond, kDate}) {
+    for (const TimePoint fraction : {TimePoint{0}, TimePoint{1}, TimePoint{500'000},
+                                     TimePoint{-1}, TimePoint{-500'000}}) {
+      const TimePoint date = whole + fraction;
+      SCOPED_TRACE(testing::Message() << date);
+      for (const bool deletion : {false, true}) {
+        PrivateRegistry registry;
+        ASSERT_TRUE(Alpha().SetValue("first", date, nullptr));
+        bool superseded = true;
+        EXPECT_TRUE(deletion ? Alpha().MarkDeleted(date, &superseded)
+                             : Alpha().SetValue("second", date, &superseded));
+        EXPECT_FALSE(superseded);
+        EXPECT_EQ(ReadStored().value, deletion ? "-" : "second");
+        EXPECT_FALSE(Alpha().SetValue("earlier", date - kSecond, &superseded));
+        EXPECT_TRUE(superseded);
+      }
+    }
+  }
+}
+
 // Stored date D; a write or deletion dated D + offset.
 TEST_F(SettingRecordTest, EarlierDatesAreSuperseded) {
   struct Case {
@@ -137,6 +227,34 @@ TEST_F(SettingRecordTest, EarlierDatesAreSuperseded) {
     auto fresh = Alpha();
     EXPECT_EQ(fresh.IsDeleted(), std::string(c.value) == "-");
     EXPECT_TRUE(fresh.Exists());
+  }
+}
+
+// A dated write of the record alone reaches the hive file in one write; when
+// that write fails, the answer is false, the file keeps what it held and the
+// object learns it again.
+TEST_F(SettingRecordTest, ADatedWriteIsOneWriteOfTheHive) {
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "delete" : "set");
+    PrivateRegistry registry;
+    ASSERT_TRUE(Alpha().SetValue("old", kDate, nullptr));
+    const auto write = [deletion](WindowsSetting& setting, TimePoint date) {
+      return deletion ? setting.MarkDeleted(date, nullptr) : setting.SetValue("new", date, nullptr);
+    };
+    auto failing = Alpha();
+    win32::InjectFault(win32::FaultPoint::Rename, EIO);
+    EXPECT_FALSE(write(failing, kDate + kSecond));
+    win32::ClearFaults();
+    EXPECT_EQ(ReadStored(), (Stored{"old", DateText(kDate)}));
+    EXPECT_EQ(failing.EffectiveDate(), kDate);
+    EXPECT_EQ(Text(failing.Value()), "old");
+    EXPECT_FALSE(failing.IsDeleted());
+
+    auto setting = Alpha();
+    win32::InjectFault(win32::FaultPoint::Rename, EIO, 1);  // a second write would fail
+    EXPECT_TRUE(write(setting, kDate + kSecond));
+    win32::ClearFaults();
+    EXPECT_EQ(ReadStored(), (Stored{deletion ? "-" : "new", DateText(kDate + kSecond)}));
   }
 }
 

@@ -55,6 +55,36 @@ TEST(DateText, LongYearsOutgrowTheText) {
   EXPECT_THROW(FormatDateTime(largestYear), DataOverflow);
 }
 
+// What a text keeps of an instant: its own date and time while the local year
+// lies in 0 to 9999, else the nearest end of those years, in the same zone.
+TEST(DateText, KeptDateTimeStaysWithinTheYearsOfTheText) {
+  constexpr TimePoint kMax = std::numeric_limits<TimePoint>::max();
+  constexpr TimePoint kMin = std::numeric_limits<TimePoint>::min();
+  struct Row {
+    TimePoint instant;
+    std::int32_t offset;
+    const char* text;
+  } rows[] = {
+      {253'402'300'799'000'000, 0, "Fri, 31 Dec 9999 23:59:59 +0000"},
+      {253'402'300'799'999'999, 0, "Fri, 31 Dec 9999 23:59:59 +0000"},
+      {253'402'300'800'000'000, 0, "Fri, 31 Dec 9999 23:59:59 +0000"},
+      {253'402'300'799'000'000, -3'600, "Fri, 31 Dec 9999 22:59:59 -0100"},
+      {253'402'300'799'000'000, 50'400, "Fri, 31 Dec 9999 23:59:59 +1400"},
+      {kMax, 32'400, "Fri, 31 Dec 9999 23:59:59 +0900"},
+      {-62'167'219'200'000'000, 0, "Sat, 01 Jan 0000 00:00:00 +0000"},
+      {-62'167'219'201'000'000, 0, "Sat, 01 Jan 0000 00:00:00 +0000"},
+      {-62'167'219'201'000'000, 3'600, "Sat, 01 Jan 0000 00:59:59 +0100"},
+      {-62'167'219'200'000'000, -3'600, "Sat, 01 Jan 0000 00:00:00 -0100"},
+      {kMin, -36'000, "Sat, 01 Jan 0000 00:00:00 -1000"},
+      {1'797'291'860'000'000, -21'600, "Mon, 14 Dec 2026 17:44:20 -0600"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Str(FormatDateTime(KeptDateTime(row.instant, TimeZone::FromSeconds(row.offset)))),
+              row.text)
+        << row.instant << " " << row.offset;
+  }
+}
+
 // Each piece on its own: names and numbers are cut at the end of the room, a
 // separator or the zone sign without room throws.
 TEST(DateText, PiecesInSmallRooms) {
