@@ -1058,6 +1058,35 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(received, [b'resource /api/computers'])
         self.assertTrue(stat.S_ISFIFO(fifo.lstat().st_mode))
 
+    def test_an_output_file_naming_standard_output_keeps_every_byte(self):
+        # The output file names one of oxl's own descriptors, whatever the
+        # shell opened there: the body, then the line end written to
+        # standard output, land in that order, nothing overwritten.
+        # /dev/stderr runs with standard error on standard output (2>&1).
+        body = b'resource /api/computers'
+        before = b'already there\n'
+        names = ['/dev/stdout', '/dev/fd/1', '/proc/self/fd/1', '/dev/stderr', '/dev/fd/2']
+        for name in names:
+            for opened in ('>', '>>', '|'):
+                with self.subTest(name=name, opened=opened):
+                    target = self.directory / 'shell-output'
+                    target.write_bytes(before)
+                    command = [OXL, 'GET', 'computers', '--outFile', name]
+                    stderr = subprocess.STDOUT if name in ('/dev/stderr', '/dev/fd/2') else \
+                        subprocess.PIPE
+                    if opened == '|':
+                        process = subprocess.run(command, stdout=subprocess.PIPE, stderr=stderr,
+                                                 env=self.world.env, timeout=TIMEOUT)
+                        got, expected = process.stdout, body + b'\n'
+                    else:
+                        with open(target, 'wb' if opened == '>' else 'ab') as out:
+                            process = subprocess.run(command, stdout=out, stderr=stderr,
+                                                     env=self.world.env, timeout=TIMEOUT)
+                        got = target.read_bytes()
+                        expected = (before if opened == '>>' else b'') + body + b'\n'
+                    self.assertEqual((process.returncode, got), (0, expected), process.stderr)
+        self.assertEqual(self.leftovers(), ['shell-output'])
+
     def test_refused_output_files(self):
         (self.directory / 'file').write_bytes(b'x')
         self.assertRun(self.get('computers', self.directory), 7,
