@@ -497,6 +497,25 @@ class RequestTest(LoginRoadTest):
         self.assertEqual((last['method'], last['path'], last['body_size']),
                          ('DELETE', '/api/sites/custom/a:b', 0))
 
+    def test_a_body_file_is_sent_to_its_end_whatever_size_it_reports(self):
+        # A pseudo-file of /proc reports no size: the environment of a
+        # process the test started, larger than one read, is sent whole, as
+        # is a regular file of the same bytes.
+        environment = {'BIG': 'x' * 100000, 'SMALL': 'y'}
+        child = subprocess.Popen(['sleep', '600'], env=environment)
+        self.addCleanup(child.wait)
+        self.addCleanup(child.kill)
+        expected = b''.join(b'%s=%s\0' % (name.encode(), value.encode())
+                            for name, value in environment.items())
+        pseudo = '/proc/%d/environ' % child.pid
+        regular = self.world.root / 'environ'
+        regular.write_bytes(expected)
+        for body_file in (pseudo, str(regular)):
+            with self.subTest(body_file=body_file):
+                self.assertRun(self.world.run('POST', body_file, 'echo'), 0,
+                               b'POST ' + expected + b'\n')
+                self.assertEqual(self.server.log()[-1]['body_size'], len(expected))
+
     def test_refusals_and_error_documents(self):
         cases = [
             ('error/400', 1, b'API Request Failed: Resource /api/error/400 was not found on master'),
