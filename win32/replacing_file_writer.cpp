@@ -342,6 +342,7 @@ BOOL ReplacingFileWriter::Commit() noexcept {
   if (::close(fd_) != 0) error = errno;
   fd_ = -1;
   if (!inPlace_ && error == 0) {
+    RunFaultAction(FaultPoint::Rename);
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 &&
         ::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
