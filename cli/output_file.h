@@ -9,7 +9,10 @@
 // followed to its target) with the existing mode or the usual default, and
 // renamed over it only when the whole body arrived: on any failure the
 // temporary file is removed and an existing file stays as it was. A FIFO or
-// a device (/dev/stdout) is written in place. Missing parent directories
+// a device is written in place, and a file named as one of the program's
+// own descriptors (/dev/stdout, /dev/fd/N) through that descriptor, so that
+// the line end written to standard output afterwards follows the body
+// there. Missing parent directories
 // are created; a bare name lies in the current directory. Throws CLIError
 // "Specified output file is a directory." (7) when a directory stands there,
 // and "Failed to output the response to the specified output file." (7) for

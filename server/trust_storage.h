@@ -17,10 +17,12 @@ class ServerDataSource;
 void StoreTrustedCertificate(X509* certificate, const ServerDataSource& dataSource);
 
 // Writes the masthead text to the server's masthead.tkzp, creating the
-// trust directory when missing. With useTemporaryFile the text is written
-// to a TemporaryFile inside the trust directory (name prefix "quillon") and
-// moved over the target; without it, the file is replaced through the
-// platform's whole-file writer. Either way a failure leaves no temporary
-// file and the old masthead.tkzp untouched; the errors propagate.
+// trust directory when missing. The file is replaced through the platform's
+// whole-file writer, as the program's other files are, whether or not the
+// caller asks for a write through a temporary file (useTemporaryFile): that
+// writer always writes one beside the target and renames it into place, so
+// a failure leaves the old masthead.tkzp untouched, and a temporary file
+// that a killed run left is removed by the next store. The errors
+// propagate.
 void StoreTrustedMasthead(const UTextRange<UTF8>& text, const ServerDataSource& dataSource,
                           bool useTemporaryFile);

@@ -74,6 +74,7 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
   if (error == 0 && stamp != nullptr) StampModificationTime(fd, *stamp);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error == 0) {
+    RunFaultAction(FaultPoint::Rename);
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   }

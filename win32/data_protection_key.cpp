@@ -13,6 +13,7 @@
 
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
+#include "win32/open_without_waiting.h"
 #include "win32/sibling_temporary.h"
 #include "win32/state_directory.h"
 
@@ -34,15 +35,15 @@ bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
 
 enum class ReadOutcome { Read, Missing, Invalid };
 
-// The key file must be a regular file (a symbolic link is not followed) of
-// exactly the key's size.
+// The key file must be a regular file (a symbolic link is not followed, and
+// anything else is refused without waiting for it) of exactly the key's
+// size.
 ReadOutcome ReadKey(const std::string& path, ProtectionKey& key) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int descriptor = OpenRegularFileForReading(path.c_str(), O_NOFOLLOW);
   if (descriptor < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Invalid;
   struct stat info;
   ReadOutcome outcome = ReadOutcome::Invalid;
-  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-      info.st_size == static_cast<off_t>(key.size())) {
+  if (::fstat(descriptor, &info) == 0 && info.st_size == static_cast<off_t>(key.size())) {
     std::size_t got = 0;
     while (got < key.size()) {
       const ssize_t n = ::read(descriptor, key.data() + got, key.size() - got);

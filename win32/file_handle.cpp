@@ -13,6 +13,7 @@
 
 #include "win32/descriptor_io.h"
 #include "win32/file_attributes.h"
+#include "win32/open_without_waiting.h"
 #include "win32/process_start.h"
 #include "win32/share_modes.h"
 #include "win32/system_path.h"
@@ -83,13 +84,10 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
   return object;
 }
 
-// O_NONBLOCK keeps the open of a FIFO without a peer from waiting; it is
-// taken off again once the file is open.
+// The open of a FIFO without a peer must not wait: the caller refuses what
+// is no disk file once it is open.
 int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
+  return OpenWithoutWaiting(path.c_str(), flags, mode);
 }
 
 HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
@@ -160,9 +158,6 @@ HANDLE OpenFile(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
       return failErrno(errno);
     }
   }
-  const int statusFlags = ::fcntl(fd, F_GETFL);
-  if (statusFlags != -1) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
-
   HANDLE handle = NewHandle(std::move(object));
   if (handle == nullptr) return INVALID_HANDLE_VALUE;
   // ERROR_ALREADY_EXISTS tells the caller that a file with contents was

@@ -23,6 +23,7 @@ namespace {
 
 // rename, or renameat2 with RENAME_NOREPLACE; the rename fault hook applies.
 int RenameEntry(const std::string& from, const std::string& to, bool replace) {
+  RunFaultAction(FaultPoint::Rename);
   if (const int fault = TakeFault(FaultPoint::Rename)) return fault;
   if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

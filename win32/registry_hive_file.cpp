@@ -19,6 +19,7 @@
 #include "win32/fault_injection.h"
 #include "win32/file_attributes.h"
 #include "win32/last_error.h"
+#include "win32/open_without_waiting.h"
 #include "win32/registry_hive_format.h"
 #include "win32/registry_read_batch.h"
 #include "win32/state_directory.h"
@@ -168,9 +169,10 @@ class HiveCache {
 };
 
 // Reads the whole file at path with its signature; a missing file reads as
-// no file.
+// no file, and anything but a regular file is refused (5) without waiting
+// for it.
 DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signature) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFileForReading(path.c_str());
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       signature = FileSignature();
@@ -183,8 +185,6 @@ DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signat
   DWORD status = ERROR_SUCCESS;
   if (::fstat(fd, &info) != 0) {
     status = ErrorFromErrno(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    status = ERROR_ACCESS_DENIED;
   } else {
     signature = SignatureOf(info);
     text.clear();

@@ -17,6 +17,7 @@
 #include "win32/descriptor_io.h"
 #include "win32/fault_injection.h"
 #include "win32/followed_link.h"
+#include "win32/own_descriptor.h"
 #include "win32/same_file.h"
 #include "win32/scoped_descriptor.h"
 #include "win32/sibling_temporary.h"
@@ -59,6 +60,22 @@ bool NamesAnOpenFile(const std::string& path) {
   if (errno != ENOSYS && errno != EPERM) return false;
   return path.rfind("/proc/", 0) == 0 || path.rfind("/dev/fd/", 0) == 0 ||
          path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr";
+}
+
+// A copy of the descriptor of this process that the path names, when it
+// holds the file found (`found`, by fstat) open for writing; else -1, and
+// the file is to be opened as any other (a descriptor open for reading only
+// cannot take the output).
+int CopyOfOwnDescriptor(const std::string& path, const struct stat& found) {
+  const int own = OwnDescriptorNamed(path);
+  if (own < 0) return -1;
+  struct stat held {};
+  const int flags = ::fcntl(own, F_GETFL);
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0 ||
+      ::fstat(own, &held) != 0 || !SameFile(held, found)) {
+    return -1;
+  }
+  return ::fcntl(own, F_DUPFD_CLOEXEC, 0);
 }
 
 // The most symbolic links followed for one path, as the kernel allows.
@@ -230,11 +247,18 @@ BOOL ReplacingFileWriter::OpenAtSystemPath(const std::string& path) noexcept {
     }
     const bool openFile = S_ISREG(info.st_mode) && NamesAnOpenFile(name);
     if (!S_ISREG(info.st_mode) || openFile) {
-      // A device, a pipe, or an open file named through /proc, opened again
-      // through the descriptor. An open file keeps what it holds: the output
-      // is added at its end, as a shell's redirection expects.
-      const int fd = ::open(DescriptorLink(found.Get()).c_str(),
-                            O_WRONLY | O_CLOEXEC | (openFile ? O_APPEND : O_TRUNC));
+      // A device, a pipe, or an open file named through /proc. One of this
+      // process's own descriptors is written through (a copy of it), so
+      // that what is written there and what the program writes to that
+      // descriptor itself land in the order written, at the one offset they
+      // share. Anything else is opened again through the descriptor; an open
+      // file keeps what it holds: the output is added at its end, as a
+      // shell's redirection expects.
+      int fd = openFile ? CopyOfOwnDescriptor(name, info) : -1;
+      if (fd < 0) {
+        fd = ::open(DescriptorLink(found.Get()).c_str(),
+                    O_WRONLY | O_CLOEXEC | (openFile ? O_APPEND : O_TRUNC));
+      }
       if (fd < 0) return FailErrno(errno, ErrnoContext::CreateFile, name.c_str());
       fd_ = fd;
       inPlace_ = true;
@@ -318,6 +342,7 @@ BOOL ReplacingFileWriter::Commit() noexcept {
   if (::close(fd_) != 0) error = errno;
   fd_ = -1;
   if (!inPlace_ && error == 0) {
+    RunFaultAction(FaultPoint::Rename);
     error = TakeFault(FaultPoint::Rename);
     if (error == 0 &&
         ::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {

@@ -16,8 +16,9 @@
 // the kernel, which guards none of them), gives the new file the old one's
 // mode (a new file gets the usual mode under the umask) and writes a target
 // that is not a regular file (a device, a pipe) in place, as well as one named
-// through /proc (such as /dev/stdout), which stands for an open file. Not a
-// Win32 function.
+// through /proc (such as /dev/stdout), which stands for an open file; one of
+// this process's own descriptors open for writing is written through, at
+// the offset the program's other writes to it share. Not a Win32 function.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +47,12 @@ class ReplacingFileWriter {
   // made there meanwhile. An existing regular file is replaced: the temporary
   // file is made beside it, in the folder where the kernel found it, with its
   // mode; a missing one is made with mode 0666 under the umask; anything else
-  // that exists is opened for writing in place (a directory refuses, 5). The
+  // that exists is opened for writing in place (a directory refuses, 5), and
+  // a regular file that the path names as one of this process's descriptors
+  // open for writing (/dev/stdout, /dev/fd/N) is written through a copy of
+  // that descriptor, so that its writes and the process's own writes to the
+  // descriptor land in the order made, whatever the descriptor was opened
+  // with (truncating or appending). The
   // folder where the new file goes is held open from the moment it is found:
   // the temporary file, the removal of stale ones and the rename all work
   // through it, so a folder removed meanwhile fails the write (3) and no

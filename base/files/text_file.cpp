@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "base/charsets/icu_converter.h"
-#include "base/files/file_reading_loop.h"
+#include "base/files/file_reader.h"
 #include "base/files/file_reading_path.h"
+#include "base/strings/byte_cursor.h"
 
 namespace {
 
@@ -40,25 +41,28 @@ EncodedTextRange DetectByteOrderMark(const std::uint8_t* begin, const std::uint8
 }
 
 CopiedUString<UTF8> ReadTextFile(const FileLocation& file, const ConstData<48>* defaultName) {
-  ConstData<48> label;
   CopiedUString<UTF8> collected;
   {
     WindowsPlatform::FileReadingPath path(file, false);
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kChunkSize]);
-    FileReadingLoop loop(buffer.get(), buffer.get() + kChunkSize, path, 0);
-    if (loop.Remaining() == 0) return CopiedUString<UTF8>();
-    EncodedTextRange first = DetectByteOrderMark(loop.ChunkBegin(), loop.ChunkEnd(), defaultName);
-    label = first.charset;
-    const std::uint8_t* chunk = first.begin;
-    for (; loop.Remaining() != 0; loop.Next(), chunk = loop.ChunkBegin()) {
-      collected.Append(UTextRange<UTF8>(reinterpret_cast<const char*>(chunk),
-                                        reinterpret_cast<const char*>(loop.ChunkEnd())));
+    // Read until a read brings nothing, whatever size the system reports:
+    // the pseudo-files of /proc and /sys report none, and a file that grew
+    // since is read whole too.
+    FileReader reader(path, 0);
+    for (;;) {
+      ByteCursor out{buffer.get(), buffer.get() + kChunkSize};
+      reader.Read(out);
+      if (out.position == buffer.get()) break;
+      collected.Append(UTextRange<UTF8>(reinterpret_cast<const char*>(buffer.get()),
+                                        reinterpret_cast<const char*>(out.position)));
     }
   }
+  if (collected.IsEmpty()) return CopiedUString<UTF8>();
 
-  ICUConverter converter(label.Text(), ICUConverter::Substitute, true);
-  EncodedTextRange in{label, reinterpret_cast<const std::uint8_t*>(collected.begin()),
-                      reinterpret_cast<const std::uint8_t*>(collected.end())};
+  const EncodedTextRange in =
+      DetectByteOrderMark(reinterpret_cast<const std::uint8_t*>(collected.begin()),
+                          reinterpret_cast<const std::uint8_t*>(collected.end()), defaultName);
+  ICUConverter converter(in.charset.Text(), ICUConverter::Substitute, true);
   CopiedUString<UTF8> text;
   CharacterSetResult result = converter.ToUTF8(in, text);
   if (!result.Succeeded()) throw result;

@@ -1,9 +1,13 @@
 #include "crypto/openssl/bio.h"
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
+#include <openssl/err.h>
+
 #include "crypto/openssl/openssl_errors.h"
+#include "win32/open_without_waiting.h"
 
 namespace OpenSSL {
 namespace {
@@ -19,12 +23,11 @@ std::string FileName(const FileLocation& file) {
   return std::string(file.TextRange().begin(), file.TextRange().end());
 }
 
-BIOPtr& OpenFileBIO(BIOPtr& out, const FileLocation& file, long mode, bool reading) {
+BIOPtr& OpenWritingFileBIO(BIOPtr& out, const FileLocation& file, long mode) {
   NewBIO(out, BIO_s_file());
   std::string name = FileName(file);
   if (BIO_ctrl(out.Get(), BIO_C_SET_FILENAME, mode, name.data()) <= 0) {
     out.Reset();
-    if (reading) throw BIO_read_filenameFailed();
     throw BIO_write_filenameFailed();
   }
   return out;
@@ -58,11 +61,29 @@ BIOPtr& NewDigestBIO(BIOPtr& out, const EVP_MD* digest) {
 }
 
 BIOPtr& OpenFileBIOForReading(BIOPtr& out, const FileLocation& file) {
-  return OpenFileBIO(out, file, BIO_CLOSE | BIO_FP_READ, true);
+  // Opened by the layer, which never waits for the file (a FIFO would hold
+  // the run for ever) and takes a regular file only; a refusal is reported
+  // as OpenSSL reports a file it cannot open.
+  const std::string name = FileName(file);
+  int error = 0;
+  std::FILE* stream = win32::OpenRegularFileStreamForReading(name.c_str(), error);
+  if (stream == nullptr) {
+    ERR_raise_data(ERR_LIB_SYS, error, "calling fopen(%s, %s)", name.c_str(), "r");
+    ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
+    out.Reset();
+    throw BIO_read_filenameFailed();
+  }
+  BIO* bio = BIO_new_fp(stream, BIO_CLOSE);
+  if (bio == nullptr) {
+    std::fclose(stream);
+    throw NewBIOFailed();
+  }
+  out.Reset(bio);
+  return out;
 }
 
 BIOPtr& OpenFileBIOForWriting(BIOPtr& out, const FileLocation& file) {
-  return OpenFileBIO(out, file, BIO_CLOSE | BIO_FP_WRITE, false);
+  return OpenWritingFileBIO(out, file, BIO_CLOSE | BIO_FP_WRITE);
 }
 
 void WriteBIO(BIO* bio, const std::uint8_t* begin, const std::uint8_t* end) {

@@ -31,9 +31,11 @@ BIOPtr& NewDigestBIO(BIOPtr& out, const EVP_MD* digest);
 // Throws NewWritingBIOFailed and NewBIOFailed.
 BIOPtr& NewWritingBIO(BIOPtr& out, DataWriter& writer);
 
-// File BIOs by location (the UTF-8 path is handed to OpenSSL as it is).
-// Reading throws BIO_read_filenameFailed; writing creates or truncates the
-// file and throws BIO_write_filenameFailed.
+// File BIOs by location (the UTF-8 path is taken as it is). Reading opens
+// a regular file only, without ever waiting for what is none (a FIFO), and
+// throws BIO_read_filenameFailed, with the reasons OpenSSL gives a file it
+// cannot open; writing creates or truncates the file and throws
+// BIO_write_filenameFailed.
 BIOPtr& OpenFileBIOForReading(BIOPtr& out, const FileLocation& file);
 BIOPtr& OpenFileBIOForWriting(BIOPtr& out, const FileLocation& file);
 

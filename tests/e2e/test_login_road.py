@@ -497,6 +497,25 @@ class RequestTest(LoginRoadTest):
         self.assertEqual((last['method'], last['path'], last['body_size']),
                          ('DELETE', '/api/sites/custom/a:b', 0))
 
+    def test_a_body_file_is_sent_to_its_end_whatever_size_it_reports(self):
+        # A pseudo-file of /proc reports no size: the environment of a
+        # process the test started, larger than one read, is sent whole, as
+        # is a regular file of the same bytes.
+        environment = {'BIG': 'x' * 100000, 'SMALL': 'y'}
+        child = subprocess.Popen(['sleep', '600'], env=environment)
+        self.addCleanup(child.wait)
+        self.addCleanup(child.kill)
+        expected = b''.join(b'%s=%s\0' % (name.encode(), value.encode())
+                            for name, value in environment.items())
+        pseudo = '/proc/%d/environ' % child.pid
+        regular = self.world.root / 'environ'
+        regular.write_bytes(expected)
+        for body_file in (pseudo, str(regular)):
+            with self.subTest(body_file=body_file):
+                self.assertRun(self.world.run('POST', body_file, 'echo'), 0,
+                               b'POST ' + expected + b'\n')
+                self.assertEqual(self.server.log()[-1]['body_size'], len(expected))
+
     def test_refusals_and_error_documents(self):
         cases = [
             ('error/400', 1, b'API Request Failed: Resource /api/error/400 was not found on master'),
@@ -1057,6 +1076,35 @@ class OutputFileTest(LoginRoadTest):
         self.assertRun(result, 0, b'\n')
         self.assertEqual(received, [b'resource /api/computers'])
         self.assertTrue(stat.S_ISFIFO(fifo.lstat().st_mode))
+
+    def test_an_output_file_naming_standard_output_keeps_every_byte(self):
+        # The output file names one of oxl's own descriptors, whatever the
+        # shell opened there: the body, then the line end written to
+        # standard output, land in that order, nothing overwritten.
+        # /dev/stderr runs with standard error on standard output (2>&1).
+        body = b'resource /api/computers'
+        before = b'already there\n'
+        names = ['/dev/stdout', '/dev/fd/1', '/proc/self/fd/1', '/dev/stderr', '/dev/fd/2']
+        for name in names:
+            for opened in ('>', '>>', '|'):
+                with self.subTest(name=name, opened=opened):
+                    target = self.directory / 'shell-output'
+                    target.write_bytes(before)
+                    command = [OXL, 'GET', 'computers', '--outFile', name]
+                    stderr = subprocess.STDOUT if name in ('/dev/stderr', '/dev/fd/2') else \
+                        subprocess.PIPE
+                    if opened == '|':
+                        process = subprocess.run(command, stdout=subprocess.PIPE, stderr=stderr,
+                                                 env=self.world.env, timeout=TIMEOUT)
+                        got, expected = process.stdout, body + b'\n'
+                    else:
+                        with open(target, 'wb' if opened == '>' else 'ab') as out:
+                            process = subprocess.run(command, stdout=out, stderr=stderr,
+                                                     env=self.world.env, timeout=TIMEOUT)
+                        got = target.read_bytes()
+                        expected = (before if opened == '>>' else b'') + body + b'\n'
+                    self.assertEqual((process.returncode, got), (0, expected), process.stderr)
+        self.assertEqual(self.leftovers(), ['shell-output'])
 
     def test_refused_output_files(self):
         (self.directory / 'file').write_bytes(b'x')

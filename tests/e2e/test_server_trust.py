@@ -345,6 +345,78 @@ class ConsoleTrustTest(ServerTrustTest):
         self.assertFalse(self.trust_directory().exists())
 
 
+class OwnFilesMadeFifosTest(ServerTrustTest):
+    """A FIFO where oxl keeps one of its own files: the run ends at once with
+    that file's error, the FIFO untouched; the file itself, put back, works
+    as before."""
+
+    def console_directory(self):
+        return self.world.home / 'data' / 'Quillon' / 'Tessary Console' / '127.0.0.1'
+
+    def win32_file(self, scope, *names):
+        return self.world.root.joinpath('win32', scope, *names)
+
+    def test_each_file_made_a_fifo(self):
+        pinned = (TRUST_CERTS / 'pinned.pem').read_bytes()
+        unexpected = b'An unexpected error occurred : '
+        expired = b'Failed to authenticate with the server, your session may have expired.\n'
+        # The file, the command, whether a login comes first (for the session
+        # and the key a request needs), and the code and the start of the
+        # error text of the run that meets the FIFO.
+        rows = [
+            ('trust folder certificate', lambda: self.stored_certificate(), 'login', False,
+             4, NOT_TRUSTED),
+            ('console certificate', lambda: self.console_directory() / 'CustomSSLCertificate.crt',
+             'login', False, 255, unexpected),
+            ('user key', lambda: self.win32_file('user', 'dpapi', 'user.key'), 'login', False,
+             255, unexpected + b'Windows Error 0xd: The data is invalid.\n'),
+            ('user key', lambda: self.win32_file('user', 'dpapi', 'user.key'), 'GET', True,
+             2, expired),
+            # A hive that cannot be read leaves the settings at their defaults.
+            ('machine hive',
+             lambda: self.win32_file('machine', 'registry', 'HKEY_LOCAL_MACHINE.reg'),
+             'GET', True, 0, b''),
+        ]
+        for name, where, command, logged_in, code, error in rows:
+            with self.subTest(file=name, command=command):
+                self.world = World()
+                self.addCleanup(self.world.close)
+                self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'other-ca.pem')
+                server = self.serve('pinned')
+                if name == 'console certificate':
+                    self.console_directory().mkdir(parents=True)
+                else:
+                    self.trust_directory().mkdir(parents=True)
+                    self.stored_certificate().write_bytes(pinned)
+                if logged_in:
+                    self.assertEqual(self.login(server).code, 0)
+                path = where()
+                path.parent.mkdir(parents=True, exist_ok=True)
+                # What is put back: the certificate, else the file as it was
+                # (none: the run makes it).
+                kept = pinned if name.endswith('certificate') else \
+                    path.read_bytes() if path.exists() else None
+                if path.exists():
+                    path.unlink()
+                os.mkfifo(path, 0o600)
+
+                def run():
+                    if command == 'login':
+                        return self.login(server)
+                    return self.world.run('GET', 'computers')
+                result = run()
+                self.assertEqual(result.code, code, result.err)
+                self.assertTrue(result.err.startswith(error), result.err)
+                self.assertTrue(stat.S_ISFIFO(path.lstat().st_mode))
+
+                path.unlink()
+                if kept is not None:
+                    path.write_bytes(kept)
+                    path.chmod(0o600)
+                result = run()
+                self.assertEqual(result.code, 0, result.err)
+
+
 def masthead(name):
     return PKI_DIR / 'mastheads' / (name + '.tkzp')
 

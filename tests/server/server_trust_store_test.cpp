@@ -1,12 +1,15 @@
-// The server's trust store: the files the operator's trust is kept in, the
-// temporary file they may be written through, the masthead download, and
+// The server's trust store: the files the operator's trust is kept in and
+// how they are replaced, the masthead download, and
 // the verification callback's tests of the extra trusted certificate and
 // the CustomSSLCertificates directory.
 #include <gtest/gtest.h>
 #include <openssl/x509_vfy.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,7 +28,6 @@
 #include "server/server_connection_parameters.h"
 #include "server/server_data_source.h"
 #include "server/server_trust.h"
-#include "server/temporary_file.h"
 #include "server/trust_storage.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
@@ -68,30 +70,6 @@ class TrustStoreTest : public testing::Test {
                               (TestCertificateDirectory() + "/other-ca.pem").c_str()};
   ScopedEnvironment certDir_{"SSL_CERT_DIR", data_.Path().c_str()};
 };
-
-TEST_F(TrustStoreTest, TemporaryFileCommitsOverItsTargetOrLeavesNothing) {
-  const std::string target = data_.Path("target");
-  WriteText(target, "old");
-  {
-    TemporaryFile file(FileLocation(Text(target)), Text("quillon"));
-    const std::string name = EntryNames(data_.Path()).front();
-    EXPECT_EQ(name.rfind("qui", 0), 0u) << name;  // three units of the prefix
-    EXPECT_EQ(ModeOf(data_.Path(name)), 0600u);
-    WriteText(data_.Path(name), "new");
-    file.Commit(FileLocation(Text(target)));
-  }
-  EXPECT_EQ(ReadText(target), "new");
-  EXPECT_EQ(EntryNames(data_.Path()), std::vector<std::string>{"target"});
-
-  {  // Not committed: removed, the target untouched.
-    TemporaryFile file(FileLocation(Text(data_.Path())), Text("quillon"));
-    EXPECT_EQ(EntryNames(data_.Path()).size(), 2u);
-  }
-  EXPECT_EQ(EntryNames(data_.Path()), std::vector<std::string>{"target"});
-  EXPECT_EQ(ReadText(target), "new");
-
-  EXPECT_ANY_THROW(TemporaryFile(FileLocation(Text(data_.Path("missing/target"))), Text("q")));
-}
 
 TEST_F(TrustStoreTest, StoredTrustFilesArePrivateAndReplaced) {
   auto source = Source();
@@ -137,6 +115,7 @@ TEST_F(TrustStoreTest, AFailedWriteLeavesTheOldFileWhole) {
       {"masthead write", win32::FaultPoint::Write, 1},
       {"masthead rename", win32::FaultPoint::Rename, 1},
       {"temporary masthead write", win32::FaultPoint::Write, 2},
+      {"temporary masthead rename", win32::FaultPoint::Rename, 2},
   };
   for (const auto& c : cases) {
     win32::InjectFault(c.point, ENOSPC);
@@ -152,6 +131,43 @@ TEST_F(TrustStoreTest, AFailedWriteLeavesTheOldFileWhole) {
         << c.what;
     EXPECT_EQ(ReadText(TrustDirectory() + "/masthead.tkzp"), "old masthead") << c.what;
     EXPECT_EQ(EntryNames(TrustDirectory()), before) << c.what;
+  }
+}
+
+// Stores killed before their move, as by SIGKILL, leave their temporary
+// file; each store, killed or not, takes what the one before left, whichever
+// way either was asked to write, so one is left at most, and the masthead
+// stays as it was until a store puts its own text in place.
+TEST_F(TrustStoreTest, WhatKilledMastheadStoresLeftGoesWithTheNextStore) {
+  auto source = Source();
+  StoreTrustedMasthead(Text("old masthead"), *source, false);
+  const std::string masthead = TrustDirectory() + "/masthead.tkzp";
+  for (const bool killedWithTemporary : {true, false}) {
+    const std::string before = ReadText(masthead);
+    for (int kill = 0; kill < 3; ++kill) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        win32::InjectFaultAction(win32::FaultPoint::Rename, [] { ::raise(SIGKILL); });
+        try {
+          StoreTrustedMasthead(Text("killed masthead"), *source, killedWithTemporary);
+        } catch (...) {
+        }
+        ::_exit(0);  // not killed: the test fails below
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    EXPECT_EQ(EntryNames(TrustDirectory()).size(), 2u) << "the last one's, and the masthead";
+    EXPECT_EQ(ReadText(masthead), before);
+
+    for (const bool storedWithTemporary : {true, false}) {
+      const std::string text = storedWithTemporary ? "through a temporary file" : "in one write";
+      StoreTrustedMasthead(Text(text), *source, storedWithTemporary);
+      EXPECT_EQ(EntryNames(TrustDirectory()), std::vector<std::string>{"masthead.tkzp"});
+      EXPECT_EQ(ReadText(masthead), text);
+    }
   }
 }
 

@@ -766,3 +766,40 @@ TEST(Registry, DefaultPlacesFollowTheUsersConfiguration) {
   EXPECT_EQ(ModeOf(config.Path("quillon")), 0700u);
   EXPECT_NE(ReadText(hive).find("InTheUsersFolder"), std::string::npos);
 }
+
+// A FIFO in place of a hive is refused at once (5), as any file that is no
+// regular file is, never waited on; the file put back works as before.
+TEST(Registry, AHiveThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  PrivateRegistry registry;
+  const struct {
+    HKEY root;
+    std::string hive;
+    HKEY other;
+  } roots[] = {
+      {HKEY_LOCAL_MACHINE, registry.MachineHive(), HKEY_CURRENT_USER},
+      {HKEY_CURRENT_USER, registry.UserHive(), HKEY_LOCAL_MACHINE},
+  };
+  for (const auto& root : roots) {
+    HKEY key = Create(root.root, u"Software");
+    ASSERT_EQ(SetDword(key, u"kept", 7), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string text = ReadText(root.hive);
+    ASSERT_EQ(::unlink(root.hive.c_str()), 0);
+    ASSERT_EQ(::mkfifo(root.hive.c_str(), 0600), 0);
+
+    HKEY opened = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(root.root, u"Software", 0, KEY_READ, &opened), ERROR_ACCESS_DENIED)
+        << root.hive;
+    EXPECT_EQ(SetDword(root.root, u"new", 1), ERROR_ACCESS_DENIED) << root.hive;
+    EXPECT_EQ(SetDword(root.other, u"fine", 1), ERROR_SUCCESS) << root.hive;
+    struct stat info {};
+    ASSERT_EQ(::lstat(root.hive.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << root.hive;
+
+    ASSERT_EQ(::unlink(root.hive.c_str()), 0);
+    WriteText(root.hive, text);
+    ASSERT_EQ(RegOpenKeyExW(root.root, u"Software", 0, KEY_READ, &opened), ERROR_SUCCESS);
+    EXPECT_EQ(QueryDword(opened, u"kept"), 7u) << root.hive;
+    RegCloseKey(opened);
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -218,6 +219,46 @@ TEST_F(ReplacingFileWriterTest, WritesAnOpenFileNamedThroughProcInPlace) {
   ::close(fd);
   EXPECT_EQ(ReadText(dir.Path("open")), "kept\nadded\nadded\n");
   EXPECT_EQ(EntryCount(), 2);
+}
+
+// One of the process's own descriptors open for writing, named through
+// /proc or /dev/fd: the writer's bytes and those the process writes to the
+// descriptor afterwards land in that order, whether the descriptor was
+// opened truncating (a shell's >) or appending (>>).
+TEST_F(ReplacingFileWriterTest, WritesThroughAnOwnDescriptorAtItsOffset) {
+  const struct {
+    const char* opened;
+    int flags;
+    const char* before;
+    const char* after;
+  } modes[] = {
+      {">", O_WRONLY | O_CREAT | O_TRUNC, "", "body\n"},
+      {">>", O_WRONLY | O_CREAT | O_APPEND, "kept\n", "kept\nbody\n"},
+      {"<>", O_RDWR, "", "body\n"},
+  };
+  for (const auto& mode : modes) {
+    const int fd = ::open(dir.Path("out").c_str(), mode.flags | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string number = std::to_string(fd);
+    ::unlink(dir.Path("via").c_str());
+    ASSERT_EQ(::symlink(("/dev/fd/" + number).c_str(), dir.Path("via").c_str()), 0);
+    for (const std::string& name :
+         {"/proc/self/fd/" + number, "/dev/fd/" + number, dir.Path("via")}) {
+      ASSERT_EQ(::ftruncate(fd, 0), 0);
+      ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+      ASSERT_EQ(::write(fd, mode.before, std::strlen(mode.before)),
+                static_cast<ssize_t>(std::strlen(mode.before)));
+      ReplacingFileWriter writer;
+      ASSERT_TRUE(writer.OpenAtSystemPath(name)) << mode.opened << " " << name;
+      EXPECT_TRUE(writer.WritesInPlace()) << mode.opened << " " << name;
+      EXPECT_TRUE(writer.Write("body", 4));
+      EXPECT_TRUE(writer.Commit());
+      ASSERT_EQ(::write(fd, "\n", 1), 1);  // the line end the program adds
+      EXPECT_EQ(ReadText(dir.Path("out")), mode.after) << mode.opened << " " << name;
+    }
+    ::close(fd);
+  }
+  EXPECT_EQ(EntryCount(), 2);  // out and via: nothing else was made
 }
 
 TEST_F(ReplacingFileWriterTest, AbandonAndFailuresLeaveTheTargetWhole) {

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "base/errors/charset_conversion_result.h"
 #include "base/files/file_io_error.h"
@@ -153,6 +157,24 @@ TEST(ReadTextFile, EdgeCases) {
 
   const ConstData<48> utf8 = Name("UTF-8");
   EXPECT_THROW(ReadTextFile(At(dir.Path("missing")), &utf8), FileNotFoundError);
+}
+
+// Pseudo-files report no size; they are read to their end all the same,
+// each compared with what a stream reads from it. A FIFO stays refused,
+// without waiting for a writer.
+TEST(ReadTextFile, ReadsPseudoFilesToTheirEndAndRefusesPipes) {
+  const ConstData<48> utf8 = Name("UTF-8");
+  for (const char* path : {"/proc/self/cmdline", "/proc/self/environ", "/proc/self/comm"}) {
+    std::ifstream stream(path, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(stream),
+                               std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(expected.empty()) << path;
+    EXPECT_EQ(Str(ReadTextFile(At(path), &utf8)), expected) << path;
+  }
+
+  TempDirectory dir;
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  EXPECT_THROW(ReadTextFile(At(dir.Path("fifo")), &utf8), FilePermissionError);
 }
 
 }  // namespace

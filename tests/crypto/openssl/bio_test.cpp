@@ -1,7 +1,10 @@
 #include "crypto/openssl/bio.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
@@ -95,6 +98,43 @@ TEST(FileBIO, WritesAndReadsAFileByItsUTF8Path) {
   EXPECT_THROW(OpenSSL::OpenFileBIOForWriting(
                    reader, FileLocation(UTextRange<UTF8>("/nonexistent/dir/file"))),
                BIO_write_filenameFailed);
+}
+
+// Reading takes a regular file only and never waits for one that is none
+// (a FIFO without a writer would hold the caller for ever); every refusal
+// carries the reasons OpenSSL's own open of a missing file gives.
+TEST(FileBIO, ReadingRefusesWhatIsNoRegularFileAsOpenSSLRefusesAFile) {
+  test_pki::SetUpWithoutFips();
+  const std::string directory = ::testing::TempDir() + "/bio-refused";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory + "/folder");
+  ASSERT_EQ(::mkfifo((directory + "/fifo").c_str(), 0600), 0);
+
+  // What OpenSSL says of the missing file itself, as the reference.
+  const std::string missing = directory + "/missing";
+  {
+    OpenSSL::BIOPtr stock;
+    OpenSSL::NewBIO(stock, BIO_s_file());
+    std::string name = missing;
+    ASSERT_LE(BIO_ctrl(stock.Get(), BIO_C_SET_FILENAME, BIO_CLOSE | BIO_FP_READ, name.data()), 0);
+  }
+  const std::string expected = BIO_read_filenameFailed().what();
+
+  // After the system's reason (its errno), the same reasons and class.
+  const std::string tail = expected.substr(expected.find(';'));
+  for (const std::string& path : {missing, directory + "/fifo", directory + "/folder"}) {
+    OpenSSL::BIOPtr reader;
+    try {
+      OpenSSL::OpenFileBIOForReading(reader, FileLocation(UTextRange<UTF8>(std::string_view(path))));
+      ADD_FAILURE() << path << " was opened";
+    } catch (const BIO_read_filenameFailed& refused) {
+      const std::string text = refused.what();
+      if (path == missing) EXPECT_EQ(text, expected);
+      EXPECT_EQ(text.substr(text.find(';')), tail) << path;
+    }
+    EXPECT_FALSE(reader);
+  }
+  std::filesystem::remove_all(directory);
 }
 
 TEST(DigestBIO, ChainHashesToTheSinkAndIsFreedWhole) {
