@@ -38,6 +38,22 @@ DWORD GetFileAttributesW(LPCWSTR path) noexcept {
   });
 }
 
+DWORD GetEntryAttributesW(LPCWSTR path) noexcept {
+  return FailOnException(INVALID_FILE_ATTRIBUTES, [&] {
+    std::string systemPath;
+    if (!ToSystemPath(path, systemPath)) return INVALID_FILE_ATTRIBUTES;
+    struct stat info;
+    if (::lstat(systemPath.c_str(), &info) != 0) {
+      return FailWithErrno(INVALID_FILE_ATTRIBUTES, errno, ErrnoContext::General,
+                           systemPath.c_str());
+    }
+    if (!S_ISLNK(info.st_mode)) return AttributesOfMode(info.st_mode);
+    struct stat named;
+    const bool leadsToDirectory = ::stat(systemPath.c_str(), &named) == 0 && S_ISDIR(named.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (leadsToDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+  });
+}
+
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) noexcept {
   return FailOnException(FALSE, [&] {
     std::string systemPath;

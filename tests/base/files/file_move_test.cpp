@@ -176,3 +176,38 @@ TEST_F(FileMoveTest, ForceMoveRetriesUntilTheSourceAppearsOrGivesUp) {
   EXPECT_EQ(ReadText(dir.Path("b")), "c");
   EXPECT_EQ(log.calls, (std::vector<std::string>{"Recovered ForceMoveFile 2"}));
 }
+
+// A symbolic link replaced or moved is the link itself: the file it names
+// keeps its contents and mode.
+TEST_F(FileMoveTest, LinksAreMovedAndReplacedThemselves) {
+  WriteText(dir.Path("ro"), "named");
+  ::chmod(dir.Path("ro").c_str(), 0464);  // read-only, yet writable for the group
+  const std::string link = dir.Path("link");
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string linkAfter;  // where the link to "ro" is afterwards
+  } cases[] = {
+      {"a file replacing a link", dir.Path("file"), link, ""},
+      {"a link moved", link, dir.Path("moved"), dir.Path("moved")},
+      {"a link replacing a file", link, dir.Path("file"), dir.Path("file")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(dir.Path("file"), "file");
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink("ro", link.c_str()), 0);
+    MoveFileReplacingChecked(At(c.from), At(c.to));
+    EXPECT_FALSE(Exists(c.from));
+    if (c.linkAfter.empty()) {
+      EXPECT_EQ(ReadText(c.to), "file");
+    } else {
+      EXPECT_EQ(std::filesystem::read_symlink(c.linkAfter), "ro");
+    }
+    EXPECT_EQ(ReadText(dir.Path("ro")), "named");
+    EXPECT_EQ(ModeOf(dir.Path("ro")), 0464u);
+    ::unlink(c.linkAfter.c_str());
+  }
+
+}
