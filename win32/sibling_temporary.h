@@ -34,6 +34,14 @@ int CreateSiblingTemporary(int folder, const std::string& name, unsigned mode,
 int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
                            int& error) noexcept;
 
+// Makes a symbolic link with the text `text` under a new temporary name of the
+// target at a path in the system's form, so that one rename puts the link in
+// place. A link cannot be locked, so RemoveStaleSiblingTemporaries never
+// takes one: a move killed between the making and the rename leaves the link.
+// 0 with the link's path in `path`, or the errno.
+int CreateSiblingTemporaryLink(const std::string& target, const std::string& text,
+                               std::string& path) noexcept;
+
 // Removes the temporary files of the target `name` in the folder open as
 // `folder` that no live writer holds locked: those whose writer died before
 // its rename. Only a regular file of the effective user with one link is
