@@ -229,6 +229,44 @@ TEST_F(MoveFileTest, ToAnotherFileSystem) {
   });
 }
 
+// A FIFO that takes the file's place between the move's look at the source
+// and its copy is refused at once, never waited on for a writer.
+TEST_F(MoveFileTest, ToAnotherFileSystemNeverWaitsOnAFifoThatTookTheFilesPlace) {
+  OnTwoFileSystems([&](const std::string& other) {
+    const std::string source = other + "/s";
+    WriteText(source, "data");
+    InjectFaultAction(FaultPoint::Rename, [&] {
+      ::unlink(source.c_str());
+      ::mkfifo(source.c_str(), 0644);
+    });
+    SetLastError(0);
+    EXPECT_FALSE(Move(source, here + "/t", kReplace));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
+    EXPECT_EQ(Describe(other), (Entries{"s|"}));
+    EXPECT_EQ(Describe(here), Entries{});
+  });
+}
+
+// A file put in the source's place while the copy is made is not the one
+// moved: it stays.
+TEST_F(MoveFileTest, ToAnotherFileSystemKeepsAFileThatTookTheSourcesPlace) {
+  OnTwoFileSystems([&](const std::string& other) {
+    const std::string source = other + "/s";
+    WriteText(source, "data");
+    // The first rename finds the other file system; the second puts the copy
+    // in place.
+    InjectFaultAction(FaultPoint::Rename, [&] {
+      InjectFaultAction(FaultPoint::Rename, [&] {
+        ::unlink(source.c_str());
+        WriteText(source, "newcomer");
+      });
+    });
+    EXPECT_TRUE(Move(source, here + "/t", kReplace));
+    EXPECT_EQ(Describe(here), (Entries{"t=data"}));
+    EXPECT_EQ(Describe(other), (Entries{"s=newcomer"}));
+  });
+}
+
 // Owner and group go with the file where the mover may give them, the
 // set-id bits with them.
 TEST_F(MoveFileTest, ToAnotherFileSystemKeepsTheOwner) {
