@@ -1,6 +1,7 @@
-// The temporary files through which a file is replaced: each is made beside
-// its target, so that one rename puts it in place, hidden, and named in a
-// form that only these writers make:
+// The temporary files through which a file is replaced (by a writer, or by a
+// move from another file system): each is made beside its target, so that
+// one rename puts it in place, hidden, and named in a form that only these
+// writers make:
 //   "." + the target's name + ".oxl-temp-" + 8 lower-case letters or digits
 // (a name over 200 bytes gives the stem "replace" instead). A writer holds
 // its temporary file locked (flock) for as long as it lives; one killed
