@@ -13,7 +13,7 @@ namespace win32 {
 
 enum class FaultPoint {
   Write,            // a write of file data: WriteFile, the copy of a move, ReplaceWholeFileW
-  Rename,           // the rename of MoveFileExW and ReplaceWholeFileW
+  Rename,           // the rename of MoveFileExW (each, with its action) and ReplaceWholeFileW
   CreateDirectory,  // the mkdir of CreateDirectoryW and CreatePrivateDirectoryW
   TimeZone,         // the reading of the zone data in GetTimeZoneInformation
   CreateFile,       // the making of a file by ReplacingFileWriter::Open

@@ -25,17 +25,33 @@ DWORD AttributesOfMode(unsigned mode) noexcept {
 
 bool IsReadOnlyFileMode(unsigned mode) noexcept { return S_ISREG(mode) && (mode & S_IWUSR) == 0; }
 
+namespace {
+
+// The attributes of the path: of the file a symbolic link names (stat), or of
+// the entry itself (lstat), where a link has only the reparse-point bit and
+// the directory bit of the file it names.
+DWORD ReadAttributes(LPCWSTR path, bool followLinks) {
+  std::string systemPath;
+  if (!ToSystemPath(path, systemPath)) return INVALID_FILE_ATTRIBUTES;
+  struct stat info;
+  if ((followLinks ? ::stat(systemPath.c_str(), &info) : ::lstat(systemPath.c_str(), &info)) != 0) {
+    return FailWithErrno(INVALID_FILE_ATTRIBUTES, errno, ErrnoContext::General,
+                         systemPath.c_str());
+  }
+  if (!S_ISLNK(info.st_mode)) return AttributesOfMode(info.st_mode);
+  struct stat named;
+  const bool leadsToDirectory = ::stat(systemPath.c_str(), &named) == 0 && S_ISDIR(named.st_mode);
+  return FILE_ATTRIBUTE_REPARSE_POINT | (leadsToDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+}
+
+}  // namespace
+
 DWORD GetFileAttributesW(LPCWSTR path) noexcept {
-  return FailOnException(INVALID_FILE_ATTRIBUTES, [&] {
-    std::string systemPath;
-    if (!ToSystemPath(path, systemPath)) return INVALID_FILE_ATTRIBUTES;
-    struct stat info;
-    if (::stat(systemPath.c_str(), &info) != 0) {
-      return FailWithErrno(INVALID_FILE_ATTRIBUTES, errno, ErrnoContext::General,
-                           systemPath.c_str());
-    }
-    return AttributesOfMode(info.st_mode);
-  });
+  return FailOnException(INVALID_FILE_ATTRIBUTES, [&] { return ReadAttributes(path, true); });
+}
+
+DWORD GetEntryAttributesW(LPCWSTR path) noexcept {
+  return FailOnException(INVALID_FILE_ATTRIBUTES, [&] { return ReadAttributes(path, false); });
 }
 
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) noexcept {

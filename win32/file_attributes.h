@@ -32,6 +32,14 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // (2 missing, 3 missing directory on the way, 5 refused, ...).
 DWORD GetFileAttributesW(LPCWSTR path) noexcept;
 
+// The attributes of the entry at the path itself, a symbolic link not
+// followed (as Win32's own function reads them): a link has
+// FILE_ATTRIBUTE_REPARSE_POINT and never FILE_ATTRIBUTE_READONLY, which
+// belongs to the file it names, and FILE_ATTRIBUTE_DIRECTORY when it leads to
+// a directory; a dangling link is found. Anything else as GetFileAttributesW.
+// Not a Win32 function.
+DWORD GetEntryAttributesW(LPCWSTR path) noexcept;
+
 // Sets the read-only attribute (symbolic links followed): with
 // FILE_ATTRIBUTE_READONLY every write permission bit is cleared, without it
 // the owner's write bit is set. Every other attribute is accepted and ignored.

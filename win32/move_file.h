@@ -17,10 +17,18 @@ inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 // - With it an existing file is replaced in one step; a target that is a
 //   directory, or a directory moved onto an existing target, is
 //   ERROR_ACCESS_DENIED (5), and so is a read-only target file.
+// - A target that is the source's own file: the same entry by another path
+//   (through a bind mount, say) is a move that changes nothing (TRUE); another
+//   name of the file (a hard link) is left as its only name when replacing.
+//   A symbolic link is never moved onto the file it leads to, where it would
+//   name itself: ERROR_ACCESS_DENIED (5), both stay.
 // - Across file systems the move fails with ERROR_NOT_SAME_DEVICE (17) unless
 //   MOVEFILE_COPY_ALLOWED is given: then a file is copied (data, permission
-//   bits and modification time) into a temporary file beside the target,
-//   renamed into place and the source deleted; directories are never copied.
+//   bits, times, and owner and group where the process may set them) into a
+//   temporary file beside the target (sibling_temporary.h), renamed into
+//   place and the source deleted; a symbolic link is made again at the
+//   target. Directories, FIFOs, sockets and devices are never copied (17),
+//   nor opened.
 // - MOVEFILE_WRITE_THROUGH returns only when the copy and the new directory
 //   entry are on the disk.
 // - A source or replaced target that a handle of this process holds open

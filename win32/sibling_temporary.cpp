@@ -170,6 +170,26 @@ int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string
   }
 }
 
+int CreateSiblingTemporaryLink(const std::string& target, const std::string& text,
+                               std::string& path) noexcept {
+  try {
+    const ScopedDescriptor folder(OpenTargetFolder(target));
+    if (folder.Get() < 0) return errno;
+    const std::string name = NameOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temporary = FreshName(name);
+      if (::symlinkat(text.c_str(), folder.Get(), temporary.c_str()) == 0) {
+        path = DirectoryPrefix(target) + temporary;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+}
+
 void RemoveStaleSiblingTemporaries(int folder, const std::string& name) noexcept {
   try {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,6 +1,7 @@
-// The temporary files through which a file is replaced: each is made beside
-// its target, so that one rename puts it in place, hidden, and named in a
-// form that only these writers make:
+// The temporary files through which a file is replaced (by a writer, or by a
+// move from another file system): each is made beside its target, so that
+// one rename puts it in place, hidden, and named in a form that only these
+// writers make:
 //   "." + the target's name + ".oxl-temp-" + 8 lower-case letters or digits
 // (a name over 200 bytes gives the stem "replace" instead). A writer holds
 // its temporary file locked (flock) for as long as it lives; one killed
@@ -33,6 +34,14 @@ int CreateSiblingTemporary(int folder, const std::string& name, unsigned mode,
 // temporary file's path.
 int CreateSiblingTemporary(const std::string& target, unsigned mode, std::string& path,
                            int& error) noexcept;
+
+// Makes a symbolic link with the text `text` under a new temporary name of the
+// target at a path in the system's form, so that one rename puts the link in
+// place. A link cannot be locked, so RemoveStaleSiblingTemporaries never
+// takes one: a move killed between the making and the rename leaves the link.
+// 0 with the link's path in `path`, or the errno.
+int CreateSiblingTemporaryLink(const std::string& target, const std::string& text,
+                               std::string& path) noexcept;
 
 // Removes the temporary files of the target `name` in the folder open as
 // `folder` that no live writer holds locked: those whose writer died before

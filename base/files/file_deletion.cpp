@@ -12,7 +12,9 @@ namespace WindowsPlatform {
 void DeleteFile(const FileLocation& location) {
   if (location.IsEmpty()) throw FileNotFoundError(location, 0);
   const CopiedUString<UTF16> path = ToWindowsPath(location.TextRange(), kFilePathLimit);
-  const win32::DWORD attributes = win32::GetFileAttributesW(path.Data());
+  // The entry itself: a symbolic link is deleted, never the file it names,
+  // whose read-only attribute is not the link's.
+  const win32::DWORD attributes = win32::GetEntryAttributesW(path.Data());
   if (attributes == win32::INVALID_FILE_ATTRIBUTES) {
     throw FileNotFoundError(location, win32::GetLastError());
   }

@@ -6,7 +6,9 @@
 
 namespace WindowsPlatform {
 
-// Deletes the file, clearing its read-only attribute first. Throws
+// Deletes the file, clearing its read-only attribute first. A symbolic link
+// is deleted itself, dangling or not: it has no read-only attribute, and the
+// file it names keeps its own. Throws
 // FileNotFoundError for the empty location (code 0), for a path that cannot
 // be read (the system's code) and for a directory (code 0, the directory is
 // left alone); a failure to clear the attribute or to delete throws the

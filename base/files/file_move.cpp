@@ -21,7 +21,9 @@ void MoveFile(const FileLocation& from, const FileLocation& to, std::uint32_t fl
     if ((flags & win32::MOVEFILE_REPLACE_EXISTING) == 0) throw FileFoundError(to, 0);
     const bool fromIsFile = from.IsFile();
     if (to.IsFile() != fromIsFile) throw DirectoryFoundError(fromIsFile ? to : from, 0);
-    const std::uint32_t toAttributes = to.Attributes();
+    // The entry that the move replaces: a symbolic link, never the file it
+    // names, whose read-only attribute is not the link's.
+    const std::uint32_t toAttributes = win32::GetEntryAttributesW(toPath.Data());
     if (toAttributes == win32::INVALID_FILE_ATTRIBUTES) {
       throw FileNotFoundError(to, win32::GetLastError());
     }
@@ -29,10 +31,14 @@ void MoveFile(const FileLocation& from, const FileLocation& to, std::uint32_t fl
       win32::SetFileAttributesW(toPath.Data(), toAttributes & ~win32::FILE_ATTRIBUTE_READONLY);
     }
   }
+  // A moved symbolic link has no read-only attribute of its own to keep.
+  const bool keepReadOnly =
+      (fromAttributes & win32::FILE_ATTRIBUTE_READONLY) != 0 &&
+      (win32::GetEntryAttributesW(fromPath.Data()) & win32::FILE_ATTRIBUTE_REPARSE_POINT) == 0;
   if (!win32::MoveFileExW(fromPath.Data(), toPath.Data(), flags)) {
     throw FileMoveError(from, to, win32::GetLastError());
   }
-  if ((fromAttributes & win32::FILE_ATTRIBUTE_READONLY) != 0) {
+  if (keepReadOnly) {
     win32::SetFileAttributesW(toPath.Data(), fromAttributes);
   }
 }

@@ -2,7 +2,8 @@
 // something holds a file.
 //
 // A target that is read-only is made writable before it is replaced; a
-// read-only source stays read-only at its new place. A file is never moved
+// read-only source stays read-only at its new place. A symbolic link, moved
+// or replaced, is the link itself: the file it names keeps its attributes. A file is never moved
 // onto a directory nor a directory onto a file.
 #pragma once
 

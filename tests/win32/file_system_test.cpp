@@ -72,6 +72,35 @@ TEST_F(FileSystem, AttributesAndDirectories) {
   }
 }
 
+// The entry itself, a symbolic link not followed: a link has no read-only
+// attribute of its own and is found when it names nothing.
+TEST_F(FileSystem, EntryAttributes) {
+  WriteText(dir.Path("ro"), "x");
+  ASSERT_EQ(::chmod(dir.Path("ro").c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir(dir.Path("sub").c_str(), 0755), 0);
+  for (const char* name : {"ro", "sub", "missing"}) {
+    ASSERT_EQ(::symlink(name, dir.Path(std::string("to-") + name).c_str()), 0);
+  }
+  struct Row {
+    const char* name;
+    DWORD attributes;
+    DWORD code;
+  } rows[] = {
+      {"ro", FILE_ATTRIBUTE_READONLY, 0},
+      {"sub", FILE_ATTRIBUTE_DIRECTORY, 0},
+      {"to-ro", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+      {"to-sub", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, 0},
+      {"to-missing", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+      {"missing", INVALID_FILE_ATTRIBUTES, 2},
+      {"missing/x", INVALID_FILE_ATTRIBUTES, 3},
+  };
+  for (const Row& row : rows) {
+    SetLastError(0);
+    EXPECT_EQ(GetEntryAttributesW(dir.Wide(row.name).c_str()), row.attributes) << row.name;
+    EXPECT_EQ(GetLastError(), row.code) << row.name;
+  }
+}
+
 TEST_F(FileSystem, DeleteFile) {
   WriteText(dir.Path("file"), "x");
   WriteText(dir.Path("target"), "kept");

@@ -67,3 +67,33 @@ TEST_F(FileDeletionTest, AFileHeldOpenIsClearedButNotDeleted) {
   EXPECT_TRUE(Exists(dir.Path("held")));
   EXPECT_NE(ModeOf(dir.Path("held")) & 0200, 0u);
 }
+
+// A symbolic link is deleted itself: the file it names keeps its mode, and a
+// link that names nothing goes too.
+TEST_F(FileDeletionTest, DeletesLinksNotWhatTheyName) {
+  WriteText(dir.Path("ro"), "kept");
+  ::chmod(dir.Path("ro").c_str(), 0444);
+  std::filesystem::create_directory(dir.Path("sub"));
+  struct Case {
+    const char* link;
+    const char* text;
+    bool deleted;
+  } cases[] = {
+      {"to-ro", "ro", true},
+      {"dangling", "missing", true},
+      {"to-sub", "sub", false},  // as a directory, which is never deleted
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(::symlink(c.text, dir.Path(c.link).c_str()), 0);
+    if (c.deleted) {
+      RemoveFile(At(dir.Path(c.link)));
+    } else {
+      ExpectFileError([&] { DeleteFile(At(dir.Path(c.link))); },
+                      {"class FileNotFoundError", 0, dir.Path(c.link)}, c.link);
+    }
+    EXPECT_EQ(Exists(dir.Path(c.link)), !c.deleted) << c.link;
+  }
+  EXPECT_EQ(ReadText(dir.Path("ro")), "kept");
+  EXPECT_EQ(ModeOf(dir.Path("ro")), 0444u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("sub")));
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/base/files/file_test_support.h"
+#include "tests/win32/private_mounts.h"
 #include "tests/win32/temp_directory.h"
 #include "win32/fault_injection.h"
 #include "win32/move_file.h"
@@ -175,4 +176,67 @@ TEST_F(FileMoveTest, ForceMoveRetriesUntilTheSourceAppearsOrGivesUp) {
   ForceMoveFile(At(dir.Path("c")), At(dir.Path("b")), log);
   EXPECT_EQ(ReadText(dir.Path("b")), "c");
   EXPECT_EQ(log.calls, (std::vector<std::string>{"Recovered ForceMoveFile 2"}));
+}
+
+// A symbolic link replaced or moved is the link itself: the file it names
+// keeps its contents and mode. A link is never moved onto the file it names.
+TEST_F(FileMoveTest, LinksAreMovedAndReplacedThemselves) {
+  WriteText(dir.Path("ro"), "named");
+  ::chmod(dir.Path("ro").c_str(), 0464);  // read-only, yet writable for the group
+  const std::string link = dir.Path("link");
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string linkAfter;  // where the link to "ro" is afterwards
+  } cases[] = {
+      {"a file replacing a link", dir.Path("file"), link, ""},
+      {"a link moved", link, dir.Path("moved"), dir.Path("moved")},
+      {"a link replacing a file", link, dir.Path("file"), dir.Path("file")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(dir.Path("file"), "file");
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink("ro", link.c_str()), 0);
+    MoveFileReplacingChecked(At(c.from), At(c.to));
+    EXPECT_FALSE(Exists(c.from));
+    if (c.linkAfter.empty()) {
+      EXPECT_EQ(ReadText(c.to), "file");
+    } else {
+      EXPECT_EQ(std::filesystem::read_symlink(c.linkAfter), "ro");
+    }
+    EXPECT_EQ(ReadText(dir.Path("ro")), "named");
+    EXPECT_EQ(ModeOf(dir.Path("ro")), 0464u);
+    ::unlink(c.linkAfter.c_str());
+  }
+
+  ::chmod(dir.Path("ro").c_str(), 0644);
+  ASSERT_EQ(::symlink("ro", link.c_str()), 0);
+  ExpectFileError([&] { MoveFileReplacingChecked(At(link), At(dir.Path("ro"))); },
+                  {"class FileMoveError", 5, link});
+  EXPECT_EQ(std::filesystem::read_symlink(link), "ro");
+  EXPECT_EQ(ReadText(dir.Path("ro")), "named");
+}
+
+// The file seen again through a bind mount is the source's own entry: the
+// move changes nothing, and the forced move does not retry.
+TEST_F(FileMoveTest, ForcedMoveOntoItselfThroughABindMount) {
+  const std::string seen = dir.Path("seen");
+  const std::string again = dir.Path("again");
+  std::filesystem::create_directory(seen);
+  std::filesystem::create_directory(again);
+  const MountedRun run = RunWithMounts({{seen, again}}, [&] {
+    WriteText(seen + "/f", "data");
+    RecordingLog log;
+    ForceMoveFile(At(seen + "/f"), At(again + "/f"), log);
+    EXPECT_EQ(ReadText(seen + "/f"), "data");
+    EXPECT_TRUE(log.calls.empty());
+    MoveFileReplacingChecked(At(again + "/f"), At(seen + "/f"));
+    EXPECT_EQ(ReadText(seen + "/f"), "data");
+  });
+  if (run == MountedRun::CannotMount) {
+    GTEST_SKIP() << "needs root: a bind mount in a mount namespace of the test's own";
+  }
+  EXPECT_EQ(run, MountedRun::Passed) << "the child's failures are printed above";
 }
