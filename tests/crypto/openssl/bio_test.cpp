@@ -129,7 +129,9 @@ TEST(FileBIO, ReadingRefusesWhatIsNoRegularFileAsOpenSSLRefusesAFile) {
       ADD_FAILURE() << path << " was opened";
     } catch (const BIO_read_filenameFailed& refused) {
       const std::string text = refused.what();
-      if (path == missing) EXPECT_EQ(text, expected);
+      if (path == missing) {
+        EXPECT_EQ(text, expected);
+      }
       EXPECT_EQ(text.substr(text.find(';')), tail) << path;
     }
     EXPECT_FALSE(reader);
