@@ -16,6 +16,7 @@
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
 #include "server/principal_names_host.h"
+#include "url/ascii_host_name.h"
 #include "url/url_info.h"
 
 namespace {
@@ -227,7 +228,9 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
   // relay. No ticket is asked for then.
   const ServicePrincipalName principal(*result.principal);
   const UTextRange<UTF8> serverHost = URLInfo(serverURL).Host();
-  if (!PrincipalNamesHost(principal, serverHost, result.connectedAddress.Text())) {
+  // The name the exchange reached is the host's ASCII form.
+  if (!PrincipalNamesHost(principal, ASCIIHostName(serverHost).Text(),
+                          result.connectedAddress.Text())) {
     ThrowForeignPrincipal(principal, serverHost);
   }
 
