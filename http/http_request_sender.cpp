@@ -233,7 +233,8 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
                      static_cast<unsigned long>(
                          ProxyAuthenticationMask(s.m_proxyAuthMethods, IsFipsEnabled())));
   }
-  mayGoThroughProxy_ = MayGoThroughProxy(UTextRange<UTF8>(std::string_view(curlURL)), proxyOptionSet_);
+  mayGoThroughProxy_ =
+      MayGoThroughProxy(UTextRange<UTF8>(std::string_view(curlURL)), proxyOptionSet_);
 
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.m_followRedirects ? 1L : 0L);
   if (s.m_followRedirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
@@ -299,7 +300,8 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
   bodySize_ = size;
   if ((method_ == HTTPMethod::POST || method_ == HTTPMethod::PUT) && needsContentType_) {
     if (size != 0) {
-      CheckRequestHeader("Content-Type", std::string_view(contentType.begin(), contentType.Length()));
+      CheckRequestHeader("Content-Type",
+                         std::string_view(contentType.begin(), contentType.Length()));
       Append(("Content-Type: " + AnsiString(contentType)).c_str());
     } else if (method_ == HTTPMethod::POST) {
       // A POST without body carries no type; this stops libcurl's default

@@ -129,7 +129,8 @@ std::string GetServerCertificatePEM(const std::string& host, int port,
                                     std::chrono::microseconds timeLimit) {
   RequireOpenSSLInitialized();
   // Looked up and named to the server in its ASCII form.
-  std::string bare = UTF8ToAnsiStdString(ASCIIHostName(UTextRange<UTF8>(std::string_view(host))).Text());
+  std::string bare =
+      UTF8ToAnsiStdString(ASCIIHostName(UTextRange<UTF8>(std::string_view(host))).Text());
   // "[::1]" and "[::1" alike become the bare address.
   if (!bare.empty() && bare.front() == '[') {
     bare.erase(0, 1);

@@ -364,7 +364,8 @@ TEST_F(CommandLineTest, CustomSiteNamesStayOneSegmentInEveryDeploymentEncoding) 
     SCOPED_TRACE(std::string(c.charset) + " " + c.name);
     DeploymentCharset charset(c.charset);
     RedirectedStream error(Directory(), 2);
-    CommandLine command = Make({"oxl", "DELETE", "/api/custom/" + c.name + "/computers/5 x\xC3\xA9"});
+    CommandLine command =
+        Make({"oxl", "DELETE", "/api/custom/" + c.name + "/computers/5 x\xC3\xA9"});
     command.Parse();
     EXPECT_EQ(Str(command.ResourcePath()), "/api/custom/" + c.sent + "/computers/5%20x\xC3\xA9");
   }

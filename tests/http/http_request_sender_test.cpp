@@ -372,7 +372,8 @@ TEST_F(SenderTest, AHostWithNonASCIICharactersReachesLibcurlInItsASCIIForm) {
   // nothing is sent: fullwidth '@' would map to a user-information mark.
   SetUp();
   const std::pair<int, std::string> failure = CurlFailure([&] {
-    Exchange(sender, HTTPMethod::GET, "https://\xEF\xBD\x81\xEF\xBC\xA0localhost:" + port + "/echo");
+    Exchange(sender, HTTPMethod::GET,
+             "https://\xEF\xBD\x81\xEF\xBC\xA0localhost:" + port + "/echo");
   });
   EXPECT_EQ(failure.first, 3) << failure.second;
   EXPECT_EQ(server_->Log().size(), logStart_);
