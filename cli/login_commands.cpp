@@ -1,5 +1,6 @@
 #include "cli/login_commands.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cli/cli_error.h"
@@ -15,6 +16,7 @@
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
 #include "server/principal_names_host.h"
+#include "url/ascii_host_name.h"
 #include "url/url_info.h"
 
 namespace {
@@ -69,9 +71,22 @@ void RefuseUserInformation(const UTextRange<UTF8>& server) {
   }
 }
 
+void RefuseNulInCredentials(const UTextRange<UTF8>& user, const UTextRange<UTF8>& password) {
+  const auto holdsNul = [](const UTextRange<UTF8>& text) {
+    return std::find(text.begin(), text.end(), '\0') != text.end();
+  };
+  if (holdsNul(user)) {
+    ThrowCLIError(UTextRange<UTF8>("The user name must not contain a NUL character."), -1);
+  }
+  if (holdsNul(password)) {
+    ThrowCLIError(UTextRange<UTF8>("The password must not contain a NUL character."), -1);
+  }
+}
+
 ServerConnectionParameters MakePasswordConnectionParameters(const UTextRange<UTF8>& server,
                                                             const UTextRange<UTF8>& user,
                                                             const UTextRange<UTF8>& password) {
+  RefuseNulInCredentials(user, password);
   return ServerConnectionParameters(BaseURL(server).Text(), user, password, nullptr,
                                     TrustBase());
 }
@@ -86,6 +101,7 @@ ServerConnectionParameters MakeTokenConnectionParameters(const UTextRange<UTF8>&
 ServerConnectionParameters MakeRequestConnectionParameters(const UTextRange<UTF8>& host,
                                                            const UTextRange<UTF8>& user,
                                                            const SessionTokenPtr& session) {
+  RefuseNulInCredentials(user, UTextRange<UTF8>());
   return ServerConnectionParameters(BaseURL(host).Text(), user, UTextRange<UTF8>(),
                                     CopySessionToken(session), TrustBase());
 }
@@ -212,7 +228,9 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
   // relay. No ticket is asked for then.
   const ServicePrincipalName principal(*result.principal);
   const UTextRange<UTF8> serverHost = URLInfo(serverURL).Host();
-  if (!PrincipalNamesHost(principal, serverHost, result.connectedAddress.Text())) {
+  // The name the exchange reached is the host's ASCII form.
+  if (!PrincipalNamesHost(principal, ASCIIHostName(serverHost).Text(),
+                          result.connectedAddress.Text())) {
     ThrowForeignPrincipal(principal, serverHost);
   }
 

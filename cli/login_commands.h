@@ -41,8 +41,15 @@ bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource);
 // name and password have options of their own.
 void RefuseUserInformation(const UTextRange<UTF8>& server);
 
+// A user name or password holding a NUL is refused with CLIError "The user
+// name must not contain a NUL character." or "The password must not contain
+// a NUL character." (exit code -1) before anything is sent or stored: the
+// HTTP client would take the text only up to the NUL, as another user's.
+void RefuseNulInCredentials(const UTextRange<UTF8>& user, const UTextRange<UTF8>& password);
+
 // The parameters of each road: the server text normalised (user information
-// refused as above), the data directory as the trust base.
+// refused as above), the user name and password checked as above, the data
+// directory as the trust base.
 ServerConnectionParameters MakePasswordConnectionParameters(const UTextRange<UTF8>& server,
                                                             const UTextRange<UTF8>& user,
                                                             const UTextRange<UTF8>& password);

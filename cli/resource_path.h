@@ -13,7 +13,10 @@ struct EscapedResource {
 // escape already in the text is kept. A custom site whose name holds
 // non-ASCII text ("/custom/<name>" with a byte of 0x80 or above anywhere in
 // the resource) has its name converted into the deployment character set
-// first. A name that set cannot carry writes "The resource name contains
-// invalid characters. Use only KTD encoding characters for this field." to
-// standard error and throws a CLIError with an empty message and exit code -1.
+// first; of the converted bytes, the controls, the space, '/', '?', '#' and
+// '%' are escaped too (and the dots of a converted "." or ".."), so that the
+// name is one path segment whatever the set. A name that set cannot carry
+// writes "The resource name contains invalid characters. Use only KTD
+// encoding characters for this field." to standard error and throws a
+// CLIError with an empty message and exit code -1.
 EscapedResource EscapeResourcePath(const UTextRange<UTF8>& resource);

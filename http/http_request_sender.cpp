@@ -18,11 +18,13 @@
 #include "http/proxy_authentication.h"
 #include "http/proxy_in_use.h"
 #include "http/request_header_check.h"
+#include "http/request_text_check.h"
 #include "http/tls_context_setup.h"
 #include "http/wait_for_transfer_activity.h"
 #include "base/registry/configuration_value.h"
 #include "base/files/file_io_error.h"
 #include "base/files/file_item.h"
+#include "url/ascii_host_name.h"
 #include "url/http_status_line.h"
 
 namespace {
@@ -51,6 +53,25 @@ CURLcode TLSContextCallback(CURL*, void* sslContext, void* sender) {
     return CURLE_OK;
   } catch (...) {
     return CURLE_FAILED_INIT;
+  }
+}
+
+// The URL as libcurl gets it, its host in ASCII form, once every text of
+// the request that libcurl takes as a C string is known to hold no NUL.
+std::string CheckedCurlURL(const UTextRange<UTF8>& url, const HTTPRequestSettings& s) {
+  CheckRequestText("URL", url);
+  CheckRequestText("user name", s.m_credentials.m_user.Text());
+  CheckRequestText("password", s.m_credentials.m_password.Text());
+  CheckRequestText("proxy", s.m_proxy.Text());
+  CheckRequestText("proxy exemptions", s.m_noProxy.Text());
+  CheckRequestText("user agent", s.m_userAgent.Text());
+  CheckRequestText("range", s.m_range.Text());
+  if (s.m_caFile != nullptr) CheckRequestText("CA file name", s.m_caFile->TextRange());
+  try {
+    return StdString(URLWithASCIIHost(url).Text());
+  } catch (const HostNameNotConvertible& error) {
+    // As libcurl reports a host it cannot convert.
+    throw curl::Error(CURLE_URL_MALFORMAT, UTF8ToAnsiStdString(error.Message()).c_str());
   }
 }
 
@@ -163,14 +184,21 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   readTarget_ = nullptr;
   bodySize_ = 0;
   errorBuffer_[0] = '\0';
-  refusedHeader_ = false;
+  refusal_ = nullptr;
+  std::string curlURL;
+  try {
+    curlURL = CheckedCurlURL(url, s);
+  } catch (...) {
+    refusal_ = std::current_exception();
+    throw;
+  }
 
   if (s.m_keepConnection) {
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HTTPRequestSender::CloseSocketCallback);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   }
 
-  curl_easy_setopt(easy, CURLOPT_URL, StdString(url).c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, curlURL.c_str());
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
   // A HEAD before left libcurl asking for no body.
   curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
@@ -205,7 +233,8 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
                      static_cast<unsigned long>(
                          ProxyAuthenticationMask(s.m_proxyAuthMethods, IsFipsEnabled())));
   }
-  mayGoThroughProxy_ = MayGoThroughProxy(url, proxyOptionSet_);
+  mayGoThroughProxy_ =
+      MayGoThroughProxy(UTextRange<UTF8>(std::string_view(curlURL)), proxyOptionSet_);
 
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.m_followRedirects ? 1L : 0L);
   if (s.m_followRedirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
@@ -245,7 +274,7 @@ void HTTPRequestSender::EndHeader() {
   try {
     CheckRequestHeader(headerName_, headerValue_);
   } catch (const InvalidRequestHeader&) {
-    refusedHeader_ = true;  // the request is not sent, with or without it
+    refusal_ = std::current_exception();  // the request is not sent, with or without it
     throw;
   }
   const UTextRange<UTF8> name{std::string_view(headerName_)};
@@ -265,12 +294,14 @@ DataReceiver& HTTPRequestSender::BeginBody(std::uint64_t size) {
 DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
                                                const UTextRange<UTF8>& contentType) {
   MarkActivity();
-  if (refusedHeader_) throw InvalidRequestHeader();
+  if (refusal_) std::rethrow_exception(refusal_);
   const HTTPRequestSettings& s = *settings_;
   CURL* easy = easy_.Get();
   bodySize_ = size;
   if ((method_ == HTTPMethod::POST || method_ == HTTPMethod::PUT) && needsContentType_) {
     if (size != 0) {
+      CheckRequestHeader("Content-Type",
+                         std::string_view(contentType.begin(), contentType.Length()));
       Append(("Content-Type: " + AnsiString(contentType)).c_str());
     } else if (method_ == HTTPMethod::POST) {
       // A POST without body carries no type; this stops libcurl's default

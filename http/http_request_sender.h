@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,12 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   HTTPRequestSender& operator=(const HTTPRequestSender&) = delete;
   ~HTTPRequestSender() override;
 
-  // The request side (HTTPRequestReceiver).
+  // The request side (HTTPRequestReceiver). A request whose URL, user name,
+  // password or another text for libcurl holds a NUL (InvalidRequestText),
+  // whose host has no ASCII form (curl::Error 3), or with a header that
+  // EndHeader refuses (InvalidRequestHeader) is not sent: the operation
+  // throws, and BeginBody throws the same again. The host reaches libcurl in
+  // its ASCII form (ASCIIHostName).
   void StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) override;
   DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override;
   void EndHeader() override;
@@ -140,7 +146,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   curl::HeaderList headerList_;
   HTTPMethod method_ = HTTPMethod::GET;
   bool needsContentType_ = true;
-  bool refusedHeader_ = false;  // a header of this request was refused: it is not sent
+  std::exception_ptr refusal_;  // why this request is refused: it is not sent
   bool proxyOptionSet_ = false;  // CURLOPT_PROXY was set on the easy handle
   bool mayGoThroughProxy_ = false;  // the current request may go through a proxy
   std::size_t postBufferSize_;

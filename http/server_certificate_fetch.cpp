@@ -13,6 +13,7 @@
 #include "crypto/openssl/openssl_error_queue.h"
 #include "http/connect_tcp.h"
 #include "http/socket_errors.h"
+#include "url/ascii_host_name.h"
 
 namespace {
 
@@ -127,7 +128,9 @@ std::string HandshakeForCertificate(const std::string& host, int port,
 std::string GetServerCertificatePEM(const std::string& host, int port,
                                     std::chrono::microseconds timeLimit) {
   RequireOpenSSLInitialized();
-  std::string bare = host;
+  // Looked up and named to the server in its ASCII form.
+  std::string bare =
+      UTF8ToAnsiStdString(ASCIIHostName(UTextRange<UTF8>(std::string_view(host))).Text());
   // "[::1]" and "[::1" alike become the bare address.
   if (!bare.empty() && bare.front() == '[') {
     bare.erase(0, 1);

@@ -28,7 +28,9 @@ inline constexpr std::chrono::microseconds kCertificateFetchTimeLimit = std::chr
 
 // The PEM text of the leaf certificate of the server at host and port. The
 // port is used modulo 65536; a host in square brackets (an IPv6 literal) is
-// taken without them. The connect and the handshake may each last up to
+// taken without them; a name with non-ASCII characters is looked up and sent
+// in its ASCII form (ASCIIHostName; HostNameNotConvertible when it has
+// none). The connect and the handshake may each last up to
 // timeLimit (zero or less: the default). Throws OpenSSLNotInitialized before
 // any network activity when OpenSSL is not set up; the socket errors
 // (SocketError 10060 when the connect does not complete in time) for name

@@ -27,6 +27,7 @@
 #include "crypto/x509/x509_stack.h"
 #include "crypto/x509/x509_store.h"
 #include "crypto/verify/x509_store_context.h"
+#include "url/ascii_host_name.h"
 #include "url/url_info.h"
 #include "crypto/openssl/openssl_error.h"
 
@@ -93,6 +94,17 @@ bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& paramet
   return true;
 }
 
+// The server's host as certificates name it (RFC 6125): in its ASCII form.
+// A host without one stays as it is, and no certificate names it.
+CopiedUString<UTF8> CertificateHostName(const ServerConnectionParameters& parameters) {
+  CopiedUString<UTF8> host = ServerHostOf(parameters);
+  try {
+    return ASCIIHostName(host.Text());
+  } catch (const HostNameNotConvertible&) {
+    return host;
+  }
+}
+
 // Whether a verified chain may stand for the server: a chain anchored at the
 // leaf itself (a pinned self-signed certificate) stands for whatever server
 // presents it; any other must name the server's host, as the system's check
@@ -102,7 +114,7 @@ bool ChainFitsHost(X509_STORE_CTX* verified, X509* leaf,
   const STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(verified);
   const int length = chain == nullptr ? 0 : sk_X509_num(chain);
   if (length > 0 && X509_cmp(sk_X509_value(chain, length - 1), leaf) == 0) return true;
-  return OpenSSL::CertificateNamesHost(leaf, ServerHostOf(parameters).Text());
+  return OpenSSL::CertificateNamesHost(leaf, CertificateHostName(parameters).Text());
 }
 
 // Test 4: the parameters' extra trusted certificate, the only certificate of
@@ -238,7 +250,7 @@ bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
   if (AcceptedCertificateMatches(leaf, parameters)) return true;
   if (StoredMastheadVouches(leaf, parameters)) return true;
   if (Windows::IsCertificateTrustedForHost(leaf, X509_STORE_CTX_get0_untrusted(storeContext),
-                                           ServerHostOf(parameters).Text())) {
+                                           CertificateHostName(parameters).Text())) {
     return true;
   }
   if (ExtraTrustedCertificateAccepts(leaf, parameters)) return true;

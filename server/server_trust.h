@@ -14,7 +14,9 @@
 // replaced by the replacement byte; every other byte kept.
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement);
 
-// The host of the server URL, or the whole URL when it has no authority.
+// The host of the server URL as typed (it names the trust directory), or the
+// whole URL when it has no authority. Certificates are checked against its
+// ASCII form (ASCIIHostName).
 CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters);
 
 // The server's trust directory: the trust base joined with the host in

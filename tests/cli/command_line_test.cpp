@@ -333,6 +333,50 @@ TEST_F(CommandLineTest, CustomSiteNamesAreSentInTheDeploymentEncoding) {
   }
 }
 
+TEST_F(CommandLineTest, CustomSiteNamesStayOneSegmentInEveryDeploymentEncoding) {
+  // The converted bytes of a name never act as URL syntax: a NUL, a control,
+  // a space, '/', '?', '#' or '%' among them is escaped, so the name stays
+  // one segment of its bytes in the set; the rest of the resource is as
+  // typed. Sets whose names hold none of those bytes send them unescaped.
+  struct Case {
+    const char* charset;
+    std::string name;
+    std::string sent;  // the name in the path
+  };
+  const Case cases[] = {
+      {"UTF-16BE", "\xC3\xA9", std::string("%00\xE9")},
+      {"UTF-16LE", "\xC3\xA9", std::string("\xE9%00")},
+      {"UTF-16LE", "a%b\xC3\xA9", std::string("a%00%25%00b%00\xE9%00")},
+      {"HZ-GB-2312", "\xE7\xA7\x91", "~{%3fF"},  // U+79D1
+      {"UTF-7", "\xCF\xB0", "+A%2fA-"},           // U+03F0
+      // ISO-2022-JP switches with ESC, a control.
+      {"ISO-2022-JP", "\xE6\x97\xA5", "%1b$BF|%1b(B"},
+      // In EBCDIC two ACK controls are the bytes "..": no dot segment.
+      {"ibm-37", "\x06\x06\xC3\xA9", "..Q"},
+      {"ibm-37", "\x06\x06", "%2e%2e"},
+      {"ibm-37", "\x06", "%2e"},
+      // The usual sets: bytes as converted, a typed '%' and space escaped.
+      {"Shift_JIS", "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96{"},
+      {"GB18030", "\xC3\x80\xE4\xB8\xAD", "\x81" "0\x86" "8\xD6\xD0"},  // four bytes, two
+      {"windows-1252", "Caf\xC3\xA9 50%", "Caf\xE9%2050%25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + c.name);
+    DeploymentCharset charset(c.charset);
+    RedirectedStream error(Directory(), 2);
+    CommandLine command =
+        Make({"oxl", "DELETE", "/api/custom/" + c.name + "/computers/5 x\xC3\xA9"});
+    command.Parse();
+    EXPECT_EQ(Str(command.ResourcePath()), "/api/custom/" + c.sent + "/computers/5%20x\xC3\xA9");
+  }
+  // A name typed as a dot segment stays as typed.
+  DeploymentCharset charset("windows-1252");
+  RedirectedStream error(Directory(), 2);
+  CommandLine command = Make({"oxl", "GET", "/api/custom/../caf\xC3\xA9"});
+  command.Parse();
+  EXPECT_EQ(Str(command.ResourcePath()), "/api/custom/../caf\xC3\xA9");
+}
+
 TEST_F(CommandLineTest, CustomSiteNamesTheDeploymentEncodingCannotCarry) {
   struct Case {
     const char* charset;

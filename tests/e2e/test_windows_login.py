@@ -319,6 +319,22 @@ class WindowsLoginTest(unittest.TestCase):
         self.assertEqual(len(server.log()), 3)
         self.assertEqual(self.services(cache), before)
 
+    def test_a_non_ascii_server_name_is_compared_in_its_ascii_form(self):
+        # Through a proxy only the name counts: the server's principal
+        # HTTP/localhost names fullwidth "localhost", the host reached.
+        cache = self.ticket_cache()
+        proxy = LoopbackProxy()
+        self.addCleanup(proxy.close)
+        server = self.start_server()
+        typed = 'https://\uff4c\uff4f\uff43\uff41\uff4c\uff48\uff4f\uff53\uff54:%d' % server.port
+        result = self.world.run('login', '--windowsauthentication', '-q', '--server=' + typed,
+                                env={'KRB5CCNAME': 'FILE:' + str(cache),
+                                     'https_proxy': proxy.url()})
+        self.assertEqual((result.code, result.err), (0, b''), result.err)
+        self.assertEqual(result.out, b'User    : alice@OXL.TEST\n' + LOGGED_IN)
+        self.assertEqual(proxy.requests(), ['CONNECT localhost:%d HTTP/1.1' % server.port] * 2)
+        self.assertEqual(json.loads(self.cache().read_text(encoding='utf-8'))['host'], typed)
+
     def test_user_and_windows_authentication_exclude_each_other(self):
         server = self.start_server()
         result = self.login(server, '-q', '--user=x')

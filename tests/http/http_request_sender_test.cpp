@@ -16,6 +16,7 @@
 #include "base/pipeline/data_reader.h"
 #include "http/curl_error.h"
 #include "http/request_header_check.h"
+#include "http/request_text_check.h"
 #include "http/send_headers.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
@@ -316,6 +317,66 @@ TEST_F(SenderTest, HeadersHoldingLineBreaksOrNulAreRefusedAndNothingIsSent) {
   const Exchanged answer = Exchange(sender, HTTPMethod::GET, server_->Url("/echo"), {{"X-A", "v"}});
   EXPECT_EQ(answer.status, 200u);
   EXPECT_EQ(Logged("/echo").at(0).Header("X-A"), std::vector<std::string>{"v"});
+}
+
+TEST_F(SenderTest, TextsHoldingANulAreRefusedBeforeLibcurlSeesThem) {
+  // libcurl would read each only up to the NUL: another resource, user or
+  // password than the one given.
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string path;  // of the URL
+    std::string user;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"URL", "/echo\0/elsewhere"s, "", ""},
+      {"user name", "/echo", "alice\0junk"s, "secret"},
+      {"password", "/echo", "alice", "secret\0junk"s},
+  };
+  HTTPRequestSender sender(*settings_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A request before, whose URL the handle still holds.
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/echo")).status, 200u);
+    SetUp();
+    settings_->m_credentials.m_user = CopiedUString<UTF8>(Text(c.user));
+    settings_->m_credentials.m_password = CopiedUString<UTF8>(Text(c.password));
+    try {
+      sender.StartRequest(HTTPMethod::GET, Text(server_->Url(c.path)));
+      ADD_FAILURE() << "not refused";
+    } catch (const InvalidRequestText& error) {
+      EXPECT_EQ(std::string(error.what()),
+                std::string("The request's ") + c.what + " holds a NUL character.");
+    }
+    // Going on regardless sends nothing either.
+    EXPECT_THROW(sender.BeginBody(0), InvalidRequestText);
+    EXPECT_EQ(server_->Log().size(), logStart_);
+    settings_->m_credentials = HTTPCredentials();
+  }
+}
+
+TEST_F(SenderTest, AHostWithNonASCIICharactersReachesLibcurlInItsASCIIForm) {
+  // Fullwidth "localhost": the certificate names "localhost", which libcurl
+  // checks the ASCII form against.
+  const std::string fullwidth =
+      "\xEF\xBD\x8C\xEF\xBD\x8F\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x8C\xEF\xBD\x88\xEF\xBD\x8F"
+      "\xEF\xBD\x93\xEF\xBD\x94";
+  const std::string port = std::to_string(server_->Port());
+  HTTPRequestSender sender(*settings_);
+  const Exchanged answer =
+      Exchange(sender, HTTPMethod::GET, "https://" + fullwidth + ":" + port + "/echo");
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_EQ(Logged("/echo").at(0).Header("Host"), std::vector<std::string>{"localhost:" + port});
+  // A host without an ASCII form fails as libcurl fails a bad URL, and
+  // nothing is sent: fullwidth '@' would map to a user-information mark.
+  SetUp();
+  const std::pair<int, std::string> failure = CurlFailure([&] {
+    Exchange(sender, HTTPMethod::GET,
+             "https://\xEF\xBD\x81\xEF\xBC\xA0localhost:" + port + "/echo");
+  });
+  EXPECT_EQ(failure.first, 3) << failure.second;
+  EXPECT_EQ(server_->Log().size(), logStart_);
 }
 
 TEST_F(SenderTest, AHeadLeavesTheNextRequestOnTheSenderItsBody) {

@@ -237,7 +237,13 @@ TEST_F(ServerCertificateFetchTest, SendsTheServerNameForDNSNamesOnly) {
   LoopbackServer server(LoopbackServer::kTLS);
   GetServerCertificatePEM(std::string("localhost"), server.Port());
   GetServerCertificatePEM(std::string("127.0.0.1"), server.Port());
-  EXPECT_EQ(server.ServerNames(), (std::vector<std::string>{"localhost", "-"}));
+  // A name with non-ASCII characters is looked up and named in its ASCII
+  // form: fullwidth "localhost".
+  GetServerCertificatePEM(
+      std::string("\xEF\xBD\x8C\xEF\xBD\x8F\xEF\xBD\x83\xEF\xBD\x81\xEF\xBD\x8C\xEF\xBD\x88"
+                  "\xEF\xBD\x8F\xEF\xBD\x93\xEF\xBD\x94"),
+      server.Port());
+  EXPECT_EQ(server.ServerNames(), (std::vector<std::string>{"localhost", "-", "localhost"}));
   LoopbackServer ipv6(LoopbackServer::kTLS, "::1");
   GetServerCertificatePEM(std::string("[::1]"), ipv6.Port());
   EXPECT_EQ(ipv6.ServerNames(), std::vector<std::string>{"-"});
