@@ -22,6 +22,7 @@ enum class FaultPoint {
   KeyRename,        // the rename that puts a named temporary key file in place
   TargetFound,      // ReplacingFileWriter's first use of where its target was found
   HiveLock,         // a writer's wait for a registry hive's lock (actions only)
+  FileSize,         // GetFileSize, where a reader of an open file takes its size (actions only)
   Count,            // the number of points; not a point
 };
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "win32/descriptor_io.h"
+#include "win32/fault_injection.h"
 #include "win32/file_attributes.h"
 #include "win32/open_without_waiting.h"
 #include "win32/process_start.h"
@@ -293,6 +294,7 @@ BOOL SetEndOfFile(HANDLE file) noexcept {
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) noexcept {
+  RunFaultAction(FaultPoint::FileSize);
   const std::shared_ptr<FileObject> object = FileOf(file);
   if (!object) return INVALID_FILE_SIZE;
   struct stat info;

@@ -118,7 +118,7 @@ bool ReportNext(SearchObject& search, WIN32_FIND_DATAW& data) {
   return false;
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != text.npos; }
+bool HasWildcard(std::u16string_view text) { return text.find_first_of(u"*?") != text.npos; }
 
 bool IsRootDirectory(const std::string& directory) {
   struct stat here;
@@ -174,34 +174,44 @@ int ListMatches(const std::string& directory, std::u16string_view pattern,
   return 0;
 }
 
+// A path cut at its last separator: the directory before it ("." for none,
+// "/" for a top-level name) and the last component, the only one that may be
+// a pattern.
+struct PathParts {
+  std::string path;
+  std::string directory;
+  std::u16string component;
+};
+
+// Splits the path of a search or a lookup. Returns 0 or the Win32 code that
+// refuses it: ToSystemPath's, 2 for a path that ends in a separator, 123 for
+// a component that is not UTF-8.
+DWORD SplitPath(LPCWSTR text, PathParts& parts) {
+  if (!ToSystemPath(text, parts.path)) return GetLastError();
+  const std::string& path = parts.path;
+  const std::size_t slash = path.rfind('/');
+  parts.directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string_view component = std::string_view(path).substr(slash + 1);  // npos + 1 is 0
+  if (component.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!Utf8ToUtf16(component.data(), component.size(), parts.component)) return ERROR_INVALID_NAME;
+  return 0;
+}
+
 HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
   if (pattern == nullptr || findData == nullptr)
     return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
-  std::string path;
-  if (!ToSystemPath(pattern, path)) return INVALID_HANDLE_VALUE;
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
-  const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (component.empty()) return FailWith(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
-  if (slash != std::string::npos && HasWildcard(path.substr(0, slash))) {
-    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME);
-  }
-  std::u16string componentWide;
-  if (!Utf8ToUtf16(component.data(), component.size(), componentWide)) {
-    return FailWith(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME);
-  }
+  PathParts parts;
+  if (const DWORD code = SplitPath(pattern, parts)) return FailWith(INVALID_HANDLE_VALUE, code);
 
   auto search = std::make_shared<SearchObject>();
-  if (!HasWildcard(component)) {
-    if (const int error = Describe(path, componentWide, *findData)) {
-      return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::General, path.c_str());
+  if (!HasWildcard(parts.component)) {
+    if (const int error = Describe(parts.path, parts.component, *findData)) {
+      return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::General, parts.path.c_str());
     }
   } else {
-    if (const int error = ListMatches(directory, componentWide, search->entries)) {
+    if (const int error = ListMatches(parts.directory, parts.component, search->entries)) {
       // With the pattern as the path, a missing directory maps to 3.
-      return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::General, path.c_str());
+      return FailWithErrno(INVALID_HANDLE_VALUE, error, ErrnoContext::General, parts.path.c_str());
     }
     if (!ReportNext(*search, *findData))
       return FailWith(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
@@ -213,6 +223,18 @@ HANDLE StartSearch(LPCWSTR pattern, WIN32_FIND_DATAW* findData) {
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* findData) noexcept {
   return FailOnException(INVALID_HANDLE_VALUE, [&] { return StartSearch(pattern, findData); });
+}
+
+BOOL GetFileEntryW(LPCWSTR path, WIN32_FIND_DATAW* findData) noexcept {
+  return FailOnException(FALSE, [&] {
+    if (path == nullptr || findData == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    PathParts parts;
+    if (const DWORD code = SplitPath(path, parts)) return Fail(code);
+    if (const int error = Describe(parts.path, parts.component, *findData)) {
+      return FailErrno(error, ErrnoContext::General, parts.path.c_str());
+    }
+    return TRUE;
+  });
 }
 
 BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* findData) noexcept {

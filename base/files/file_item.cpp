@@ -23,10 +23,9 @@ void FileItem::Find(const FileLocation& location) {
   if (location.IsEmpty()) return;
   const CopiedUString<UTF16> path =
       WindowsPlatform::ToWindowsPath(location.TextRange(), WindowsPlatform::kFilePathLimit);
-  const win32::HANDLE search = win32::FindFirstFileW(path.Data(), &findData_);
-  if (search == win32::INVALID_HANDLE_VALUE) return;
-  win32::FindClose(search);
-  found_ = true;
+  // The entry of this one name: a search would read '*' and '?' in it as
+  // wildcards and could report another entry.
+  found_ = win32::GetFileEntryW(path.Data(), &findData_) != win32::FALSE;
 }
 
 void FileItem::RequireFound() const {

@@ -23,9 +23,10 @@ class FileItem {
 
   // Stores the location and looks it up; returns whether it was found.
   bool Lookup(const FileLocation& location);
-  // Looks the location up (FindFirstFileW without keeping the search open)
-  // and fills the entry data; the stored location is not changed. The empty
-  // location is not found, without a system call.
+  // Looks the location up and fills the entry data as a directory search
+  // reports it; the stored location is not changed. The name is taken
+  // literally: '*' and '?' are name characters here, not wildcards. The
+  // empty location is not found, without a system call.
   void Find(const FileLocation& location);
   // Throws FileItemError (the location, code 0) unless the last lookup found
   // something.

@@ -1,26 +1,24 @@
 #include "base/files/file_range_pump.h"
 
-#include <algorithm>
-
-#include "base/files/file_reader.h"
+#include "base/files/file_reading_loop.h"
 #include "base/files/file_reading_path.h"
 #include "base/pipeline/data_pumps.h"
 
 void PumpFileRange(const FileLocation& file, DataReceiver& receiver, std::uint64_t begin,
                    std::uint64_t end, const FileRangeProgress& progress) {
   WindowsPlatform::FileReadingPath path(file, false);
-  FileReadCursor cursor;
-  cursor.Attach(path, begin);
+  PumpFileRange(path, receiver, begin, end, progress);
+}
+
+void PumpFileRange(WindowsPlatform::FileReadingPath& path, DataReceiver& receiver,
+                   std::uint64_t begin, std::uint64_t end, const FileRangeProgress& progress) {
   receiver.Begin();
   std::uint8_t chunk[kTransferChunkSize];
-  for (std::uint64_t sent = 0; begin + sent < end;) {
-    const std::uint64_t wanted = std::min<std::uint64_t>(end - begin - sent, sizeof chunk);
-    ByteCursor out{chunk, chunk + wanted};
-    cursor.Read(out);
-    const std::uint64_t count = static_cast<std::uint64_t>(out.position - chunk);
-    if (count == 0) break;  // the file ended first
-    receiver.Receive(chunk, chunk + count);
-    sent += count;
+  std::uint64_t sent = 0;
+  for (FileReadingLoop loop(chunk, chunk + sizeof chunk, path, begin, end); loop.Remaining() != 0;
+       loop.Next()) {
+    receiver.Receive(loop.ChunkBegin(), loop.ChunkEnd());
+    sent += static_cast<std::uint64_t>(loop.ChunkEnd() - loop.ChunkBegin());
     if (progress) progress(sent);
   }
   receiver.End();

@@ -74,18 +74,20 @@ void ReadSignedMastheadFromMemory(const UTextRange<UTF8>& text, MastheadHeaderSe
 }
 
 void ReadMastheadFromFile(Masthead& masthead, const FileLocation& file, MastheadKindMask mask) {
+  // One open for the whole read: the parts come from the file whose
+  // signature was verified, whatever the name leads to meanwhile.
+  WindowsPlatform::FileReadingPath path(file, false);
   {
-    WindowsPlatform::FileReadingPath path(file, false);
     FileReader reader(path, 0);
     VerifiedRead read(masthead, mask);
     ReadSignedMasthead(reader, read.headerMaker, read.locator, masthead.verifier,
                        *read.acceptance);
   }
-  ReadRangedParts(masthead, [&file](const MastheadPartRange& range) {
+  ReadRangedParts(masthead, [&path](const MastheadPartRange& range) {
     CopiedUString<UTF8> text;
     UStringReceiver<CopiedUString<UTF8>> receiver(text, range.end - range.begin);
     TextEncodingDataLabeller<UTF8> labeller(&receiver);
-    PumpFileRange(file, labeller, range.begin, range.end);
+    PumpFileRange(path, labeller, range.begin, range.end);
     return text;
   });
 }

@@ -7,8 +7,10 @@
 // layer (NotAMasthead), and one signer must verify and have its chain
 // accepted by the masthead signature policy for the kind mask
 // (NoVerifiedSignature, NoAuthorizedSignature). Only the Operator-List part
-// and the unnamed text part are read a second time, by their ranges. A
-// record that a failed read left behind must not be trusted.
+// and the unnamed text part are read a second time, by their ranges, from
+// the same open file whose signature was verified (a file cut shorter
+// meanwhile fails with FileReadingLoopEndOfFileError). A record that a
+// failed read left behind must not be trusted.
 //
 // The unverified reads take header values from a file without touching
 // OpenSSL, so they work before the cryptography is set up.

@@ -634,6 +634,19 @@ class OutputFileTest(LoginRoadTest):
         self.assertEqual(nested.read_bytes(), b'resource /api/computers')
         self.assertEqual(self.leftovers(), ['a', 'new.bin'])
 
+    def test_folders_named_with_wildcard_characters(self):
+        # '*' and '?' are name characters: the folders of the path are made
+        # as named, whatever entries beside them the names would match.
+        (self.directory / 'dir1').mkdir()
+        (self.directory / 'n1').write_bytes(b'a file')
+        for folder in ('di*', 'n?', 'x*/y?'):
+            with self.subTest(folder=folder):
+                target = self.directory / folder / 'got.txt'
+                self.assertRun(self.get('computers', target), 0, b'\n')
+                self.assertEqual(target.read_bytes(), b'resource /api/computers')
+        self.assertEqual(self.leftovers(), ['di*', 'dir1', 'n1', 'n?', 'x*'])
+        self.assertEqual(self.leftovers(self.directory / 'dir1'), [])
+
     def test_a_bare_name_lands_in_the_current_directory(self):
         result = subprocess.run([os.environ.get('OXL_BINARY', 'oxl'), 'GET', 'computers',
                                  '--outFile', 'bare.txt'], cwd=self.directory,

@@ -107,7 +107,7 @@ TEST_F(FindFiles, FindDataAndFailures) {
       {dir.Wide("missing/*"), ERROR_PATH_NOT_FOUND},
       {dir.Wide("missing/x"), ERROR_PATH_NOT_FOUND},
       {dir.Wide("a.txt/*"), ERROR_PATH_NOT_FOUND},
-      {dir.Wide("s*/x"), ERROR_INVALID_NAME},
+      {dir.Wide("s*/x"), ERROR_PATH_NOT_FOUND},  // the directory as written: none is called "s*"
       {dir.Wide("sub/"), ERROR_FILE_NOT_FOUND},
       {u"C:\\*", ERROR_PATH_NOT_FOUND},
       {u"\\\\server\\share\\*", ERROR_BAD_NETPATH},
@@ -117,6 +117,54 @@ TEST_F(FindFiles, FindDataAndFailures) {
     EXPECT_EQ(Search(row.pattern, &code), Names{});
     EXPECT_EQ(code, row.code);
   }
+}
+
+// '*' and '?' are legal in names here: the lookup of one entry takes them
+// as written, beside entries that they would match as wildcards, and so does
+// a search in the directory part of its path.
+TEST_F(FindFiles, OneEntryByItsNameAsWritten) {
+  ASSERT_EQ(::mkdir(dir.Path("s*").c_str(), 0755), 0);  // beside "sub"
+  WriteText(dir.Path("s*/inner"), "12");
+  WriteText(dir.Path("?.log"), "xyz");  // beside "b.log"
+  struct Row {
+    const char* name;
+    DWORD code;  // 0: found
+    DWORD attributes = 0;
+    DWORD size = 0;
+    const char16_t* reported = nullptr;
+  } rows[] = {
+      {"a.txt", 0, FILE_ATTRIBUTE_NORMAL, 5, u"a.txt"},
+      {"s*", 0, FILE_ATTRIBUTE_DIRECTORY, 0, u"s*"},
+      {"?.log", 0, FILE_ATTRIBUTE_NORMAL, 3, u"?.log"},
+      {"s*/inner", 0, FILE_ATTRIBUTE_NORMAL, 2, u"inner"},
+      {"*.txt", ERROR_FILE_NOT_FOUND},  // a search would answer with a.txt
+      {"su?", ERROR_FILE_NOT_FOUND},    // ... with sub
+      {"s?/inner", ERROR_PATH_NOT_FOUND},
+      {"s*/*", ERROR_FILE_NOT_FOUND},
+      {"missing*/x", ERROR_PATH_NOT_FOUND},
+      {"sub/", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Row& row : rows) {
+    WIN32_FIND_DATAW data;
+    SetLastError(0);
+    const BOOL found = GetFileEntryW(dir.Wide(row.name).c_str(), &data);
+    EXPECT_EQ(found, row.code == 0 ? TRUE : FALSE) << row.name;
+    EXPECT_EQ(GetLastError(), row.code) << row.name;
+    if (!found) continue;
+    EXPECT_EQ(std::u16string(data.cFileName), row.reported) << row.name;
+    EXPECT_EQ(data.dwFileAttributes, row.attributes) << row.name;
+    EXPECT_EQ(data.nFileSizeLow, row.size) << row.name;
+  }
+  WIN32_FIND_DATAW data;
+  EXPECT_FALSE(GetFileEntryW(nullptr, &data));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(GetFileEntryW(dir.Wide("a.txt").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  // Only the last component of a search is a pattern.
+  EXPECT_EQ(Search(dir.Wide("s*/*")), (Names{u".", u"..", u"inner"}));
+  EXPECT_EQ(Search(dir.Wide("s*/i?ner")), Names{u"inner"});
+  EXPECT_EQ(Search(dir.Wide("?.log")), (Names{u"?.log", u"b.log"}));  // still a pattern
 }
 
 TEST_F(FindFiles, RootHasNoDotEntries) {

@@ -175,3 +175,39 @@ TEST_F(DirectoryCreationTest, TreeRefusals) {
   for (const Case& c : cases) ExpectFileError([&] { CreateDirectoryTree(At(c.path)); }, c.error, c.path);
   EXPECT_FALSE(Exists("oxl-missing-relative-name"));
 }
+
+// '*' and '?' are legal in names here: the tree looks each name up as it is
+// written, never as a pattern that another entry could answer.
+TEST_F(DirectoryCreationTest, TreeTakesWildcardCharactersAsNames) {
+  std::filesystem::create_directory(dir.Path("dir1"));
+  WriteText(dir.Path("file1"), "x");
+  std::filesystem::create_directory(dir.Path("n?"));  // a pattern "n?" reports n1 first
+  WriteText(dir.Path("n1"), "x");
+  WriteText(dir.Path("q?"), "x");  // a pattern "q?" reports q0 first
+  std::filesystem::create_directory(dir.Path("q0"));
+  struct Case {
+    const char* name;
+    const char* refused;  // the FileFoundError's path, or nullptr: a directory is there
+  } cases[] = {
+      {"di*", nullptr},          // beside a directory it matches
+      {"fi?e1", nullptr},        // beside a file it matches
+      {"di*/sub", nullptr},      // below a new one
+      {"x*", nullptr},           // matching nothing
+      {"n?", nullptr},           // there already, beside a file it matches
+      {"q?", "q?"},              // a file there, beside a directory it matches
+      {"q?/sub", "q?"},
+  };
+  for (const Case& c : cases) {
+    if (c.refused == nullptr) {
+      CreateDirectoryTree(At(dir.Path(c.name)));
+      EXPECT_TRUE(IsDirectory(dir.Path(c.name))) << c.name;
+    } else {
+      ExpectFileError([&] { CreateDirectoryTree(At(dir.Path(c.name))); },
+                      {"class FileFoundError", 0, dir.Path(c.refused)}, c.name);
+    }
+  }
+  EXPECT_EQ(EntryNames(dir.Path()), (std::vector<std::string>{"di*", "dir1", "fi?e1", "file1", "n1",
+                                                              "n?", "q0", "q?", "x*"}));
+  EXPECT_EQ(EntryNames(dir.Path("di*")), std::vector<std::string>{"sub"});
+  EXPECT_TRUE(EntryNames(dir.Path("dir1")).empty());
+}

@@ -114,6 +114,34 @@ TEST_F(FileQueryTest, RegularFilesAndOtherEntries) {
   EXPECT_EQ(At(dir.Path("dangling")).Attributes(), win32::INVALID_FILE_ATTRIBUTES);
 }
 
+// A name holding '*' or '?' is looked up as that name: another entry that
+// it would match as a pattern does not answer for it.
+TEST_F(FileQueryTest, ItemOfANameWithWildcardCharacters) {
+  std::filesystem::create_directory(dir.Path("dir1"));
+  std::filesystem::create_directory(dir.Path("n?"));
+  WriteText(dir.Path("n1"), "x");
+  WriteText(dir.Path("q?"), "xyz");
+  std::filesystem::create_directory(dir.Path("q0"));
+  const struct {
+    const char* name;
+    bool found;
+    bool isDirectory;
+  } cases[] = {
+      {"di*", false, false},
+      {"dir?", false, false},
+      {"n?", true, true},
+      {"q?", true, false},
+      {"q*", false, false},
+  };
+  for (const auto& c : cases) {
+    FileItem item;
+    EXPECT_EQ(item.Lookup(At(dir.Path(c.name))), c.found) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(item.IsDirectory(), c.isDirectory) << c.name;
+    EXPECT_EQ(std::u16string(item.FindData().cFileName), TempDirectory::Widen(c.name));
+  }
+}
+
 TEST_F(FileQueryTest, ItemOfNothing) {
   ExpectFileError([&] { FileItem item(At(dir.Path("missing"))); },
                   {"class FileItemError", 0, dir.Path("missing")});

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,25 @@ TEST_F(FileLoopTest, EmptyMissingAndFileDirectories) {
 
 TEST_F(FileLoopTest, PatternThatIsNotText) {
   EXPECT_THROW(FileLoop(At(dir.Path()), Text("\xff*"), false), WindowsCharacterSetResult);
+}
+
+// A directory whose name holds '*' or '?' is listed as that directory: only
+// the pattern is a pattern, and a directory the name would match as one is
+// not listed in its place.
+TEST_F(FileLoopTest, DirectoryNamedWithWildcardCharacters) {
+  for (const char* name : {"c*", "certs", "d?", "d1"}) {
+    std::filesystem::create_directory(dir.Path(name));
+  }
+  WriteText(dir.Path("c*/own.crt"), "x");
+  WriteText(dir.Path("certs/other.crt"), "x");
+  WriteText(dir.Path("d?/own.crt"), "x");
+  WriteText(dir.Path("d1/other.crt"), "x");
+  for (const char* name : {"c*", "d?"}) {
+    const std::string directory = dir.Path(name);
+    std::vector<std::string> locations;
+    for (FileLoop loop(At(directory), Text("*.crt"), false); loop.HasMore(); loop.Next()) {
+      locations.push_back(StringOf(loop.Current().Location().TextRange()));
+    }
+    EXPECT_EQ(locations, std::vector<std::string>{directory + "/own.crt"}) << name;
+  }
 }

@@ -71,6 +71,31 @@ TEST_F(TempFileTest, NearATargetIsBesideItOrInsideADirectory) {
   }
 }
 
+// A target whose name holds '*' or '?' is that name, not a pattern that
+// another entry beside it could answer.
+TEST_F(TempFileTest, NearATargetWithWildcardCharactersInItsName) {
+  std::filesystem::create_directory(dir.Path("dir1"));
+  std::filesystem::create_directory(dir.Path("n?"));  // a pattern "n?" reports n1 first
+  WriteText(dir.Path("n1"), "x");
+  WriteText(dir.Path("q?"), "x");  // a pattern "q?" reports q0 first
+  std::filesystem::create_directory(dir.Path("q0"));
+  struct Case {
+    std::string target;
+    std::string directory;
+  } cases[] = {
+      {dir.Path("di*"), dir.Path()},     // missing, beside a directory it matches
+      {dir.Path("n?"), dir.Path("n?")},  // a directory, beside a file it matches
+      {dir.Path("q?"), dir.Path()},      // a file, beside a directory it matches
+  };
+  for (const Case& c : cases) {
+    FileLocation made;
+    MakeTempFileLocationNear(made, At(c.target), Text("tmp"));
+    EXPECT_EQ(Split(made).directory, c.directory) << c.target;
+  }
+  EXPECT_TRUE(EntryNames(dir.Path("dir1")).empty());
+  EXPECT_TRUE(EntryNames(dir.Path("q0")).empty());
+}
+
 TEST_F(TempFileTest, Refusals) {
   FileLocation made;
   ExpectFileError([&] { MakeTempFileLocation(made, Text(""), Text("t")); },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "crypto/masthead/not_a_masthead.h"
 #include "crypto/mime/not_a_signed_message.h"
 #include "crypto/verify/signature_verification_errors.h"
+#include "base/files/file_reading_loop.h"
 #include "crypto/x509/x509_stack.h"
 #include "tests/crypto/test_pki.h"
 #include "tests/crypto/test_signing.h"
+#include "tests/win32/temp_directory.h"
+#include "win32/fault_injection.h"
 
 namespace {
 
@@ -168,6 +172,72 @@ TEST(MastheadReader, AFileThatIsMissingFailsWithAFileError) {
   EXPECT_THROW(ReadMastheadFromFile(masthead, FileLocation(UTextRange<UTF8>(std::string_view(path))),
                                     kActionSites),
                FileIOError);
+}
+
+// The parts come from the file whose signature was verified: when the name
+// leads to another file (or the file is cut) after the check, the read
+// gives the verified parts or an error, never the other file's texts. The
+// change is made when the first part's reader begins, after the one reader
+// of the verified pass.
+TEST(MastheadReader, PartsComeFromTheVerifiedFile) {
+  test_pki::SetUpWithoutFips();
+  const std::string original = test_pki::ReadFile(test_pki::Path("mastheads/good-sha256.tkzp"));
+  TempDirectory dir;
+  const std::string path = dir.Path("masthead.tkzp");
+  const FileLocation location{UTextRange<UTF8>(std::string_view(path))};
+  WriteText(path, original);
+  Masthead clean;
+  ReadMastheadFromFile(clean, location, kActionSites);
+  const MastheadPartRange operators = clean.parts.ranges[MastheadPartRanges::kOperatorList];
+  const MastheadPartRange unnamed = clean.parts.ranges[MastheadPartRanges::kUnnamedText];
+  ASSERT_FALSE(operators.IsEmpty());
+  ASSERT_FALSE(unnamed.IsEmpty());
+
+  // The same layout with other texts in both parts.
+  std::string other = original;
+  for (const MastheadPartRange& range : {operators, unnamed}) {
+    for (std::uint64_t i = range.begin; i != range.end; ++i) {
+      char& c = other[static_cast<std::size_t>(i)];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    bool accepted;  // else FileReadingLoopEndOfFileError
+  } rows[] = {
+      {"replaced",
+       [&] {
+         WriteText(dir.Path("other"), other);
+         std::filesystem::rename(dir.Path("other"), path);
+       },
+       true},
+      {"cut where the operator list begins",
+       [&] { std::filesystem::resize_file(path, operators.begin); }, false},
+      {"cut inside the unnamed part", [&] { std::filesystem::resize_file(path, unnamed.end - 1); },
+       false},
+  };
+  for (const Row& row : rows) {
+    WriteText(path, original);
+    bool changed = false;
+    // The first size query starts the verified pass; the next one the first part.
+    win32::InjectFaultAction(win32::FaultPoint::FileSize, [&] {
+      win32::InjectFaultAction(win32::FaultPoint::FileSize, [&] {
+        row.change();
+        changed = true;
+      });
+    });
+    Masthead masthead;
+    try {
+      ReadMastheadFromFile(masthead, location, kActionSites);
+      EXPECT_TRUE(row.accepted) << row.name << ": read without an error";
+      EXPECT_EQ(Describe(masthead, original), Accepted()) << row.name;
+    } catch (const FileReadingLoopEndOfFileError&) {
+      EXPECT_FALSE(row.accepted) << row.name;
+    }
+    win32::ClearFaults();
+    EXPECT_TRUE(changed) << row.name;
+  }
 }
 
 // The failures a read meets on its way stay out of the text of the failure
