@@ -1,6 +1,5 @@
 #include "cli/login_commands.h"
 
-#include <algorithm>
 #include <string>
 
 #include "cli/cli_error.h"
@@ -72,13 +71,10 @@ void RefuseUserInformation(const UTextRange<UTF8>& server) {
 }
 
 void RefuseNulInCredentials(const UTextRange<UTF8>& user, const UTextRange<UTF8>& password) {
-  const auto holdsNul = [](const UTextRange<UTF8>& text) {
-    return std::find(text.begin(), text.end(), '\0') != text.end();
-  };
-  if (holdsNul(user)) {
+  if (user.Contains('\0')) {
     ThrowCLIError(UTextRange<UTF8>("The user name must not contain a NUL character."), -1);
   }
-  if (holdsNul(password)) {
+  if (password.Contains('\0')) {
     ThrowCLIError(UTextRange<UTF8>("The password must not contain a NUL character."), -1);
   }
 }

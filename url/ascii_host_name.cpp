@@ -34,7 +34,7 @@ HostNameNotConvertible::HostNameNotConvertible(const char* reason)
 CopiedUString<UTF8> ASCIIHostName(const UTextRange<UTF8>& host) {
   if (IsAscii(host)) return CopiedUString<UTF8>(host);
   // libidn2 takes a NUL-terminated text.
-  if (std::find(host.begin(), host.end(), '\0') != host.end()) {
+  if (host.Contains('\0')) {
     throw HostNameNotConvertible("it holds a NUL character");
   }
   const std::string text(host.begin(), host.end());

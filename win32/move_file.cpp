@@ -17,20 +17,11 @@
 namespace win32 {
 namespace {
 
-// The last part of a system path, trailing slashes ignored.
-std::string LastPartOf(const std::string& path) {
-  std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "/";
-  const std::size_t slash = path.rfind('/', end);
-  return path.substr(slash == std::string::npos ? 0 : slash + 1,
-                     end - (slash == std::string::npos ? 0 : slash + 1) + 1);
-}
-
 // Whether two paths reach one directory entry: the same name in the same
 // folder, such as a name and the same name seen through a bind mount. Two
 // names of one file (hard links) are two entries.
 bool SameEntry(const std::string& from, const std::string& to) {
-  if (LastPartOf(from) != LastPartOf(to)) return false;
+  if (NameOfSystemPath(from) != NameOfSystemPath(to)) return false;
   struct stat fromFolder;
   struct stat toFolder;
   return ::stat(ParentOfSystemPath(from).c_str(), &fromFolder) == 0 &&

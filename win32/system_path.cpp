@@ -65,4 +65,12 @@ std::string ParentOfSystemPath(const std::string& path) {
   return text.substr(0, slash);
 }
 
+std::string NameOfSystemPath(const std::string& path) {
+  std::string text(path);
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::size_t slash = text.rfind('/');
+  if (slash == std::string::npos || text.size() == 1) return text;
+  return text.substr(slash + 1);
+}
+
 }  // namespace win32

@@ -24,4 +24,8 @@ bool ToSystemPath(LPCWSTR path, std::string& out) noexcept;
 // directly under the root. Trailing slashes of the path are ignored.
 std::string ParentOfSystemPath(const std::string& path);
 
+// The last part of a system path, trailing slashes ignored as by
+// ParentOfSystemPath: "/" for the root.
+std::string NameOfSystemPath(const std::string& path);
+
 }  // namespace win32

@@ -20,13 +20,13 @@ EncodedTextRange DetectByteOrderMark(const std::uint8_t* begin, const std::uint8
 
 // The whole file as UTF-8 text, read to its end whatever size the system
 // reports for it (the pseudo-files of /proc and /sys report none). The
-// character set is named by the file's
-// byte-order mark, else by the default name (null or empty: ICU's default
-// converter). Text labelled UTF-8 is returned byte for byte, unvalidated;
-// text in another set is converted with unassigned characters substituted
-// and an illegal sequence refused. An empty file gives the empty text.
-// Throws the file errors of opening and reading (missing file, no
-// permission, anything but a disk file, such as a pipe), ICUResult when the label cannot be opened, and the
+// character set is named by the file's byte-order mark, else by the default
+// name (null or empty: ICU's default converter). Text labelled UTF-8 is
+// returned byte for byte, unvalidated; text in another set is converted with
+// unassigned characters substituted and an illegal sequence refused. An
+// empty file gives the empty text. Throws the file errors of opening and
+// reading (missing file, no permission, anything but a disk file, such as a
+// pipe), ICUResult when the label cannot be opened, and the
 // CharacterSetResult of a failed conversion. The file is closed before
 // this returns or throws.
 CopiedUString<UTF8> ReadTextFile(const FileLocation& file, const ConstData<48>* defaultName);

@@ -23,16 +23,6 @@ std::string FileName(const FileLocation& file) {
   return std::string(file.TextRange().begin(), file.TextRange().end());
 }
 
-BIOPtr& OpenWritingFileBIO(BIOPtr& out, const FileLocation& file, long mode) {
-  NewBIO(out, BIO_s_file());
-  std::string name = FileName(file);
-  if (BIO_ctrl(out.Get(), BIO_C_SET_FILENAME, mode, name.data()) <= 0) {
-    out.Reset();
-    throw BIO_write_filenameFailed();
-  }
-  return out;
-}
-
 }  // namespace
 
 BIOPtr& NewBIO(BIOPtr& out, const BIO_METHOD* method) {
@@ -83,7 +73,13 @@ BIOPtr& OpenFileBIOForReading(BIOPtr& out, const FileLocation& file) {
 }
 
 BIOPtr& OpenFileBIOForWriting(BIOPtr& out, const FileLocation& file) {
-  return OpenWritingFileBIO(out, file, BIO_CLOSE | BIO_FP_WRITE);
+  NewBIO(out, BIO_s_file());
+  std::string name = FileName(file);
+  if (BIO_ctrl(out.Get(), BIO_C_SET_FILENAME, BIO_CLOSE | BIO_FP_WRITE, name.data()) <= 0) {
+    out.Reset();
+    throw BIO_write_filenameFailed();
+  }
+  return out;
 }
 
 void WriteBIO(BIO* bio, const std::uint8_t* begin, const std::uint8_t* end) {

@@ -61,10 +61,15 @@ TEST(SystemPath, FileFunctionsRefuseDriveAndUncForms) {
   EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
 }
 
-TEST(SystemPath, Parent) {
+TEST(SystemPath, ParentAndName) {
   struct Row {
     const char* path;
     const char* parent;
-  } rows[] = {{"a", "."}, {"/a", "/"}, {"/a/b", "/a"}, {"a/b/", "a"}, {"/", "/"}};
-  for (const Row& row : rows) EXPECT_EQ(ParentOfSystemPath(row.path), row.parent) << row.path;
+    const char* name;
+  } rows[] = {{"a", ".", "a"},    {"/a", "/", "a"}, {"/a/b", "/a", "b"},
+              {"a/b/", "a", "b"}, {"/", "/", "/"},  {"//a//", "/", "a"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(ParentOfSystemPath(row.path), row.parent) << row.path;
+    EXPECT_EQ(NameOfSystemPath(row.path), row.name) << row.path;
+  }
 }
