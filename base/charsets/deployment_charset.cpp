@@ -1,5 +1,10 @@
 #include "base/charsets/deployment_charset.h"
 
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -60,6 +65,37 @@ void SetPendingNames() {
   PendingName() = nullptr;
 }
 
+// The UTF-16 units of the character of the text that begins at or holds
+// the byte (none at the end of the text).
+int UnitsOfCharacterAt(UTextRange<UTF8> text, std::size_t byte, char16_t (&units)[2]) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.begin());
+  while (byte != 0 && byte < text.Length() && U8_IS_TRAIL(bytes[byte])) --byte;
+  if (byte >= text.Length()) return 0;
+  UChar32 character;
+  U8_NEXT_UNSAFE(bytes, byte, character);
+  int count = 0;
+  U16_APPEND_UNSAFE(units, count, character);
+  return count;
+}
+
+// Whether the bytes the converter made of the text read back as the text:
+// success, or the failure of reading them, or U_INVALID_CHAR_FOUND listing
+// the first character that comes back as another or not at all. (ICU's
+// from-Unicode tables map some characters one way only, without an error:
+// private-use characters onto others, unassigned default-ignorable ones onto
+// nothing.)
+CharacterSetResult ReadsBack(ICUConverter& converter, const EncodedData& bytes,
+                             UTextRange<UTF8> text) {
+  CopiedUString<UTF8> back;
+  CharacterSetResult result = converter.ToUTF8(bytes.Range(), back);
+  if (!result.Succeeded() || back.Text() == text) return result;
+  const std::size_t differs = static_cast<std::size_t>(
+      std::mismatch(text.begin(), text.end(), back.begin(), back.end()).first - text.begin());
+  char16_t units[2];
+  return CharacterSetResult(ICUResult(U_INVALID_CHAR_FOUND, "CheckTextEncodable"), units,
+                            static_cast<std::int8_t>(UnitsOfCharacterAt(text, differs, units)));
+}
+
 }  // namespace
 
 const ConstData<48>& DeploymentCharsetName() {
@@ -114,6 +150,8 @@ CharacterSetResult CheckTextEncodable(UTextRange<UTF8> text, const ConstData<48>
       }
       result = ValidateUTF8(UTextRange<UTF8>(reinterpret_cast<const char*>(output.begin()),
                                              reinterpret_cast<const char*>(output.end())));
+    } else if (result.Succeeded()) {
+      result = ReadsBack(converter, output, text);
     }
   } catch (const CharacterSetResult& failure) {
     result = failure;

@@ -48,6 +48,8 @@ EncodedData EncodeText(const ConstData<48>& charset, UTextRange<UTF8> text,
 // Whether the UTF-8 text can be put into the target character set unchanged:
 // success, or the failing result (ICU's code, the ICU function that failed
 // and the offending units). Into a UTF-8 target the text is checked to be
-// well-formed UTF-8. Returned, not thrown; NamedNotIANAUTF8Encoding and
-// ConstDataCapacityExceeded propagate.
+// well-formed UTF-8; into another, its bytes there must read back as the
+// text, else the result is U_INVALID_CHAR_FOUND from "CheckTextEncodable"
+// with the first character that does not. Returned, not thrown;
+// NamedNotIANAUTF8Encoding and ConstDataCapacityExceeded propagate.
 CharacterSetResult CheckTextEncodable(UTextRange<UTF8> text, const ConstData<48>& target);

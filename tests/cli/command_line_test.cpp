@@ -335,9 +335,11 @@ TEST_F(CommandLineTest, CustomSiteNamesAreSentInTheDeploymentEncoding) {
 
 TEST_F(CommandLineTest, CustomSiteNamesStayOneSegmentInEveryDeploymentEncoding) {
   // The converted bytes of a name never act as URL syntax: a NUL, a control,
-  // a space, '/', '?', '#' or '%' among them is escaped, so the name stays
-  // one segment of its bytes in the set; the rest of the resource is as
-  // typed. Sets whose names hold none of those bytes send them unescaped.
+  // a space, '/', '?', '#', '%' or '\\' among them is escaped, so the name
+  // stays one segment of its bytes in the set; the rest of the resource is
+  // as typed. Sets whose names hold none of those bytes send them unescaped,
+  // and where a set keeps the bytes of ASCII, the ASCII typed in the name is
+  // as typed too.
   struct Case {
     const char* charset;
     std::string name;
@@ -355,10 +357,32 @@ TEST_F(CommandLineTest, CustomSiteNamesStayOneSegmentInEveryDeploymentEncoding) 
       {"ibm-37", "\x06\x06\xC3\xA9", "..Q"},
       {"ibm-37", "\x06\x06", "%2e%2e"},
       {"ibm-37", "\x06", "%2e"},
-      // The usual sets: bytes as converted, a typed '%' and space escaped.
+      // The usual sets: bytes as converted, a typed '%' as typed, a space
+      // escaped.
       {"Shift_JIS", "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96{"},
       {"GB18030", "\xC3\x80\xE4\xB8\xAD", "\x81" "0\x86" "8\xD6\xD0"},  // four bytes, two
-      {"windows-1252", "Caf\xC3\xA9 50%", "Caf\xE9%2050%25"},
+      {"windows-1252", "Caf\xC3\xA9 50%", "Caf\xE9%2050%"},
+      {"windows-1252", "Caf\xC3\xA9 50%25", "Caf\xE9%2050%25"},
+      {"UTF-8", "%41\xC3\xA9%", "%41\xC3\xA9%"},
+      // A second byte '\\' (U+8868 U+793A, U+30BD, U+8A31) is escaped; a typed
+      // one is not.
+      {"Shift_JIS", "\xE8\xA1\xA8\xE7\xA4\xBA", "\x95%5c\x8e\xA6"},
+      {"windows-31j", "\xE3\x82\xBD", "\x83%5c"},
+      {"Big5", "\xE8\xA8\xB1", "\xB3%5c"},
+      {"Shift_JIS", "\xE6\x97\xA5\\\xE6\x9C\xAC", "\x93\xFA\\\x96{"},
+      // U+2116, which reads back as itself (U+F86F, written the same, does
+      // not and is refused).
+      {"Shift_JIS", "a\xE2\x84\x96" "b", "a\x87\x82" "b"},
+      // Typed ASCII beside converted bytes in stateful sets: as typed where
+      // the converted runs join as the whole name converts...
+      {"ISO-2022-JP", "\xE6\x97\xA5%", "%1b$BF|%1b(B%"},
+      {"UTF-7", "%\xC3\xA9", "%+AOk-"},
+      // ...and every byte escaped where they do not: HZ closes its run only
+      // before more text, UTF-7 with '-' only before a base64 letter.
+      {"HZ-GB-2312", "\xE7\xA7\x91%", "~{%3fF~}%25"},
+      {"UTF-7", "\xC3\xA9.%", "+AOk.%25"},
+      // A set that gives the typed ASCII other bytes.
+      {"ibm-37", "%\xC3\xA9", "lQ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.charset) + " " + c.name);
@@ -377,6 +401,37 @@ TEST_F(CommandLineTest, CustomSiteNamesStayOneSegmentInEveryDeploymentEncoding) 
   EXPECT_EQ(Str(command.ResourcePath()), "/api/custom/../caf\xC3\xA9");
 }
 
+TEST_F(CommandLineTest, CustomSiteNamesEndWhereTheirPathSegmentDoes) {
+  // A typed '?' or '#' ends the name as a '/' does, whatever the set and
+  // wherever the non-ASCII text is; the query or fragment after it stays as
+  // typed, for the request to leave out.
+  struct Case {
+    const char* charset;
+    std::string resource;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"UTF-8", "/api/custom/mysite?q=\xC3\xA9", "/api/custom/mysite?q=\xC3\xA9"},
+      {"UTF-8", "/api/custom/\xC3\xA9?x=1", "/api/custom/\xC3\xA9?x=1"},
+      {"UTF-8", "/api/custom/\xC3\xA9#x y/z", "/api/custom/\xC3\xA9#x%20y/z"},
+      {"UTF-8", "/api/custom/my%20site/\xC3\xA9", "/api/custom/my%20site/\xC3\xA9"},
+      {"UTF-8", "/api/custom/?\xC3\xA9", "/api/custom/?\xC3\xA9"},
+      {"UTF-16LE", "/api/custom/\xC3\xA9?x=1", "/api/custom/\xE9%00?x=1"},
+      {"UTF-16LE", "/api/custom/a#\xC3\xA9", "/api/custom/a%00#\xC3\xA9"},
+      // The same in ASCII: no conversion at all.
+      {"UTF-16LE", "/api/custom/mysite?q=e", "/api/custom/mysite?q=e"},
+      {"UTF-16LE", "/api/custom/my%20site/e", "/api/custom/my%20site/e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + c.resource);
+    DeploymentCharset charset(c.charset);
+    RedirectedStream error(Directory(), 2);
+    CommandLine command = Make({"oxl", "GET", c.resource});
+    command.Parse();
+    EXPECT_EQ(Str(command.ResourcePath()), c.escaped);
+  }
+}
+
 TEST_F(CommandLineTest, CustomSiteNamesTheDeploymentEncodingCannotCarry) {
   struct Case {
     const char* charset;
@@ -387,6 +442,9 @@ TEST_F(CommandLineTest, CustomSiteNamesTheDeploymentEncodingCannotCarry) {
       // A zero-width space has no place in windows-1252: refused, not dropped.
       {"windows-1252", "api/custom/Caf\xC3\xA9\xE2\x80\x8B/fixlets"},
       {"US-ASCII", "/custom/caf\xC3\xA9"},
+      // Shift_JIS writes U+F86F as the bytes of U+2116 (which is sent).
+      {"Shift_JIS", "/api/custom/a\xEF\xA1\xAF" "b/computers"},
+      {"Shift_JIS", "/api/custom/a\xEF\xA1\xAF?q=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resource);

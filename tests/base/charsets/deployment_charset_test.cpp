@@ -147,6 +147,25 @@ TEST(CheckTextEncodable, ReturnsTheOutcome) {
       {"abc\xC3", "windows-1252",
        "CharacterSetResult: UErrorCode=11 [U_TRUNCATED_CHAR_FOUND] in ucnv_toUChars [\"\\xC3\"]"},
       {"abc", "no-such-charset", "CharacterSetResult: UErrorCode=4 [U_FILE_ACCESS_ERROR] in ucnv_open"},
+      // The bytes must read back as the text: these sets write the
+      // private-use U+F86F as the bytes of U+2116, without an error.
+      {"a\xEF\xA1\xAF" "b", "Shift_JIS",
+       "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in CheckTextEncodable [\"\\xF86F\"]"},
+      {"a\xEF\xA1\xAF", "windows-31j",
+       "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in CheckTextEncodable [\"\\xF86F\"]"},
+      {"\xE6\x97\xA5\xEF\xA1\xAF", "ISO-2022-JP",
+       "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in CheckTextEncodable [\"\\xF86F\"]"},
+      // Big5-HKSCS writes U+E000 as the bytes of U+20547.
+      {"\xE4\xB8\xAD\xEE\x80\x80", "Big5-HKSCS",
+       "CharacterSetResult: UErrorCode=10 [U_INVALID_CHAR_FOUND] in CheckTextEncodable [\"\\xE000\"]"},
+      // What reads back: U+2116 itself, a byte-order mark the set writes
+      // and reads, the switches of stateful sets, a character beyond U+FFFF.
+      {"a\xE2\x84\x96" "b", "Shift_JIS", nullptr},
+      {"\xC3\xA9", "UTF-16", nullptr},
+      {"\xEF\xBB\xBF\xC3\xA9", "UTF-16", nullptr},
+      {"\xE6\x97\xA5" "a\xE6\x97\xA5", "ISO-2022-JP", nullptr},
+      {"\xE7\xA7\x91", "HZ-GB-2312", nullptr},
+      {"\xF0\x9F\x98\x80", "GB18030", nullptr},
   };
   for (const Case& c : cases) {
     CharacterSetResult result = CheckTextEncodable(Text(c.text), Name(c.target));
