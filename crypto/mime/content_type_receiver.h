@@ -5,7 +5,9 @@
 //
 // Type, subtype and parameter names are case-insensitive; parameter values
 // keep their case (except charset) and arrive without quotes. Values are cut
-// at their buffer sizes, never an error; unknown parameters are ignored.
+// at their buffer sizes, never an error (the boundary's buffer holds one byte
+// more than the multipart stages take, so they see that it was cut); unknown
+// parameters are ignored.
 // Tokens after a delimiter other than SP, slash, semicolon or equals sign
 // throw InvalidMIMEData.
 #pragma once
@@ -19,6 +21,7 @@
 #include "crypto/x509/hash_algorithm_names.h"
 #include "crypto/verify/hash_algorithm_receiver.h"
 #include "crypto/mime/fixed_value_buffer.h"
+#include "crypto/mime/multipart_boundary_maker.h"
 
 class ContentTypeReceiver : public StructuredFieldReceiver {
  public:
@@ -57,7 +60,9 @@ class ContentTypeReceiver : public StructuredFieldReceiver {
   int code_ = 0;
   char lastDelimiter_ = ' ';
   FixedValueBuffer<80> token_;
-  FixedValueBuffer<80> boundary_;
+  // One byte more than a multipart boundary may have, so that a longer one
+  // shows as too long rather than as a shorter boundary.
+  FixedValueBuffer<MultipartBoundaryMaker::kMaxBoundary + 1> boundary_;
   FixedValueBuffer<80> typeParameter_;
   FixedValueBuffer<40> charset_;
   FixedValueBuffer<80> protocol_;

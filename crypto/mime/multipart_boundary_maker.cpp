@@ -2,19 +2,23 @@
 
 #include <algorithm>
 
+#include "crypto/mime/multipart_boundary_too_long.h"
+
 MultipartBoundaryMaker& MultipartBoundaryMaker::Attach(std::string_view boundary,
                                                        MultipartBoundaryReceiver* target) noexcept {
   target_ = target;
+  tooLong_ = boundary.size() > kMaxBoundary;
   length_ = 0;
+  if (tooLong_) return *this;
   for (std::string_view piece : {std::string_view("--"), boundary, std::string_view("--")}) {
-    std::size_t count = std::min(piece.size(), kPatternSize - length_);
-    std::copy_n(piece.data(), count, pattern_ + length_);
-    length_ += count;
+    std::copy_n(piece.data(), piece.size(), pattern_ + length_);
+    length_ += piece.size();
   }
   return *this;
 }
 
 void MultipartBoundaryMaker::Begin(std::uint64_t offset) {
+  if (tooLong_) throw MultipartBoundaryTooLong();
   matched_ = 0;
   line_ = Line::kUndecided;
   lineHasBytes_ = false;

@@ -2,8 +2,11 @@
 // (RFC 2046 section 5.1.1) as its lines stream past, for a
 // MultipartBoundaryReceiver.
 //
-// The pattern P is two hyphens, the boundary and two hyphens, kept in 80
-// bytes (a longer boundary is cut); L is its length. A line whose first
+// The pattern P is two hyphens, the boundary and two hyphens; L is its
+// length. P always holds the whole boundary, so that an opening delimiter
+// line never matches the closing pattern: a boundary longer than
+// kMaxBoundary bytes (RFC 2046 allows 70) is refused when the body begins,
+// with MultipartBoundaryTooLong. A line whose first
 // m >= L - 2 bytes equal P's is a delimiter line: the closing one when
 // m = L, else an opening one; the bytes after the matched ones do not
 // matter. While a line still matches, its bytes are held back (they are a
@@ -21,14 +24,19 @@
 
 class MultipartBoundaryMaker : public LineReceiver {
  public:
-  static constexpr std::size_t kPatternSize = 80;
+  // The longest boundary held: its closing delimiter line then fits the
+  // 998 bytes that RFC 5322 allows a line.
+  static constexpr std::size_t kMaxBoundary = 994;
+  static constexpr std::size_t kPatternSize = kMaxBoundary + 4;
 
   MultipartBoundaryMaker() noexcept = default;
 
-  // Builds the pattern for the boundary and sets the receiver.
+  // Builds the pattern for the boundary and sets the receiver; a boundary
+  // longer than kMaxBoundary makes Begin throw.
   MultipartBoundaryMaker& Attach(std::string_view boundary,
                                  MultipartBoundaryReceiver* target) noexcept;
 
+  // Throws MultipartBoundaryTooLong for an over-long boundary.
   void Begin(std::uint64_t offset) override;
   void Receive(const char* begin, const char* end) override;
   void EndLine(std::uint64_t from, std::uint64_t to) override;
@@ -50,6 +58,7 @@ class MultipartBoundaryMaker : public LineReceiver {
   MultipartBoundaryReceiver* target_ = nullptr;
   char pattern_[kPatternSize] = {};
   std::size_t length_ = 0;
+  bool tooLong_ = false;
   std::size_t matched_ = 0;
   Line line_ = Line::kUndecided;
   bool lineHasBytes_ = false;

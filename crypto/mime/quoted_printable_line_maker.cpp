@@ -39,7 +39,14 @@ void QuotedPrintableLineMaker::Receive(const char* begin, const char* end) {
   for (const char* p = begin; p != end; ++p) {
     const char byte = *p;
     if (escapeLength_ != 0) {
-      if (Ascii::HexDigits().Contains(byte)) {
+      // "=" and blanks may still end the line, as a soft line break with
+      // padding: the blanks are held behind the "=" until the line goes on.
+      if (escapeLength_ == 1 && IsBlank(byte)) {
+        blanks_.push_back(byte);
+        run = p + 1;
+        continue;
+      }
+      if (blanks_.empty() && Ascii::HexDigits().Contains(byte)) {
         escape_[escapeLength_++] = byte;
         if (escapeLength_ == 3) {
           escapeLength_ = 0;
@@ -50,7 +57,7 @@ void QuotedPrintableLineMaker::Receive(const char* begin, const char* end) {
         run = p + 1;
         continue;
       }
-      ReleaseEscape();
+      ReleaseEscape();  // the held blanks, if any, follow it with the text
       run = p;
     }
     if (byte == '=') {

@@ -6,8 +6,9 @@
 // not followed by two hexadecimal digits is kept literally; SP and TAB at the
 // end of a line are dropped, inside a line kept, however many (only blanks at
 // the end of a piece are held, until more text of the line arrives); an escape
-// split between pieces is completed; "=" as the last byte of a line is a soft
-// line break: it and that line end are dropped.
+// split between pieces is completed; "=" as the last byte of a line, once
+// the blanks at the line's end are dropped, is a soft line break: it, those
+// blanks and that line end are dropped.
 #pragma once
 
 #include <cstddef>
@@ -55,7 +56,8 @@ class QuotedPrintableLineMaker : public LineReceiver {
   LineReceiver* next_ = nullptr;
   char escape_[3] = {};
   std::size_t escapeLength_ = 0;
-  // The blanks that ended the line's last piece so far.
+  // The blanks that ended the line's last piece so far (behind a pending
+  // "=", the blanks after it).
   std::string blanks_;
   Base64DecodingDataMaker base64_;
   LineFlattener flattener_;

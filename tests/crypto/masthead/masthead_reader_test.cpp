@@ -15,6 +15,7 @@
 #include "crypto/openssl/crypto_exception_translators.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/not_a_masthead.h"
+#include "crypto/mime/invalid_mime_data.h"
 #include "crypto/mime/not_a_signed_message.h"
 #include "crypto/verify/signature_verification_errors.h"
 #include "base/files/file_reading_loop.h"
@@ -112,6 +113,16 @@ TEST(MastheadReader, EveryGeneratedMasthead) {
       {"crl.tkzp", Accepted()},  // the list revokes another certificate
       {"fips-level-2.tkzp", Accepted("2")},
       {"tls-ciphers.tkzp", Accepted("0", "ECDHE-RSA-AES256-GCM-SHA384")},
+      // Boundaries beyond 76 bytes are held whole: every part is read.
+      {"boundary-78.tkzp", Accepted()},
+      {"boundary-100.tkzp", Accepted()},
+      {"outer-boundary-78.tkzp", Accepted()},
+      {"outer-boundary-100.tkzp", Accepted()},
+      // A soft line break of the signature part stays one with blanks after it.
+      {"quoted-printable.tkzp", Accepted()},
+      {"quoted-printable-padded.tkzp", Accepted()},
+      {"boundary-1000.tkzp", {}, Is<InvalidMIMEData>, "class MultipartBoundaryTooLong"},
+      {"outer-boundary-1000.tkzp", {}, Is<InvalidMIMEData>, "class MultipartBoundaryTooLong"},
       {"tampered.tkzp", {}, Is<NoAuthorizedSignature>,
        "class NoAuthorizedSignature (digest failure (class PKCS7SignatureVerifyFailed))"},
       {"micalg-other.tkzp", {}, Is<NoVerifiedSignature>, "class NoVerifiedSignature"},

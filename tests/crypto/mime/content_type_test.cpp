@@ -54,6 +54,7 @@ std::string Summary(const std::string& value, std::string* failure = nullptr) {
 
 TEST(ContentTypeReceiver, Values) {
   const std::string b80(80, 'b'), b90(90, 'b'), c50(50, 'C'), c40(40, 'c');
+  const std::string b994(994, 'b'), b995(995, 'b'), b1200(1200, 'b');
   struct Row {
     std::string value;
     std::string summary;
@@ -79,7 +80,14 @@ TEST(ContentTypeReceiver, Values) {
       {"", "0x0000 boundary= type= charset= protocol="},
       {"text/plain; other=x; charset=a", "0x0000 boundary= type= charset=a protocol="},
       // Over-long values are cut at their buffers.
-      {"multipart/mixed; boundary=" + b90, "0x5000 boundary=" + b80 + " type= charset= protocol="},
+      {"multipart/related; type=" + b90, "0x5009 boundary= type=" + b80 + " charset= protocol="},
+      {"multipart/mixed; protocol=" + b90, "0x5000 boundary= type= charset= protocol=" + b80},
+      // The boundary is kept whole up to the longest the multipart stages
+      // take, and cut one byte beyond, so that they see it is too long.
+      {"multipart/mixed; boundary=" + b90, "0x5000 boundary=" + b90 + " type= charset= protocol="},
+      {"multipart/mixed; boundary=" + b994, "0x5000 boundary=" + b994 + " type= charset= protocol="},
+      {"multipart/mixed; boundary=" + b1200,
+       "0x5000 boundary=" + b995 + " type= charset= protocol="},
       {"text/plain; charset=" + c50, "0x0000 boundary= type= charset=" + c40 + " protocol="},
   };
   for (const Row& row : rows) {

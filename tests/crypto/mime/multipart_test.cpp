@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -119,6 +120,41 @@ TEST(Multipart, Delimiters) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(PartsOf(row.body, row.boundary), row.events) << row.what;
+  }
+}
+
+// A boundary of n bytes, of the bytes RFC 2046 allows, that ends in a hyphen.
+std::string BoundaryOf(std::size_t n) {
+  const std::string bytes = "=_Part.0123'()+,/:?-";
+  std::string boundary;
+  for (std::size_t i = 0; i != n; ++i) boundary += bytes[i % bytes.size()];
+  if (n != 0) boundary.back() = '-';
+  return boundary;
+}
+
+// The pattern holds the whole boundary, however long, up to the longest that
+// a delimiter line of RFC 5322 can carry: an opening delimiter is never
+// taken for the closing one. A longer boundary refuses the body.
+TEST(Multipart, LongBoundaries) {
+  for (std::size_t n : {70, 76, 77, 78, 79, 80, 81, 100, 500, 994}) {
+    const std::string b = BoundaryOf(n);
+    const std::string body = "--" + b + "\nx\n--" + b + "\ny\n--" + b + "--\n--" + b + "\nz";
+    auto at = [&](std::size_t offset) { return std::to_string(offset); };
+    EXPECT_EQ(PartsOf(body, b),
+              (Events{"Begin 0", "NewPart " + at(n + 3), "PartBegin " + at(n + 3), "Part x",
+                      "PartEnd " + at(n + 4), "EndPart " + at(n + 4), "NewPart " + at(2 * n + 8),
+                      "PartBegin " + at(2 * n + 8), "Part y", "PartEnd " + at(2 * n + 9),
+                      "EndPart " + at(2 * n + 9), "End " + at(4 * n + 19)}))
+        << n << "-byte boundary";
+  }
+  const std::string b = BoundaryOf(MultipartBoundaryMaker::kMaxBoundary + 1);
+  const std::string body = "--" + b + "\nx\n--" + b + "\ny\n--" + b + "--\n";
+  for (const mime_test::SubjectFactory& make : std::initializer_list<mime_test::SubjectFactory>{
+           [&] { return std::make_unique<MakerSubject>(b); },
+           [&] { return std::make_unique<SplitterSubject>(b); }}) {
+    std::string failure;
+    EXPECT_EQ(mime_test::EventsInEveryChunking(make, body, &failure), Events{});
+    EXPECT_EQ(failure, "class MultipartBoundaryTooLong");
   }
 }
 

@@ -48,6 +48,16 @@ TEST(TransferDecodings, ByEncoding) {
        "soft=\r\nbreak=\nx=4\n=zz\n==41\nend=", "softbreakx=4\r\n=zz\r\n=A\r\nend"},
       // Blanks before a soft line break are inside the line.
       {"quoted-printable", "a  =\nb", "a  b"},
+      // Blanks after a final "=" are dropped first: the "=" is then a soft
+      // line break. An "=" that blanks follow inside a line stays literal,
+      // and so do the blanks.
+      {"quoted-printable", "ab= \r\ncd", "abcd"},
+      {"quoted-printable", "ab=\t \r\ncd", "abcd"},
+      {"quoted-printable", "ab=\r\ncd", "abcd"},
+      {"quoted-printable", "ab =\r\ncd", "ab cd"},
+      {"quoted-printable", "x=3d=3D", "x=="},
+      {"quoted-printable", "a=" + blanks100 + "\nb= \t", "ab"},
+      {"quoted-printable", "a= b\n= =41\n=\t3D\n=4 \nc", "a= b\r\n= A\r\n=\t3D\r\n=4\r\nc"},
       // Every blank inside a line is kept, however long the run and however
       // the line arrives in pieces; a run at a line's end is dropped whole.
       {"quoted-printable", "a" + blanks100 + "b", "a" + blanks100 + "b"},
