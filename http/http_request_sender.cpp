@@ -216,6 +216,10 @@ void HTTPRequestSender::ChooseHeadersForRedirect(const UTextRange<UTF8>& line) {
   const std::size_t first = value.find_first_not_of(" \t");
   const std::size_t last = value.find_last_not_of(" \t\r\n");
   value = first == std::string_view::npos ? std::string_view() : value.substr(first, last + 1 - first);
+  // libcurl reads the header list anew for each request it builds, so the
+  // list set while the redirect answer arrives is the one the request that
+  // follows it carries. The target is resolved as libcurl resolves it,
+  // against the URL this answer came from.
   char* from = nullptr;
   curl_easy_getinfo(easy_.Get(), CURLINFO_EFFECTIVE_URL, &from);
   const bool sameOrigin =

@@ -178,7 +178,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   HTTPMethod method_ = HTTPMethod::GET;
   bool needsContentType_ = true;
   std::exception_ptr refusal_;  // why this request is refused: nothing more of it is sent
-  bool proxyOptionSet_ = false;  // CURLOPT_PROXY was set on the easy handle
+  bool proxyOptionSet_ = false;  // CURLOPT_PROXY is set for the current request
   bool mayGoThroughProxy_ = false;  // the current request may go through a proxy
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;
