@@ -203,7 +203,10 @@ void HTTPRequestSender::Append(const char* line) {
 }
 
 void HTTPRequestSender::ChooseHeadersForRedirect(const UTextRange<UTF8>& line) {
-  if (!redirectAnswer_ || locationSeen_ || !settings_->m_followRedirects) return;
+  if (!redirectAnswer_ || locationSeen_ || !settings_->m_followRedirects ||
+      settings_->m_headersCrossOrigins) {
+    return;
+  }
   constexpr std::string_view kName = "Location:";
   if (line.Length() < kName.size() ||
       !Ascii::EqualIgnoringCase(UTextRange<UTF8>(line.begin(), line.begin() + kName.size()),

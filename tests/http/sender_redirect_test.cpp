@@ -141,3 +141,17 @@ TEST_F(SenderRedirectTest, ARedirectToAnotherOriginCarriesNoneOfTheCallersHeader
   EXPECT_EQ(LoggedFrom(plain, from, "/echo").at(0).Header("SessionToken"),
             std::vector<std::string>{"secret"});
 }
+
+TEST_F(SenderRedirectTest, ACallerMaySendItsHeadersAcrossOrigins) {
+  TestServer otherPort(true);
+  settings_->m_headersCrossOrigins = true;
+  HTTPRequestSender sender(*settings_);
+  const std::size_t from = otherPort.Log().size();
+  const Exchanged answer =
+      Exchange(sender, HTTPMethod::GET, server_->Url("/redirect?code=302&to=" + otherPort.Url("/echo")),
+               {{"X-Caller", "mine"}}, "");
+  EXPECT_EQ(answer.status, 200u);
+  const std::vector<LoggedRequest> reached = LoggedFrom(otherPort, from, "/echo");
+  ASSERT_EQ(reached.size(), 1u);
+  EXPECT_EQ(reached[0].Header("X-Caller"), std::vector<std::string>{"mine"});
+}
