@@ -1,5 +1,7 @@
 #include "http/certificate_verify_callbacks.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -83,7 +85,7 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
     if (sk_X509_num(chain.get()) <= 1) {
       throw ExceptionPL(UTextRange<UTF8>(std::string_view("Invalid certificate chain for " + server)));
     }
-    const int timeout = static_cast<int>((s.m_connectTimeout + 999999) / 1000000);
+    const int timeout = OCSPTimeoutSeconds(s.m_connectTimeout);
     std::int32_t status = OCSPCache::kNotRevoked;
     bool intermediate = false;
     while (sk_X509_num(chain.get()) >= 2) {
@@ -119,6 +121,12 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
 }
 
 }  // namespace
+
+int OCSPTimeoutSeconds(std::int64_t connectTimeout) noexcept {
+  const std::int64_t seconds = connectTimeout / 1000000 + (connectTimeout % 1000000 > 0 ? 1 : 0);
+  return static_cast<int>(std::clamp<std::int64_t>(seconds, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
 
 // Both callbacks leave OpenSSL's error queue as they found it: what the
 // checks queue would otherwise be reported by libcurl in place of the

@@ -17,9 +17,11 @@
 #include "http/ocsp_cache.h"
 #include "http/proxy_authentication.h"
 #include "http/proxy_in_use.h"
+#include "http/request_body_check.h"
 #include "http/request_header_check.h"
 #include "http/request_text_check.h"
 #include "http/tls_context_setup.h"
+#include "http/url_origin.h"
 #include "http/wait_for_transfer_activity.h"
 #include "base/registry/configuration_value.h"
 #include "base/files/file_io_error.h"
@@ -66,12 +68,25 @@ std::string CheckedCurlURL(const UTextRange<UTF8>& url, const HTTPRequestSetting
   CheckRequestText("proxy exemptions", s.m_noProxy.Text());
   CheckRequestText("user agent", s.m_userAgent.Text());
   CheckRequestText("range", s.m_range.Text());
+  // libcurl writes these two as header lines of their own.
+  CheckRequestHeader("User-Agent", StdString(s.m_userAgent.Text()));
+  CheckRequestHeader("Range", StdString(s.m_range.Text()));
   if (s.m_caFile != nullptr) CheckRequestText("CA file name", s.m_caFile->TextRange());
   try {
     return StdString(URLWithASCIIHost(url).Text());
   } catch (const HostNameNotConvertible& error) {
     // As libcurl reports a host it cannot convert.
     throw curl::Error(CURLE_URL_MALFORMAT, UTF8ToAnsiStdString(error.Message()).c_str());
+  }
+}
+
+// Whether the status line is one of a redirect (3xx).
+bool IsRedirect(const UTextRange<UTF8>& statusLine) {
+  try {
+    const std::uint32_t status = HTTPStatusCode(statusLine);
+    return status >= 300 && status < 400;
+  } catch (...) {
+    return false;  // libcurl follows no answer it cannot read
   }
 }
 
@@ -122,6 +137,10 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
   curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, ":");
   // Only HTTP/1.1 is spoken.
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  // Only HTTP and HTTPS, for the request's URL and for every redirect: no
+  // other scheme reaches the disk or another kind of server.
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   OCSPCache::Instance().SetValidity(
       ConfigurationNumber(2, "VOQRelay", "HTTPRequester", "OCSPCacheHours", 6).value);
 }
@@ -148,9 +167,11 @@ void HTTPRequestSender::MarkActivity() {
 long HTTPRequestSender::WaitLimit() const {
   const std::int64_t idle = settings_->m_idleTimeout;
   if (idle == 0) return 10000;
-  // Wake up when the idle time-out runs out, so that it is noticed then.
-  const std::int64_t left = lastActivity_ + idle - CurrentMonotonicTime();
-  return static_cast<long>(std::clamp<std::int64_t>(left / 1000 + 1, 1, 10000));
+  // Wake up when the idle time-out runs out, so that it is noticed then; a
+  // limit near the clock's largest value must not overflow.
+  const std::int64_t elapsed = CurrentMonotonicTime() - lastActivity_;
+  if (elapsed >= idle) return 1;
+  return static_cast<long>(std::min<std::int64_t>((idle - elapsed) / 1000 + 1, 10000));
 }
 
 void HTTPRequestSender::CheckIdle() {
@@ -159,7 +180,57 @@ void HTTPRequestSender::CheckIdle() {
   if (idle != 0 && CurrentMonotonicTime() - lastActivity_ > idle) throw curl::Error(28, "");
 }
 
-void HTTPRequestSender::Append(const char* line) { headerList_.Append(line); }
+void HTTPRequestSender::StartWaiting() noexcept { lastActivity_ = CurrentMonotonicTime(); }
+
+void HTTPRequestSender::Refuse(std::exception_ptr refusal) {
+  refusal_ = refusal;
+  // Leaving the multi handle mid-transfer closes the connection.
+  membership_.Remove();
+  finished_ = true;
+  std::rethrow_exception(refusal);
+}
+
+void HTTPRequestSender::CheckRequestComplete() {
+  if (refusal_) std::rethrow_exception(refusal_);
+  if (!membership_.Empty() && bodyGiven_ < bodySize_) {
+    Refuse(std::make_exception_ptr(InvalidRequestBody(InvalidRequestBody::Fault::kShorter, bodySize_)));
+  }
+}
+
+void HTTPRequestSender::Append(const char* line) {
+  headerList_.Append(line);
+  ownHeaderList_.Append(line);
+}
+
+void HTTPRequestSender::ChooseHeadersForRedirect(const UTextRange<UTF8>& line) {
+  if (!redirectAnswer_ || locationSeen_ || !settings_->m_followRedirects ||
+      settings_->m_headersCrossOrigins) {
+    return;
+  }
+  constexpr std::string_view kName = "Location:";
+  if (line.Length() < kName.size() ||
+      !Ascii::EqualIgnoringCase(UTextRange<UTF8>(line.begin(), line.begin() + kName.size()),
+                                UTextRange<UTF8>(kName))) {
+    return;
+  }
+  // libcurl follows the first Location of an answer.
+  locationSeen_ = true;
+  std::string_view value(line.begin() + kName.size(), line.Length() - kName.size());
+  const std::size_t first = value.find_first_not_of(" \t");
+  const std::size_t last = value.find_last_not_of(" \t\r\n");
+  value = first == std::string_view::npos ? std::string_view() : value.substr(first, last + 1 - first);
+  // libcurl reads the header list anew for each request it builds, so the
+  // list set while the redirect answer arrives is the one the request that
+  // follows it carries. The target is resolved as libcurl resolves it,
+  // against the URL this answer came from.
+  char* from = nullptr;
+  curl_easy_getinfo(easy_.Get(), CURLINFO_EFFECTIVE_URL, &from);
+  const bool sameOrigin =
+      from != nullptr && !requestOrigin_.empty() &&
+      RedirectOrigin(from, std::string(value)) == requestOrigin_;
+  curl_easy_setopt(easy_.Get(), CURLOPT_HTTPHEADER,
+                   sameOrigin ? headerList_.Get() : ownHeaderList_.Get());
+}
 
 void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) {
   MarkActivity();
@@ -170,6 +241,8 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   headerValue_.clear();
   membership_.Remove();
   headerList_.Clear();
+  ownHeaderList_.Clear();
+  redirectAnswer_ = locationSeen_ = false;
 
   pendingUpload_ = ConstByteCursor();
   pendingStart_ = nullptr;
@@ -182,7 +255,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   unread_ = ConstByteCursor();
   unreadMark_ = nullptr;
   readTarget_ = nullptr;
-  bodySize_ = 0;
+  bodySize_ = bodyGiven_ = 0;
   errorBuffer_[0] = '\0';
   refusal_ = nullptr;
   std::string curlURL;
@@ -193,12 +266,17 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
     throw;
   }
 
+  // Every option below that a request takes from its settings is set or
+  // cleared here, so that none stays from the request before.
   if (s.m_keepConnection) {
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HTTPRequestSender::CloseSocketCallback);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, static_cast<curl_closesocket_callback>(nullptr));
   }
 
   curl_easy_setopt(easy, CURLOPT_URL, curlURL.c_str());
+  requestOrigin_ = URLOrigin(curlURL);
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
   // A HEAD before left libcurl asking for no body.
   curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
@@ -219,19 +297,28 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   if (!s.m_credentials.m_user.IsEmpty()) {
     curl_easy_setopt(easy, CURLOPT_USERNAME, StdString(s.m_credentials.m_user).c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, StdString(s.m_credentials.m_password).c_str());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_USERNAME, static_cast<char*>(nullptr));
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, static_cast<char*>(nullptr));
   }
+  // An Accept-Encoding header of this request sets it again.
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, static_cast<char*>(nullptr));
 
-  if (!s.m_proxy.IsEmpty()) {
-    // The proxy stays set on the handle for the requests after this one.
-    proxyOptionSet_ = true;
+  proxyOptionSet_ = !s.m_proxy.IsEmpty();
+  if (proxyOptionSet_) {
     curl_easy_setopt(easy, CURLOPT_PROXY, AnsiString(s.m_proxy).c_str());
-    if (!s.m_noProxy.IsEmpty()) {
-      curl_easy_setopt(easy, CURLOPT_NOPROXY, AnsiString(s.m_noProxy).c_str());
-    }
-    if (s.m_proxyTunnel) curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY,
+                     s.m_noProxy.IsEmpty() ? nullptr : AnsiString(s.m_noProxy).c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, s.m_proxyTunnel ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
                      static_cast<unsigned long>(
                          ProxyAuthenticationMask(s.m_proxyAuthMethods, IsFipsEnabled())));
+  } else {
+    // As on a new handle: libcurl takes a proxy from the environment.
+    curl_easy_setopt(easy, CURLOPT_PROXY, static_cast<char*>(nullptr));
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, static_cast<char*>(nullptr));
+    curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 0L);
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, 0xFFFFFEEFUL);
   }
   mayGoThroughProxy_ =
       MayGoThroughProxy(UTextRange<UTF8>(std::string_view(curlURL)), proxyOptionSet_);
@@ -283,8 +370,14 @@ void HTTPRequestSender::EndHeader() {
     curl_easy_setopt(easy_.Get(), CURLOPT_ACCEPT_ENCODING, headerValue_.c_str());
     return;
   }
-  Append((headerName_ + ": " + headerValue_).c_str());
-  if (Ascii::EqualIgnoringCase(name, "Content-Type")) needsContentType_ = false;
+  const std::string line = headerName_ + ": " + headerValue_;
+  if (Ascii::EqualIgnoringCase(name, "Content-Type")) {
+    // It describes the body, which goes along wherever the request goes.
+    Append(line.c_str());
+    needsContentType_ = false;
+  } else {
+    headerList_.Append(line.c_str());
+  }
 }
 
 DataReceiver& HTTPRequestSender::BeginBody(std::uint64_t size) {
@@ -298,6 +391,11 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
   const HTTPRequestSettings& s = *settings_;
   CURL* easy = easy_.Get();
   bodySize_ = size;
+  if (size != 0 && !MethodSendsBody(method_)) {
+    // libcurl would send the request without it, and it would succeed.
+    refusal_ = std::make_exception_ptr(InvalidRequestBody(InvalidRequestBody::Fault::kMethodSendsNone, size));
+    std::rethrow_exception(refusal_);
+  }
   if ((method_ == HTTPMethod::POST || method_ == HTTPMethod::PUT) && needsContentType_) {
     if (size != 0) {
       CheckRequestHeader("Content-Type",
@@ -309,11 +407,11 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
       Append("Content-Type:");
     }
   }
-  if (!s.m_range.IsEmpty()) curl_easy_setopt(easy, CURLOPT_RANGE, AnsiString(s.m_range).c_str());
+  curl_easy_setopt(easy, CURLOPT_RANGE, s.m_range.IsEmpty() ? nullptr : AnsiString(s.m_range).c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_.Get());
   curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-  if (s.m_noSignal != nullptr) curl_easy_setopt(easy, CURLOPT_NOSIGNAL, static_cast<long>(*s.m_noSignal));
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, s.m_noSignal != nullptr ? static_cast<long>(*s.m_noSignal) : 1L);
   membership_ = curl::MultiMembership::Add(multi_.Get(), easy);
   performed_ = false;
   if (s.m_downloadThrottle.m_dynamicEnabled) backChannel_.Start();
@@ -321,7 +419,7 @@ DataReceiver& HTTPRequestSender::BeginTypedBody(std::uint64_t size,
   return bodyProgress_;
 }
 
-void HTTPRequestSender::EndRequest() {}
+void HTTPRequestSender::EndRequest() { CheckRequestComplete(); }
 
 void HTTPRequestSender::ReadFullBody(std::uint8_t* begin, std::uint8_t* end) {
   BodyReader().ReadFully(begin, end);
@@ -332,8 +430,15 @@ void HTTPRequestSender::Begin() {}
 void HTTPRequestSender::End() {}
 
 void HTTPRequestSender::Receive(const std::uint8_t* begin, const std::uint8_t* end) {
+  if (refusal_) std::rethrow_exception(refusal_);
   std::uint8_t* const bufferEnd = postBuffer_.get() + postBufferSize_;
   const std::size_t length = begin < end ? static_cast<std::size_t>(end - begin) : 0;
+  if (length > bodySize_ - bodyGiven_) {
+    // What follows the announced size would reach the server as a request
+    // of its own on the same connection.
+    Refuse(std::make_exception_ptr(InvalidRequestBody(InvalidRequestBody::Fault::kLonger, bodySize_)));
+  }
+  bodyGiven_ += length;
   const std::size_t kept = std::min(length, static_cast<std::size_t>(bufferEnd - copyPosition_));
   if (kept != 0) std::memcpy(copyPosition_, begin, kept);
   copyPosition_ += kept;
@@ -346,6 +451,7 @@ void HTTPRequestSender::Receive(const std::uint8_t* begin, const std::uint8_t* e
 void HTTPRequestSender::PushBody(const std::uint8_t* begin, const std::uint8_t* end) {
   pendingUpload_ = ConstByteCursor{begin, end};
   pendingStart_ = begin;
+  StartWaiting();
   while (!pendingUpload_.IsExhausted()) {
     curl::EasyPause(easy_.Get(), CURLPAUSE_CONT);
     WaitStep();
@@ -385,6 +491,8 @@ void HTTPRequestSender::DriveOnce() {
 }
 
 void HTTPRequestSender::AwaitHeader() {
+  CheckRequestComplete();
+  StartWaiting();
   while (!finished_ && !headerComplete_) DriveOnce();
 }
 
@@ -421,12 +529,14 @@ void HTTPRequestSender::Rewind() {}
 bool HTTPRequestSender::AtEnd() { return finished_ && unread_.IsExhausted(); }
 
 void HTTPRequestSender::Read(ByteCursor& out) {
+  CheckRequestComplete();
   for (;;) {
     DrainInto(unread_, out);
     if (out.IsFull() || finished_) return;
     // The transfer writes into the range itself while it has room (see
     // WriteCallback), saving a copy of every byte of a large body.
     readTarget_ = &out;
+    StartWaiting();
     try {
       while (unread_.IsExhausted() && !finished_ && !out.IsFull()) DriveOnce();
     } catch (...) {
@@ -460,8 +570,11 @@ std::size_t HTTPRequestSender::HeaderCallback(char* data, std::size_t size, std:
     if (line.StartsWith("HTTP/")) {
       sender.statusLine_ = line;
       sender.headerLines_.Clear();
+      sender.redirectAnswer_ = IsRedirect(line);
+      sender.locationSeen_ = false;
     } else {
       sender.headerLines_.Append(line);
+      sender.ChooseHeadersForRedirect(line);
     }
     return length;
   } catch (...) {

@@ -52,15 +52,24 @@ class HTTPRequestSender : public HTTPRequestReceiver,
 
   // The request side (HTTPRequestReceiver). A request whose URL, user name,
   // password or another text for libcurl holds a NUL (InvalidRequestText),
-  // whose host has no ASCII form (curl::Error 3), or with a header that
-  // EndHeader refuses (InvalidRequestHeader) is not sent: the operation
-  // throws, and BeginBody throws the same again. The host reaches libcurl in
-  // its ASCII form (ASCIIHostName).
+  // whose user agent or range holds a CR or LF, or with a header that
+  // EndHeader refuses (InvalidRequestHeader), whose host has no ASCII form
+  // (curl::Error 3), or with a body for a method other than POST and PUT
+  // (InvalidRequestBody) is not sent: the operation throws, and BeginBody
+  // throws the same again. The host reaches libcurl in its ASCII form
+  // (ASCIIHostName). Only http and https are spoken, also after a redirect
+  // (curl::Error 1 otherwise); a redirect to another origin (scheme, host or
+  // port) carries none of the caller's headers but Content-Type.
+  //
+  // Every option a request takes from the settings or its headers is set or
+  // cleared anew for it, so nothing of one request carries over to the next.
   void StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) override;
   DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override;
   void EndHeader() override;
   DataReceiver& BeginBody(std::uint64_t size) override;
   DataReceiver& BeginTypedBody(std::uint64_t size, const UTextRange<UTF8>& contentType) override;
+  // Ends the body: one shorter than announced fails (InvalidRequestBody),
+  // as does turning to the response before the whole body was given.
   void EndRequest() override;
   // Fills the whole range from the response body; NoMoreData when the body
   // ends first.
@@ -81,7 +90,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // whose address libcurl would name instead; or when libcurl names none.
   CopiedUString<UTF8> ConnectedAddress() const;
 
-  // The request body (DataReceiver): Begin and End do nothing.
+  // The request body (DataReceiver): Begin and End do nothing. Bytes beyond
+  // the announced size are refused (InvalidRequestBody): none of the piece
+  // is sent, the transfer ends and its connection is closed.
   void Begin() override;
   void Receive(const std::uint8_t* begin, const std::uint8_t* end) override;
   void End() override;
@@ -109,6 +120,16 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // The interruptor's Check, then curl::Error(28) when the idle time-out
   // has passed since the last activity.
   void CheckIdle();
+  // The sender begins to wait for the network on the caller's behalf: the
+  // idle time counts from now, so that the caller's own time between two
+  // operations never counts as the server's silence.
+  void StartWaiting() noexcept;
+  // Fails with the reason the request is refused, if it is; and when the
+  // body is shorter than announced, refuses it (the transfer ends).
+  void CheckRequestComplete();
+  // Records the refusal, ends the transfer (its connection is not reused)
+  // and throws it.
+  [[noreturn]] void Refuse(std::exception_ptr refusal);
   // The longest wait step before the idle time-out runs out, in ms.
   long WaitLimit() const;
   // Drives the transfer until the pending upload is taken or it ends.
@@ -127,7 +148,13 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   void AwaitHeader();
   // The pending upload runs again from the start of the post buffer.
   void RewindUpload() noexcept;
+  // Appends a line of the sender's own (or Content-Type) to both header
+  // lists; a caller's header goes to the full list only.
   void Append(const char* line);
+  // In a redirect answer, its first Location line: the request it leads to
+  // carries the caller's headers only when it stays at the origin of the
+  // request's URL.
+  void ChooseHeadersForRedirect(const UTextRange<UTF8>& line);
   // The socket of the transfer's connection, -1 when it has none.
   int ActiveSocket() const;
 
@@ -144,10 +171,14 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   curl::MultiHandle multi_;
   curl::MultiMembership membership_;
   curl::HeaderList headerList_;
+  curl::HeaderList ownHeaderList_;  // without the caller's headers, for other origins
+  std::string requestOrigin_;      // of the request's URL; empty when unknown
+  bool redirectAnswer_ = false;    // the answer being received is a redirect (3xx)
+  bool locationSeen_ = false;      // its Location line has been seen
   HTTPMethod method_ = HTTPMethod::GET;
   bool needsContentType_ = true;
-  std::exception_ptr refusal_;  // why this request is refused: it is not sent
-  bool proxyOptionSet_ = false;  // CURLOPT_PROXY was set on the easy handle
+  std::exception_ptr refusal_;  // why this request is refused: nothing more of it is sent
+  bool proxyOptionSet_ = false;  // CURLOPT_PROXY is set for the current request
   bool mayGoThroughProxy_ = false;  // the current request may go through a proxy
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;
@@ -156,6 +187,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   ConstByteCursor pendingUpload_;
   const std::uint8_t* pendingStart_ = nullptr;
   std::uint64_t bodySize_ = 0;
+  std::uint64_t bodyGiven_ = 0;  // bytes the caller has pushed
   bool headerComplete_ = false;
   bool finished_ = false;
   bool paused_ = false;  // the body's delivery waits until the reader catches up

@@ -69,6 +69,9 @@ struct HTTPRequestSettings {
   CopiedUString<UTF8> m_proxyAuthMethods;  // "basic", "digest", "negotiate", "ntlm", "digest_ie"
   ProgressReceiver* m_progress;            // fraction of the request body sent
   bool m_followRedirects = true;           // at most 20
+  // The caller's headers go along on a redirect to another scheme, host or
+  // port too; by default only the sender's own lines do there.
+  bool m_headersCrossOrigins = false;
   bool m_requireTLS13 = false;             // else at least TLS 1.2
   bool m_allowUnsafeRenegotiation = false;  // only with TLS 1.2 as the minimum
   bool m_keepConnection = false;  // sockets and TLS connection outlive the transfer

@@ -58,6 +58,10 @@ std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
   // to another host or to plain http: the caller gets the 3xx instead.
   settings->m_followRedirects = p.m_sessionToken == nullptr && p.m_user.IsEmpty() &&
                                 p.m_bearerToken == nullptr && p.m_principalName == nullptr;
+  // What a request that may be redirected carries is no secret, and the
+  // first step of a Windows login asks the server it lands on, wherever that
+  // is, for its principal: its headers go along as they always have.
+  settings->m_headersCrossOrigins = settings->m_followRedirects;
   return settings;
 }
 

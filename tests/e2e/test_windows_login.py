@@ -270,6 +270,9 @@ class WindowsLoginTest(unittest.TestCase):
                 self.assertFalse(self.cache().exists())
                 self.assertEqual(len(server.log()), 1)
         self.assertEqual(self.services(cache), before)
+        # The redirected first step carried its headers as the first did.
+        redirected, = elsewhere.log()
+        self.assertEqual(header(redirected, 'PrincipalName'), ['get'])
 
     def test_a_principal_kerberos_reads_otherwise_gets_no_ticket(self):
         # Each names a host of the address reached, or the server's own name,

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "base/strings/auto_ustring.h"
 #include "base/pipeline/data_pumps.h"
 #include "base/pipeline/data_reader.h"
+#include "http/certificate_verify_callbacks.h"
 #include "http/curl_error.h"
 #include "http/request_header_check.h"
 #include "http/request_text_check.h"
@@ -454,4 +457,111 @@ TEST_F(SenderTest, ProgressReportsTheFractionOfTheBodySent) {
   HTTPRequestSender sender(*settings_);
   Exchange(sender, HTTPMethod::PUT, server_->Url("/echo"), {}, PatternBytes(4000), 1000);
   EXPECT_EQ(recorder.reports, (std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0}));
+}
+
+TEST_F(SenderTest, EachRequestCarriesWhatItsOwnSettingsAndHeadersSay) {
+  TestServer otherHost(false);
+  for (const bool sameServer : {true, false}) {
+    SCOPED_TRACE(sameServer ? "same server" : "another server");
+    SetUp();
+    settings_ = TrustingSettings();
+    HTTPRequestSender sender(*settings_);
+    settings_->m_credentials.m_user = CopiedUString<UTF8>(Text("alice"));
+    settings_->m_credentials.m_password = CopiedUString<UTF8>(Text("secret"));
+    settings_->m_range = CopiedUString<UTF8>(Text("0-3"));
+    Exchange(sender, HTTPMethod::GET, server_->Url("/echo"), {{"Accept-Encoding", "gzip"}});
+    const LoggedRequest first = Logged("/echo").at(0);
+    EXPECT_EQ(first.Header("Authorization"), std::vector<std::string>{"Basic YWxpY2U6c2VjcmV0"});
+    EXPECT_EQ(first.Header("Range"), std::vector<std::string>{"bytes=0-3"});
+    EXPECT_EQ(first.Header("Accept-Encoding"), std::vector<std::string>{"gzip"});
+
+    // Cleared in the settings, and no Accept-Encoding header this time.
+    settings_->m_credentials = HTTPCredentials();
+    settings_->m_range = CopiedUString<UTF8>();
+    const std::size_t before = (sameServer ? server_->Log() : otherHost.Log()).size();
+    const std::string url = sameServer ? server_->Url("/echo") : otherHost.Url("/echo");
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, url).status, 200u);
+    const std::vector<LoggedRequest> after = sameServer ? server_->Log() : otherHost.Log();
+    ASSERT_EQ(after.size(), before + 1);
+    const LoggedRequest& second = after.back();
+    for (const char* name : {"Authorization", "Range", "Accept-Encoding"}) {
+      EXPECT_TRUE(second.Header(name).empty()) << name;
+    }
+  }
+}
+
+TEST_F(SenderTest, SettingsThatBecomeHeaderLinesAreCheckedAsHeadersAre) {
+  const struct {
+    std::string userAgent;
+    std::string range;
+    bool refused;
+  } cases[] = {
+      {"agent/1\r\nX-Injected: 1", "", true},
+      {"agent/1\nX-Injected: 1", "", true},
+      {"", "0-3\r\nX-Injected: 1", true},
+      {"", "0-3\rX", true},
+      {"agent/1", "0-3", false},  // as before
+  };
+  HTTPRequestSender sender(*settings_);
+  for (const auto& c : cases) {
+    SetUp();
+    settings_->m_userAgent = CopiedUString<UTF8>(Text(c.userAgent));
+    settings_->m_range = CopiedUString<UTF8>(Text(c.range));
+    const std::string label = testing::PrintToString(c.userAgent + "|" + c.range);
+    if (c.refused) {
+      EXPECT_THROW(sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/echo"))), InvalidRequestHeader)
+          << label;
+      EXPECT_THROW(sender.BeginBody(0), InvalidRequestHeader) << label;
+      EXPECT_EQ(server_->Log().size(), logStart_) << label;
+    } else {
+      EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/echo")).status, 200u);
+      const LoggedRequest request = Logged("/echo").at(0);
+      EXPECT_EQ(request.Header("User-Agent"), std::vector<std::string>{c.userAgent});
+      EXPECT_EQ(request.Header("Range"), std::vector<std::string>{"bytes=" + c.range});
+      EXPECT_TRUE(request.Header("X-Injected").empty());
+    }
+  }
+}
+
+TEST_F(SenderTest, TheCallersTimeBetweenReadsIsNotTheServersSilence) {
+  // The server sends the whole body at once; the reader takes longer than
+  // the idle time-out between some of its reads.
+  settings_->m_idleTimeout = 2000000;
+  HTTPRequestSender sender(*settings_);
+  sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/large?size=3145728")));
+  sender.BeginBody(0);
+  EXPECT_EQ(sender.StatusCode(), 200u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  std::vector<std::uint8_t> piece(65536);
+  std::string body;
+  DataReader& reader = sender.BodyReader();
+  for (int reads = 0; reader.HasMore(); ++reads) {
+    ByteCursor out{piece.data(), piece.data() + piece.size()};
+    reader.Read(out);
+    body.append(reinterpret_cast<const char*>(piece.data()),
+                static_cast<std::size_t>(out.position - piece.data()));
+    if (reads < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  }
+  EXPECT_TRUE(body == PatternBytes(3145728)) << body.size();
+}
+
+TEST_F(SenderTest, TheLongestTimeLimitsAreHeldToWhatTheClockTakes) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  settings_->m_idleTimeout = kMax;
+  settings_->m_connectTimeout = kMax;
+  {
+    HTTPRequestSender sender(*settings_);
+    EXPECT_EQ(Exchange(sender, HTTPMethod::POST, server_->Url("/echo"), {}, "body").body, "body");
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/large?size=1048576")).body.size(), 1048576u);
+  }
+  // The limit of each OCSP exchange: whole seconds, rounded up.
+  const struct {
+    std::int64_t connectTimeout;
+    int seconds;
+  } limits[] = {
+      {kMax, std::numeric_limits<int>::max()}, {kMin, std::numeric_limits<int>::min()},
+      {10000000, 10}, {2000001, 3}, {1, 1}, {0, 0}, {-1, 0},
+  };
+  for (const auto& l : limits) EXPECT_EQ(OCSPTimeoutSeconds(l.connectTimeout), l.seconds) << l.connectTimeout;
 }

@@ -1,6 +1,7 @@
 // Whole exchanges pushed into response receivers, against the test server.
 #include "server/http_response_receiver.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/pipeline/const_data_reader.h"
 #include "base/pipeline/ignore_receivers.h"
 #include "http/http_response_reader.h"
+#include "http/request_body_check.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
 
@@ -60,6 +62,40 @@ TEST_F(ResponseReceiverTest, OnlyA200PassesGetHTTP200) {
                 "Unexpected HTTP response: " + std::to_string(code) + " " + reason);
     }
   }
+}
+
+// A body reader that holds more or fewer bytes than the size given (a body
+// file that grew or shrank) sends no request beyond that size.
+TEST_F(ResponseReceiverTest, SendHTTPRequestSendsExactlyTheSizeGiven) {
+  TestServer server;
+  auto settings = TrustingSettings();
+  const std::string smuggling = "hello" + std::string("GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n");
+  const struct {
+    std::string body;
+    std::uint64_t size;
+    bool refused;
+  } cases[] = {
+      {smuggling, 5, true},
+      {"hel", 5, true},
+      {"hello", 5, false},  // as before
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.body.data());
+    ConstDataReader body(bytes, bytes + c.body.size());
+    HTTPResponse response;
+    HTTPResponseMaker maker(response);
+    if (c.refused) {
+      EXPECT_THROW(SendHTTPRequest(HTTPMethod::POST, U8(server.Url("/echo")), body, c.size, maker,
+                                   *settings, HTTPHeaderMap()),
+                   InvalidRequestBody)
+          << c.body;
+    } else {
+      SendHTTPRequest(HTTPMethod::POST, U8(server.Url("/echo")), body, c.size, maker, *settings,
+                      HTTPHeaderMap());
+      EXPECT_EQ(StringOf(response.body.Text()), c.body);
+    }
+  }
+  for (const LoggedRequest& request : server.Log()) EXPECT_NE(request.path, "/smuggled");
 }
 
 // A response read before: the header lines as given, an empty body.
