@@ -1,5 +1,6 @@
 #include "http/certificate_verify_callbacks.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 
 #include "base/errors/current_exception_text.h"
 #include "base/errors/exception_pl.h"
+#include "base/errors/resource_shortage.h"
 #include "crypto/x509/x509_store.h"
 #include "crypto/openssl/openssl_error_queue.h"
 #include "http/http_request_settings.h"
@@ -27,10 +29,20 @@ int Accept(X509_STORE_CTX* storeContext) {
   return 1;
 }
 
-// The settings' callback decides; a failure inside it rejects.
+// The shortage the calling thread's latest verification met, for the sender.
+std::exception_ptr& KeptShortage() {
+  thread_local std::exception_ptr kept;
+  return kept;
+}
+
+// The settings' callback decides; a failure inside it rejects, and a
+// shortage is kept to be raised in place of the rejection.
 int Forward(X509_STORE_CTX* storeContext, const HTTPRequestSettings& settings) {
+  KeptShortage() = nullptr;
   try {
     if (settings.m_verifyCallback(storeContext, settings.m_verifyContext)) return Accept(storeContext);
+  } catch (const ResourceShortage&) {
+    KeptShortage() = std::current_exception();
   } catch (...) {
   }
   return Reject(storeContext);
@@ -120,6 +132,12 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
 
 }  // namespace
 
+void RethrowVerifyShortage() {
+  std::exception_ptr kept = std::move(KeptShortage());
+  KeptShortage() = nullptr;
+  if (kept) std::rethrow_exception(kept);
+}
+
 // Both callbacks leave OpenSSL's error queue as they found it: what the
 // checks queue would otherwise be reported by libcurl in place of the
 // rejected certificate (a connect error, 35, instead of 60).
@@ -130,6 +148,7 @@ int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings) {
 
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
   const OpenSSL::ErrorQueueScope scope;
+  KeptShortage() = nullptr;
   const HTTPRequestSettings& s = *static_cast<const HTTPRequestSettings*>(argument);
   const std::string server(s.m_serverName.begin(), s.m_serverName.end());
   // The cache holds the status of the certificate the server presents now,
