@@ -11,13 +11,12 @@
 #include <openssl/err.h>
 
 #include "base/errors/resource_shortage.h"
-#include "crypto/openssl/resource_shortage_check.h"
-#include "win32/error_codes.h"
-
 #include "crypto/x509/certificate_host_name.h"
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/openssl/openssl_holders.h"
 #include "crypto/openssl/openssl_error_queue.h"
+#include "crypto/openssl/resource_shortage_check.h"
+#include "win32/error_codes.h"
 
 namespace Windows {
 

@@ -202,17 +202,39 @@ class TooFewDescriptorsTest(ShortResourcesTest):
                 file.unlink(missing_ok=True)
 
 
-class FileSizeLimitTest(ShortResourcesTest):
-    def test_a_key_that_cannot_be_written_says_why(self):
+class KeyOutOfRoomTest(ShortResourcesTest):
+    """The data-protection key, made at the first login, cannot be written:
+    the run says why, as the session cache's write would, and leaves no key."""
+
+    DISK_FULL = UNEXPECTED + b'Windows Error 0x70: There is not enough space on the disk.\n'
+
+    def key_folder(self):
+        return self.world.root / 'win32' / 'user' / 'dpapi'
+
+    def assert_out_of_room(self, result):
+        self.assertEqual((result.code, result.out, result.err), (255, b'', self.DISK_FULL))
+        self.assertEqual(os.listdir(self.key_folder()) if self.key_folder().exists() else [], [])
+
+    def test_a_file_size_limit(self):
         server = self.serve()
-        result = self.run_oxl(*self.login_arguments(server), preexec=limited(fsize=0))
-        self.assertEqual((result.code, result.out, result.err),
-                         (255, b'', UNEXPECTED +
-                          b'Windows Error 0x70: There is not enough space on the disk.\n'))
-        key_folder = self.world.root / 'win32' / 'user' / 'dpapi'
-        self.assertEqual(os.listdir(key_folder) if key_folder.exists() else [], [])
+        self.assert_out_of_room(self.run_oxl(*self.login_arguments(server),
+                                             preexec=limited(fsize=0)))
         # With room the same login succeeds.
         self.assertEqual(self.world.run(*self.login_arguments(server)).out, LOGGED_IN)
+
+    def test_a_full_disk(self):
+        if os.geteuid() != 0:
+            self.skipTest('a full file system of its own (a tmpfs) needs root')
+        server = self.serve()
+        user = self.world.root / 'win32' / 'user'
+        user.mkdir(parents=True)
+        # A tmpfs of one page, filled.
+        script = ('mount -t tmpfs -o size=4k none "$0" && '
+                  'head -c 4096 /dev/zero > "$0/filler"; exec "$@"')
+        process = subprocess.run(['unshare', '-m', 'sh', '-c', script, str(user), OXL,
+                                  *self.login_arguments(server)],
+                                 capture_output=True, env=self.world.env, timeout=TIMEOUT * 2)
+        self.assert_out_of_room(Result(process.returncode, process.stdout, process.stderr))
 
 
 class WithoutProcTest(ShortResourcesTest):
