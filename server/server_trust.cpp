@@ -7,6 +7,7 @@
 #include "base/errors/current_exception_text.h"
 #include "base/errors/resource_shortage.h"
 #include "base/files/directory_creation.h"
+#include "base/files/file_io_error.h"
 #include "base/files/file_item.h"
 #include "base/files/file_loop.h"
 #include "base/files/program_directory.h"
@@ -75,7 +76,16 @@ bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& paramet
   FileLocation file;
   if (!FindMasthead(parameters, file)) return false;
   Masthead masthead;
-  ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  try {
+    ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  } catch (const FileIOError& error) {
+    // Not opened for want of descriptors or memory: no answer either way.
+    if (!IsResourceShortageCode(error.Code())) throw;
+    CopiedUString<UTF8> quoted(UTextRange<UTF8>("\""));
+    quoted += file.TextRange();
+    quoted += UTextRange<UTF8>("\"");
+    throw ResourceShortage(quoted.Text(), error.Code());
+  }
 
   OpenSSL::X509StorePtr store;
   OpenSSL::NewX509Store(store);

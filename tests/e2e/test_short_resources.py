@@ -18,6 +18,8 @@ from login_road_support import CERT_DIR, TestServer  # noqa: E402
 from oxl_runner import OXL, TIMEOUT, Result, World  # noqa: E402
 
 TRUST_CERTS = CERT_DIR / 'trust'
+PKI_DIR = pathlib.Path(os.environ.get('OXL_TEST_PKI_DIR', ''))
+ROOTS_BINARY = os.environ.get('OXL_TEST_ROOTS_BINARY', '')
 
 LOGGED_IN = b'Successfully logged in to server!\n'
 UNEXPECTED = b'An unexpected error occurred : '
@@ -50,8 +52,8 @@ class ShortResourcesTest(unittest.TestCase):
         self.addCleanup(server.close)
         return server
 
-    def run_oxl(self, *arguments, preexec=None, env=None, stdin=b''):
-        process = subprocess.run([OXL, *arguments], input=stdin, capture_output=True,
+    def run_oxl(self, *arguments, preexec=None, env=None, stdin=b'', program=OXL):
+        process = subprocess.run([program, *arguments], input=stdin, capture_output=True,
                                  env={**self.world.env, **(env or {})}, timeout=TIMEOUT * 2,
                                  preexec_fn=preexec)
         return Result(process.returncode, process.stdout, process.stderr)
@@ -94,7 +96,7 @@ class TooFewDescriptorsTest(ShortResourcesTest):
     def tearDownClass(cls):
         shutil.rmtree(cls.shim_directory, ignore_errors=True)
 
-    def run_short(self, *arguments, paths=(), dup=False, stdin=b''):
+    def run_short(self, *arguments, paths=(), dup=False, stdin=b'', program=OXL):
         """oxl whose opens of the paths (or of files below them), and copies of
         a standard descriptor when dup, fail for want of descriptors."""
         if self.shim_missing:
@@ -106,7 +108,7 @@ class TooFewDescriptorsTest(ShortResourcesTest):
                'OXL_TEST_EMFILE_PATHS': ':'.join(str(path) for path in paths)}
         if dup:
             env['OXL_TEST_EMFILE_DUP'] = '1'
-        return self.run_oxl(*arguments, env=env, stdin=stdin)
+        return self.run_oxl(*arguments, env=env, stdin=stdin, program=program)
 
     def assert_no_verdict(self, result, what):
         for verdict in VERDICTS:
@@ -200,6 +202,26 @@ class TooFewDescriptorsTest(ShortResourcesTest):
                 self.assertEqual(self.run_short(*self.login_arguments(server)).out, LOGGED_IN)
                 stored.unlink()
                 file.unlink(missing_ok=True)
+
+    def test_a_stored_masthead_that_cannot_be_opened_is_no_verdict(self):
+        # The program built with the test PKI's roots; the server's leaf is a
+        # server signing certificate that the stored masthead vouches for.
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'other-ca.pem')
+        server = TestServer(cert=TRUST_CERTS / 'signing.pem', key=TRUST_CERTS / 'signing.key')
+        self.addCleanup(server.close)
+        stored = self.trust_directory() / 'masthead.tkzp'
+        self.trust_directory().mkdir(parents=True)
+        shutil.copy(PKI_DIR / 'mastheads' / 'good-sha256.tkzp', stored)
+        result = self.run_short(*self.login_arguments(server), paths=[stored],
+                                program=ROOTS_BINARY)
+        self.assert_no_verdict(result, result.err)
+        self.assertEqual((result.code, result.err),
+                         (2, CONNECT_FAILED + b'Failed to read "%s"' % bytes(stored) +
+                          SHORT_OF_DESCRIPTORS))
+        self.assertEqual(os.listdir(self.trust_directory()), ['masthead.tkzp'])
+        # Readable, it trusts the server.
+        result = self.run_short(*self.login_arguments(server), program=ROOTS_BINARY)
+        self.assertEqual((result.code, result.out), (0, LOGGED_IN))
 
 
 class KeyOutOfRoomTest(ShortResourcesTest):
