@@ -28,11 +28,16 @@ void SetUpTextAndProgramDirectory() {
   SetDeploymentCharsetLater([chosen = std::move(chosen)] {
     return chosen.empty() ? DefaultCharsetName() : chosen;
   });
-  StoreProgramDirectory(WindowsPlatform::ProgramDirectory());
+  // Without it (no /proc), nothing beside the program is looked for.
+  FileLocation programDirectory;
+  if (WindowsPlatform::FindProgramDirectory(programDirectory)) {
+    StoreProgramDirectory(programDirectory);
+  }
 }
 
-// The agent's masthead, else "ActionSite.tkzp" beside the program; no
-// failure of the agent lookup is reported.
+// The agent's masthead, else "ActionSite.tkzp" beside the program (none
+// when the program's folder is unknown); no failure of the agent lookup is
+// reported.
 FileLocation LocateAgentMasthead() {
   FileLocation location;
   try {
@@ -41,7 +46,10 @@ FileLocation LocateAgentMasthead() {
     // No agent, or an agent without a usable storage path.
   }
   if (!location.Exists()) {
-    location = StoredProgramDirectory()->Join(UTextRange<UTF8>("ActionSite.tkzp"));
+    const FileLocation* programDirectory = StoredProgramDirectory();
+    location = programDirectory != nullptr
+                   ? programDirectory->Join(UTextRange<UTF8>("ActionSite.tkzp"))
+                   : FileLocation();
   }
   return location;
 }

@@ -1,6 +1,7 @@
 #include "http/certificate_verify_callbacks.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "base/errors/current_exception_text.h"
 #include "base/errors/exception_pl.h"
+#include "base/errors/resource_shortage.h"
 #include "crypto/x509/x509_store.h"
 #include "crypto/openssl/openssl_error_queue.h"
 #include "http/http_request_settings.h"
@@ -29,10 +31,20 @@ int Accept(X509_STORE_CTX* storeContext) {
   return 1;
 }
 
-// The settings' callback decides; a failure inside it rejects.
+// The shortage the calling thread's latest verification met, for the sender.
+std::exception_ptr& KeptShortage() {
+  thread_local std::exception_ptr kept;
+  return kept;
+}
+
+// The settings' callback decides; a failure inside it rejects, and a
+// shortage is kept to be raised in place of the rejection.
 int Forward(X509_STORE_CTX* storeContext, const HTTPRequestSettings& settings) {
+  KeptShortage() = nullptr;
   try {
     if (settings.m_verifyCallback(storeContext, settings.m_verifyContext)) return Accept(storeContext);
+  } catch (const ResourceShortage&) {
+    KeptShortage() = std::current_exception();
   } catch (...) {
   }
   return Reject(storeContext);
@@ -128,6 +140,12 @@ int OCSPTimeoutSeconds(std::int64_t connectTimeout) noexcept {
                                                    std::numeric_limits<int>::max()));
 }
 
+void RethrowVerifyShortage() {
+  std::exception_ptr kept = std::move(KeptShortage());
+  KeptShortage() = nullptr;
+  if (kept) std::rethrow_exception(kept);
+}
+
 // Both callbacks leave OpenSSL's error queue as they found it: what the
 // checks queue would otherwise be reported by libcurl in place of the
 // rejected certificate (a connect error, 35, instead of 60).
@@ -138,6 +156,7 @@ int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings) {
 
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
   const OpenSSL::ErrorQueueScope scope;
+  KeptShortage() = nullptr;
   const HTTPRequestSettings& s = *static_cast<const HTTPRequestSettings*>(argument);
   const std::string server(s.m_serverName.begin(), s.m_serverName.end());
   // The cache holds the status of the certificate the server presents now,

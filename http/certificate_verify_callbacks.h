@@ -13,7 +13,16 @@
 #include <openssl/types.h>
 
 // Asks m_verifyCallback with m_verifyContext; false or an exception rejects.
+// A ResourceShortage (trust that could not be loaded for want of descriptors
+// or memory) is no answer about the certificate: it rejects too, and is kept
+// for the sender to raise in place of the rejection (RethrowVerifyShortage).
 int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings);
+
+// Raises the ResourceShortage that the calling thread's latest verification
+// kept, if any, and forgets it. The sender calls it when a transfer failed
+// on a rejected certificate (code 60): a kept failure belongs to it, since
+// every verification starts by forgetting the one before.
+void RethrowVerifyShortage();
 
 // The sender's own revocation check: the status of the server's chain from
 // the process-wide cache, or asked of the OCSP responders its certificates

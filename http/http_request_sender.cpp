@@ -12,6 +12,7 @@
 #include "base/errors/utf_conversions.h"
 #include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/setup/crypto_setup.h"
+#include "http/certificate_verify_callbacks.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"
@@ -465,6 +466,8 @@ void HTTPRequestSender::Finish() {
   backChannel_.Finish();
   const CURLMsg* message = curl::MultiInfoRead(multi_.Get());
   if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK) {
+    // A certificate rejected because its trust could not be loaded.
+    if (message->data.result == CURLE_PEER_FAILED_VERIFICATION) RethrowVerifyShortage();
     throw curl::Error(static_cast<int>(message->data.result), errorBuffer_);
   }
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "base/errors/current_exception_text.h"
+#include "base/errors/resource_shortage.h"
 #include "base/files/directory_creation.h"
+#include "base/files/file_io_error.h"
 #include "base/files/file_item.h"
 #include "base/files/file_loop.h"
 #include "base/files/program_directory.h"
@@ -53,11 +55,14 @@ bool AcceptedCertificateMatches(X509* leaf, const ServerConnectionParameters& pa
 }
 
 // The masthead a server signing certificate is checked against: the
-// server's own, else the program directory's; none when neither exists.
+// server's own, else the program directory's; none when neither exists
+// (or the program's folder is unknown).
 bool FindMasthead(const ServerConnectionParameters& parameters, FileLocation& masthead) {
   masthead = ServerMastheadLocation(parameters);
   if (masthead.Exists()) return true;
-  masthead = WindowsPlatform::ProgramDirectory().Join(UTextRange<UTF8>("ActionSite.tkzp"));
+  FileLocation programDirectory;
+  if (!WindowsPlatform::FindProgramDirectory(programDirectory)) return false;
+  masthead = programDirectory.Join(UTextRange<UTF8>("ActionSite.tkzp"));
   return masthead.Exists();
 }
 
@@ -71,7 +76,16 @@ bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& paramet
   FileLocation file;
   if (!FindMasthead(parameters, file)) return false;
   Masthead masthead;
-  ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  try {
+    ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  } catch (const FileIOError& error) {
+    // Not opened for want of descriptors or memory: no answer either way.
+    if (!IsResourceShortageCode(error.Code())) throw;
+    CopiedUString<UTF8> quoted(UTextRange<UTF8>("\""));
+    quoted += file.TextRange();
+    quoted += UTextRange<UTF8>("\"");
+    throw ResourceShortage(quoted.Text(), error.Code());
+  }
 
   OpenSSL::X509StorePtr store;
   OpenSSL::NewX509Store(store);
@@ -162,8 +176,10 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 
 // Test 5: the certificates of the server's CustomSSLCertificates directory
 // and the parameters' custom trust certificate, with the chain the server
-// sent, each certificate within its validity, and the revocation lists. Any failure only means no; a missing
-// directory is made for the operator to fill.
+// sent, each certificate within its validity, and the revocation lists. Any
+// failure only means no, but for a certificate not opened for want of
+// descriptors or memory; a missing directory is made for the operator to
+// fill.
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
                               const ServerConnectionParameters& parameters) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
@@ -189,6 +205,8 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
     context.Verify();
     CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
     accepted = ChainFitsHost(context.Get(), leaf, parameters);
+  } catch (const ResourceShortage&) {
+    throw;  // not an answer: the certificates could not be loaded
   } catch (...) {
     accepted = false;
   }

@@ -27,9 +27,11 @@ bool ProtectionKeyPath(ProtectionScope scope, std::string& out);
 // Reads the scope's key. When it is missing and create is true, makes a new
 // random key without ever replacing one that another process made at the
 // same time (that one is read instead); a process killed while it makes the
-// key leaves no other file that outlives the next making. ERROR_SUCCESS, or
-// ERROR_INVALID_DATA (13) when the key is missing and not created, cannot be
-// created or read, or is not a regular file of exactly 32 bytes.
+// key leaves no other file that outlives the next making. ERROR_SUCCESS; the
+// error of writing the new key's file when the disk has no room for it
+// (ERROR_DISK_FULL, 112, also for a file-size limit); or ERROR_INVALID_DATA
+// (13) when the key is missing and not created, cannot be created otherwise
+// or read, or is not a regular file of exactly 32 bytes.
 DWORD LoadProtectionKey(ProtectionScope scope, bool create, ProtectionKey& key) noexcept;
 
 }  // namespace win32

@@ -12,7 +12,8 @@
 namespace win32 {
 
 enum class FaultPoint {
-  Write,            // a write of file data: WriteFile, the copy of a move, ReplaceWholeFileW
+  Write,            // a write of file data: WriteFile, the copy of a move, ReplaceWholeFileW,
+                    // a data-protection key
   Rename,           // the rename of MoveFileExW (each, with its action) and ReplaceWholeFileW
   CreateDirectory,  // the mkdir of CreateDirectoryW and CreatePrivateDirectoryW
   TimeZone,         // the reading of the zone data in GetTimeZoneInformation

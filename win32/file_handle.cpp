@@ -28,7 +28,7 @@ class FileObject final : public KernelObject {
  public:
   FileObject() noexcept : KernelObject(Kind::File) {}
   ~FileObject() override {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0 && ownsDescriptor) ::close(fd);
   }
 
   // The descriptor's offset when this object knows it, else -1. Known only
@@ -53,6 +53,7 @@ class FileObject final : public KernelObject {
   }
 
   int fd = -1;
+  bool ownsDescriptor = true;  // false: a standard stream's own descriptor, never closed here
   bool regular = false;
   bool canRead = false;
   bool canWrite = false;
@@ -64,14 +65,16 @@ class FileObject final : public KernelObject {
 };
 
 // A file object owning the open descriptor fd; on an exhausted heap the
-// descriptor is closed and the result is null.
-std::shared_ptr<FileObject> AdoptDescriptor(int fd) noexcept {
+// descriptor is closed and the result is null. Not owned, the descriptor
+// is never closed by the object.
+std::shared_ptr<FileObject> AdoptDescriptor(int fd, bool owned = true) noexcept {
   try {
     auto object = std::make_shared<FileObject>();
     object->fd = fd;
+    object->ownsDescriptor = owned;
     return object;
   } catch (...) {
-    ::close(fd);
+    if (owned) ::close(fd);
     return nullptr;
   }
 }
@@ -362,13 +365,16 @@ HANDLE GetStdHandle(DWORD which) noexcept {
   }
   last = Made();
   // A duplicate, so that closing the handle leaves the stream itself open.
-  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-  if (fd < 0) {
+  // When none can be made (the process has no descriptor left), the handle
+  // uses the stream's own descriptor and never closes it: an error must
+  // still reach standard error then.
+  int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  const bool borrowed = fd < 0;
+  if (borrowed) {
     if (errno == EBADF) return nullptr;
-    SetLastErrorFromErrno(errno);
-    return INVALID_HANDLE_VALUE;
+    fd = descriptor;
   }
-  std::shared_ptr<FileObject> object = AdoptDescriptor(fd);
+  std::shared_ptr<FileObject> object = AdoptDescriptor(fd, !borrowed);
   if (object == nullptr) return FailWith(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY);
   struct stat info;
   object->regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

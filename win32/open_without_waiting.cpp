@@ -21,7 +21,12 @@ int OpenWithoutWaiting(const char* path, int flags, unsigned mode) noexcept {
   return fd;
 }
 
-int OpenRegularFileForReading(const char* path, int extraFlags) noexcept {
+namespace {
+
+// OpenRegularFileForReading, with whether a refusal was that of a file that
+// is no regular file.
+int OpenRegular(const char* path, int extraFlags, bool& notRegular) noexcept {
+  notRegular = false;
   const int fd = OpenWithoutWaiting(path, O_RDONLY | extraFlags);
   if (fd < 0) return -1;
   struct stat info {};
@@ -30,6 +35,7 @@ int OpenRegularFileForReading(const char* path, int extraFlags) noexcept {
     error = errno;
   } else if (!S_ISREG(info.st_mode)) {
     error = EACCES;
+    notRegular = true;
   }
   if (error == 0) return fd;
   ::close(fd);
@@ -37,9 +43,17 @@ int OpenRegularFileForReading(const char* path, int extraFlags) noexcept {
   return -1;
 }
 
-std::FILE* OpenRegularFileStreamForReading(const char* path, int& error) noexcept {
+}  // namespace
+
+int OpenRegularFileForReading(const char* path, int extraFlags) noexcept {
+  bool notRegular = false;
+  return OpenRegular(path, extraFlags, notRegular);
+}
+
+std::FILE* OpenRegularFileStreamForReading(const char* path, int& error,
+                                           bool& notRegular) noexcept {
   error = 0;
-  const int fd = OpenRegularFileForReading(path);
+  const int fd = OpenRegular(path, 0, notRegular);
   if (fd < 0) {
     error = errno;
     return nullptr;

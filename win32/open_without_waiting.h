@@ -25,7 +25,9 @@ int OpenWithoutWaiting(const char* path, int flags, unsigned mode = 0) noexcept;
 int OpenRegularFileForReading(const char* path, int extraFlags = 0) noexcept;
 
 // The same as a stdio stream opened for reading, for a library that reads
-// through one; null with the errno in `error`.
-std::FILE* OpenRegularFileStreamForReading(const char* path, int& error) noexcept;
+// through one; null with the errno in `error`, and `notRegular` true when
+// the refusal is that of a file that is no regular file.
+std::FILE* OpenRegularFileStreamForReading(const char* path, int& error,
+                                           bool& notRegular) noexcept;
 
 }  // namespace win32

@@ -9,12 +9,36 @@
 #include "win32/win32_result.h"
 
 namespace win32 {
+namespace {
+
+struct MainArguments {
+  int count = -1;  // not kept
+  char** values = nullptr;
+};
+
+MainArguments& Kept() {
+  static MainArguments kept;
+  return kept;
+}
+
+}  // namespace
+
+void KeepMainArguments(int argc, char** argv) noexcept {
+  if (argc >= 0 && argv != nullptr) Kept() = MainArguments{argc, argv};
+}
 
 BOOL GetProcessArguments(std::vector<std::string>& arguments) noexcept {
   try {
     // /proc/self/cmdline holds every argument followed by a NUL.
     const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FailErrno(errno);
+    if (fd < 0) {
+      const int error = errno;
+      const MainArguments& kept = Kept();
+      if (kept.count < 0) return FailErrno(error);
+      std::vector<std::string> given(kept.values, kept.values + kept.count);
+      arguments.swap(given);
+      return TRUE;
+    }
     std::string bytes;
     char buffer[4096];
     for (;;) {

@@ -9,4 +9,11 @@ namespace WindowsPlatform {
 // program's path cannot be had.
 FileLocation ProgramDirectory();
 
+// The parent of the program file's location in `out`, or false when the
+// system does not tell where the program file is (no /proc in a chroot or a
+// sandbox: the path is missing or may not be read); then the program's
+// folder and what lies in it count as absent. Other failures throw as
+// ProgramDirectory does.
+bool FindProgramDirectory(FileLocation& out);
+
 }  // namespace WindowsPlatform

@@ -6,7 +6,9 @@
 
 #include <openssl/err.h>
 
+#include "base/errors/resource_shortage.h"
 #include "crypto/openssl/openssl_errors.h"
+#include "win32/errno_map.h"
 #include "win32/open_without_waiting.h"
 
 namespace OpenSSL {
@@ -21,6 +23,14 @@ int ToLength(const std::uint8_t* begin, const std::uint8_t* end) {
 // The path text as OpenSSL's file functions take it: the UTF-8 path itself.
 std::string FileName(const FileLocation& file) {
   return std::string(file.TextRange().begin(), file.TextRange().end());
+}
+
+// The path in double quotes, as messages name a file.
+CopiedUString<UTF8> QuotedName(const FileLocation& file) {
+  CopiedUString<UTF8> quoted(UTextRange<UTF8>("\""));
+  quoted += file.TextRange();
+  quoted += UTextRange<UTF8>("\"");
+  return quoted;
 }
 
 }  // namespace
@@ -52,12 +62,19 @@ BIOPtr& NewDigestBIO(BIOPtr& out, const EVP_MD* digest) {
 
 BIOPtr& OpenFileBIOForReading(BIOPtr& out, const FileLocation& file) {
   // Opened by the layer, which never waits for the file (a FIFO would hold
-  // the run for ever) and takes a regular file only; a refusal is reported
-  // as OpenSSL reports a file it cannot open.
+  // the run for ever) and takes a regular file only: the refusal names the
+  // file and why. A process out of descriptors or memory raises
+  // ResourceShortage: the file is not known to be missing or unreadable.
+  // Any other failure is reported as OpenSSL reports a file it cannot open.
   const std::string name = FileName(file);
   int error = 0;
-  std::FILE* stream = win32::OpenRegularFileStreamForReading(name.c_str(), error);
+  bool notRegular = false;
+  std::FILE* stream = win32::OpenRegularFileStreamForReading(name.c_str(), error, notRegular);
   if (stream == nullptr) {
+    out.Reset();
+    if (notRegular) throw BIO_read_filenameFailed("\"" + name + "\" is not a regular file.");
+    const win32::DWORD code = win32::ErrorFromErrno(error);
+    if (IsResourceShortageCode(code)) throw ResourceShortage(QuotedName(file), code);
     ERR_raise_data(ERR_LIB_SYS, error, "calling fopen(%s, %s)", name.c_str(), "r");
     ERR_raise(ERR_LIB_BIO, ERR_R_SYS_LIB);
     out.Reset();

@@ -33,9 +33,11 @@ BIOPtr& NewWritingBIO(BIOPtr& out, DataWriter& writer);
 
 // File BIOs by location (the UTF-8 path is taken as it is). Reading opens
 // a regular file only, without ever waiting for what is none (a FIFO), and
-// throws BIO_read_filenameFailed, with the reasons OpenSSL gives a file it
-// cannot open; writing creates or truncates the file and throws
-// BIO_write_filenameFailed.
+// throws BIO_read_filenameFailed: for what is no regular file with the text
+// "\"{path}\" is not a regular file.", otherwise with the reasons OpenSSL
+// gives a file it cannot open; when the process has no descriptor or memory
+// left to open it, ResourceShortage. Writing creates or truncates the file
+// and throws BIO_write_filenameFailed.
 BIOPtr& OpenFileBIOForReading(BIOPtr& out, const FileLocation& file);
 BIOPtr& OpenFileBIOForWriting(BIOPtr& out, const FileLocation& file);
 

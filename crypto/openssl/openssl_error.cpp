@@ -1,6 +1,7 @@
 #include "crypto/openssl/openssl_error.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <openssl/err.h>
 
@@ -19,9 +20,13 @@ std::string ReasonText(unsigned long code) {
 
 OpenSSLError::OpenSSLError() noexcept : codes_(OpenSSL::TakeQueuedErrors()) {}
 
+OpenSSLError::OpenSSLError(std::string detail) noexcept
+    : codes_(OpenSSL::TakeQueuedErrors()), detail_(std::move(detail)) {}
+
 OpenSSLError::OpenSSLError(const OpenSSLError& other)
     : DebuggableException(other),
       codes_(other.codes_),
+      detail_(other.detail_),
       narrow_(other.narrow_ ? std::make_unique<std::string>(*other.narrow_) : nullptr),
       message_(other.message_) {}
 
@@ -29,8 +34,10 @@ OpenSSLError& OpenSSLError::operator=(const OpenSSLError& other) {
   if (this == &other) return *this;
   auto narrow = other.narrow_ ? std::make_unique<std::string>(*other.narrow_) : nullptr;
   CopiedUString<UTF8> message(other.message_);
+  std::string detail(other.detail_);
   DebuggableException::operator=(other);
   codes_ = other.codes_;
+  detail_ = std::move(detail);
   narrow_ = std::move(narrow);
   message_ = std::move(message);
   return *this;
@@ -42,11 +49,14 @@ const char* OpenSSLError::what() const noexcept {
   try {
     if (!narrow_) narrow_ = std::make_unique<std::string>();
     if (narrow_->empty()) {
-      if (codes_.count == 0) {
+      if (codes_.count == 0 && detail_.empty()) {
         *narrow_ = TypeName();
       } else {
-        std::string text = OpenSSL::ReasonText(codes_.codes[0]);
-        for (std::size_t i = 1; i < codes_.count; ++i) text += "; " + OpenSSL::ReasonText(codes_.codes[i]);
+        std::string text = detail_;
+        for (std::size_t i = 0; i < codes_.count; ++i) {
+          if (i > 0 || !detail_.empty()) text += "; ";
+          text += OpenSSL::ReasonText(codes_.codes[i]);
+        }
         text += " (";
         text += TypeName();
         text += ")";

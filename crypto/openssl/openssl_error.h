@@ -6,8 +6,10 @@
 // exception, caught or not, and nothing is left for a later, unrelated
 // failure to report. The text is made from those codes when first asked
 // for: their reason texts joined by "; ", then " (", the type name and ")";
-// with no code, the type name alone. `what` keeps the text; copies carry the
-// codes and any text already made.
+// with no code, the type name alone. A wrapper that knows more than the codes
+// say (which file, and why) gives it as a detail, which then leads the text.
+// `what` keeps the text; copies carry the codes, the detail and any text
+// already made.
 #pragma once
 
 #include <memory>
@@ -20,6 +22,8 @@
 class OpenSSLError : public DebuggableException {
  public:
   OpenSSLError() noexcept;
+  // Takes the queued codes too; the detail leads the text.
+  explicit OpenSSLError(std::string detail) noexcept;
   OpenSSLError(const OpenSSLError& other);
   OpenSSLError& operator=(const OpenSSLError& other);
   ~OpenSSLError() override;
@@ -33,6 +37,7 @@ class OpenSSLError : public DebuggableException {
 
  private:
   OpenSSL::QueuedErrors codes_;
+  std::string detail_;
   mutable std::unique_ptr<std::string> narrow_;
   mutable CopiedUString<UTF8> message_;
 };
@@ -42,6 +47,7 @@ class OpenSSLError : public DebuggableException {
 #define OXL_OPENSSL_ERROR(Name)              \
   class Name : public OpenSSLError {         \
    public:                                   \
+    using OpenSSLError::OpenSSLError;        \
     OXL_EXCEPTION_TYPE_NAME(#Name)           \
   }
 

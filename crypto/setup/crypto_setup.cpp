@@ -6,6 +6,7 @@
 #include <openssl/provider.h>
 
 #include "base/errors/utf_conversions.h"
+#include "base/files/program_directory.h"
 #include "crypto/openssl/crypto_setup_state.h"
 #include "crypto/x509/equivalent_issuer_table.h"
 #include "crypto/setup/fips_configuration.h"
@@ -35,17 +36,26 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
   CryptoSetUpAccess access;
   LoadedProviders& state = Providers();
 
-  const std::string path = FIPSModulesDirectory(FIPSDirectoryText(programDirectory)) +
-                           "fipsmodule.cnf";
+  // The configuration lies beside the program, also when it is not found in
+  // the modules folder: where the system does not tell the program's folder
+  // (no /proc), it counts as absent, and FIPS mode cannot be set up.
+  FileLocation knownDirectory;
+  const bool besideProgramKnown = programDirectory != nullptr ||
+                                  WindowsPlatform::FindProgramDirectory(knownDirectory);
+  if (!besideProgramKnown && mode > 0) throw Load_Fips_Configuration_Failed();
   bool changed = false;
-  if (mode > 0) {
-    changed = CheckFipsConfiguration(path, mode, !rewriteAllowed);
-  } else {
-    // Without FIPS a configuration file that is missing or cannot be
-    // rewritten is no failure.
-    try {
-      CheckFipsConfigurationIfPresent(path, mode, !rewriteAllowed, changed);
-    } catch (const VOQ_FIPS_fipsconfig_exception&) {
+  if (besideProgramKnown) {
+    const std::string path = FIPSModulesDirectory(FIPSDirectoryText(programDirectory)) +
+                             "fipsmodule.cnf";
+    if (mode > 0) {
+      changed = CheckFipsConfiguration(path, mode, !rewriteAllowed);
+    } else {
+      // Without FIPS a configuration file that is missing or cannot be
+      // rewritten is no failure.
+      try {
+        CheckFipsConfigurationIfPresent(path, mode, !rewriteAllowed, changed);
+      } catch (const VOQ_FIPS_fipsconfig_exception&) {
+      }
     }
   }
 

@@ -17,8 +17,10 @@ namespace Windows {
 // untrusted intermediates, as a browser's or curl's check uses them: a
 // server that sends its intermediate under a root of the store is trusted,
 // one that leaves it out is not. True when it verifies; every failure is
-// false. Throws only when OpenSSL cannot make the store or context (out of
-// memory).
+// false, but for a certificate file or folder of the store that could not be
+// opened or read for want of descriptors or memory: that raises
+// ResourceShortage naming it (an absent or unreadable one adds nothing).
+// Throws also when OpenSSL cannot make the store or context (out of memory).
 bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
                                  const UTextRange<UTF8>& host);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -266,6 +267,45 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
       EXPECT_EQ(EntryNames(directory), expected);
     }
   }
+}
+
+TEST_F(DataProtection, AKeyTheDiskHasNoRoomForReportsItsWrite) {
+  // The write of a new key's bytes fails as a full disk or a file-size
+  // limit makes it fail: the error is that write's, as any file's write
+  // reports it, on both roads of making the key, and nothing is left.
+  struct Row {
+    const char* cause;
+    int error;
+    DWORD expected;
+  } rows[] = {
+      {"disk full", ENOSPC, ERROR_DISK_FULL},
+      {"file-size limit", EFBIG, ERROR_DISK_FULL},
+      {"quota", EDQUOT, ERROR_DISK_QUOTA_EXCEEDED},
+      {"device error", EIO, ERROR_GEN_FAILURE},
+  };
+  for (const Row& row : rows) {
+    for (const int unnamedError : {0, EOPNOTSUPP}) {
+      SCOPED_TRACE(::testing::Message() << row.cause << (unnamedError ? ", named" : ", unnamed"));
+      const std::string directory = root.Path("user/dpapi");
+      std::filesystem::remove_all(directory);
+      if (unnamedError != 0) InjectFault(FaultPoint::KeyUnnamedFile, unnamedError);
+      InjectFault(FaultPoint::Write, row.error);
+      DWORD error = 0;
+      EXPECT_TRUE(Protect(ToBytes("secret"), 0, nullptr, &error).empty());
+      EXPECT_EQ(error, row.expected);
+      EXPECT_EQ(EntryNames(directory), std::vector<std::string>{});
+      // With room again the key is made.
+      ClearFaults();
+      EXPECT_FALSE(Protect(ToBytes("secret"), 0).empty());
+      EXPECT_EQ(EntryNames(directory), std::vector<std::string>{"user.key"});
+    }
+  }
+  // Out of room when the key's file itself is made.
+  std::filesystem::remove_all(root.Path("user/dpapi"));
+  InjectFault(FaultPoint::KeyUnnamedFile, ENOSPC);
+  DWORD error = 0;
+  EXPECT_TRUE(Protect(ToBytes("secret"), 0, nullptr, &error).empty());
+  EXPECT_EQ(error, ERROR_DISK_FULL);
 }
 
 TEST_F(DataProtection, AMachineKeyThatCannotBeCreatedIsInvalidData) {

@@ -1,6 +1,7 @@
 #include "crypto/openssl/bio.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 
+#include "base/errors/resource_shortage.h"
 #include "crypto/x509/digest_table.h"
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/verify/openssl_hash_value.h"
 #include "tests/crypto/test_pki.h"
+#include "tests/win32/descriptors_taken.h"
 
 namespace {
 
@@ -103,7 +106,7 @@ TEST(FileBIO, WritesAndReadsAFileByItsUTF8Path) {
 // Reading takes a regular file only and never waits for one that is none
 // (a FIFO without a writer would hold the caller for ever); every refusal
 // carries the reasons OpenSSL's own open of a missing file gives.
-TEST(FileBIO, ReadingRefusesWhatIsNoRegularFileAsOpenSSLRefusesAFile) {
+TEST(FileBIO, ReadingRefusesWhatIsNoRegularFileNamingIt) {
   test_pki::SetUpWithoutFips();
   const std::string directory = ::testing::TempDir() + "/bio-refused";
   std::filesystem::remove_all(directory);
@@ -120,23 +123,54 @@ TEST(FileBIO, ReadingRefusesWhatIsNoRegularFileAsOpenSSLRefusesAFile) {
   }
   const std::string expected = BIO_read_filenameFailed().what();
 
-  // After the system's reason (its errno), the same reasons and class.
-  const std::string tail = expected.substr(expected.find(';'));
+  // A missing file as OpenSSL reports it; what is no regular file by name.
   for (const std::string& path : {missing, directory + "/fifo", directory + "/folder"}) {
     OpenSSL::BIOPtr reader;
     try {
       OpenSSL::OpenFileBIOForReading(reader, FileLocation(UTextRange<UTF8>(std::string_view(path))));
       ADD_FAILURE() << path << " was opened";
     } catch (const BIO_read_filenameFailed& refused) {
-      const std::string text = refused.what();
-      if (path == missing) {
-        EXPECT_EQ(text, expected);
-      }
-      EXPECT_EQ(text.substr(text.find(';')), tail) << path;
+      EXPECT_EQ(refused.what(), path == missing
+                                    ? expected
+                                    : "\"" + path + "\" is not a regular file. (class "
+                                      "BIO_read_filenameFailed)");
     }
     EXPECT_FALSE(reader);
   }
   std::filesystem::remove_all(directory);
+}
+
+TEST(FileBIO, ReadingWithoutADescriptorLeftIsAShortage) {
+  // The file is there: it is not known to be missing or unreadable.
+  test_pki::SetUpWithoutFips();
+  const std::string path = ::testing::TempDir() + "/bio-short.pem";
+  { std::ofstream(path) << "text"; }
+  const FileLocation file{UTextRange<UTF8>(std::string_view(path))};
+  // The exception's classes are met once before no descriptor is left.
+  try {
+    throw ResourceShortage(UTextRange<UTF8>("x"), 4);
+  } catch (const ResourceShortage& warm) {
+    EXPECT_NE(warm.what(), nullptr);
+  }
+  win32::DWORD code = 0;
+  std::string text;
+  OpenSSL::BIOPtr reader;
+  {
+    const DescriptorsTaken taken;
+    try {
+      OpenSSL::OpenFileBIOForReading(reader, file);
+    } catch (const ResourceShortage& shortage) {
+      code = shortage.Code();
+      text = shortage.what();
+    }
+  }
+  EXPECT_FALSE(reader);
+  EXPECT_EQ(code, 4u);
+  EXPECT_EQ(text, "Failed to read \"" + path + "\": Windows Error 0x4: The system cannot open the file.");
+  // With descriptors again, the file opens.
+  OpenSSL::OpenFileBIOForReading(reader, file);
+  EXPECT_TRUE(reader);
+  std::filesystem::remove(path);
 }
 
 TEST(DigestBIO, ChainHashesToTheSinkAndIsFreedWhole) {

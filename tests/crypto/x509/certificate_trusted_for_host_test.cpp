@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors/resource_shortage.h"
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_stack.h"
 #include "tests/crypto/test_pki.h"
+#include "tests/win32/descriptors_taken.h"
 #include "tests/win32/registry_test_support.h"
 #include "tests/win32/temp_directory.h"
 
@@ -122,6 +124,52 @@ TEST_F(TrustedForHostTest, IntermediatesTheServerPresented) {
   EXPECT_FALSE(Trusted("chained-other.pem", "srv.test", "ca.pem", {"chained-other.pem", "inter.pem"}));
   // A presented intermediate is no trust anchor: only the store's roots are.
   EXPECT_FALSE(Trusted("chained.pem", "srv.test", "self.pem", {"chained.pem", "inter.pem"}));
+}
+
+TEST_F(TrustedForHostTest, AStoreNotOpenedForWantOfDescriptorsRaises) {
+  // The store's file, or a certificate of its hashed folder, cannot be
+  // opened because no descriptor is left: that is no answer, and the error
+  // names the file or folder. Absent, the store gives no trust, as before.
+  Run("mkdir certs && cp ca.pem certs/ && openssl rehash certs");
+  OpenSSL::X509Ptr leaf = Read("server.pem");
+  // An empty file name fails before a descriptor is taken, so the folder's
+  // certificate is the first to be opened.
+  struct Row {
+    const char* store;
+    std::string file;    // SSL_CERT_FILE
+    std::string folder;  // SSL_CERT_DIR
+    std::string named;   // the place the error names
+  } rows[] = {
+      {"file", directory_.Path("ca.pem"), directory_.Path("no-such-dir"), directory_.Path("ca.pem")},
+      {"folder", "", directory_.Path("certs"), directory_.Path("certs")},
+  };
+  // The exception's classes are met once before no descriptor is left.
+  try {
+    throw ResourceShortage(UTextRange<UTF8>("x"), 4);
+  } catch (const ResourceShortage& warm) {
+    EXPECT_NE(warm.what(), nullptr);
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.store);
+    ScopedEnvironment file("SSL_CERT_FILE", row.file.c_str());
+    ScopedEnvironment dir("SSL_CERT_DIR", row.folder.c_str());
+    EXPECT_TRUE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test")));
+    std::string text;
+    {
+      const DescriptorsTaken taken;
+      try {
+        Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test"));
+      } catch (const ResourceShortage& shortage) {
+        text = shortage.what();
+      }
+    }
+    EXPECT_EQ(text, "Failed to read the trusted certificates in \"" + row.named +
+                        "\": Windows Error 0x4: The system cannot open the file.");
+  }
+  // Neither there: not trusted, no error.
+  ScopedEnvironment file("SSL_CERT_FILE", directory_.Path("no-such-file.pem").c_str());
+  ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("no-such-dir").c_str());
+  EXPECT_FALSE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test")));
 }
 
 }  // namespace
