@@ -262,8 +262,24 @@ class HiveLock {
   }
 
  private:
+  // Opens the lock file, making it when missing with mode 0600 whatever the
+  // umask: every later writer of the hive opens it for writing.
   static int Open(const std::string& lockPath) {
-    return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    for (int attempt = 0;; ++attempt) {
+      const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        if (::fchmod(fd, 0600) == 0) return fd;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+      }
+      if (errno != EEXIST) return -1;
+      const int existing = ::open(lockPath.c_str(), kFlags);
+      // Removed between the two opens: made again, a few times at most.
+      if (existing >= 0 || errno != ENOENT || attempt == 3) return existing;
+    }
   }
 
   int fd_ = -1;
