@@ -267,6 +267,8 @@ class HiveLock {
   static int Open(const std::string& lockPath) {
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     for (int attempt = 0;; ++attempt) {
+      const int existing = ::open(lockPath.c_str(), kFlags);
+      if (existing >= 0 || errno != ENOENT) return existing;
       const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
       if (fd >= 0) {
         if (::fchmod(fd, 0600) == 0) return fd;
@@ -275,10 +277,8 @@ class HiveLock {
         errno = error;
         return -1;
       }
-      if (errno != EEXIST) return -1;
-      const int existing = ::open(lockPath.c_str(), kFlags);
-      // Removed between the two opens: made again, a few times at most.
-      if (existing >= 0 || errno != ENOENT || attempt == 3) return existing;
+      // Made by another writer between the two opens: opened as it is.
+      if (errno != EEXIST || attempt == 3) return -1;
     }
   }
 
