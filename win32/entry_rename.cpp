@@ -12,10 +12,7 @@
 
 namespace win32 {
 
-int RenameEntry(const std::string& from, const std::string& to, bool replace) {
-  RunFaultAction(FaultPoint::Rename);
-  if (const int fault = TakeFault(FaultPoint::Rename)) return fault;
-  if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   const int error = errno;
   if (error != EINVAL && error != ENOSYS) return error;
@@ -24,6 +21,13 @@ int RenameEntry(const std::string& from, const std::string& to, bool replace) {
   if (::lstat(to.c_str(), &info) == 0) return EEXIST;
   if (errno != ENOENT) return error;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameEntry(const std::string& from, const std::string& to, bool replace) {
+  RunFaultAction(FaultPoint::Rename);
+  if (const int fault = TakeFault(FaultPoint::Rename)) return fault;
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return RenameWithoutReplacing(from, to);
 }
 
 void SyncDirectoryOf(const std::string& path) {

@@ -24,6 +24,7 @@ enum class FaultPoint {
   TargetFound,      // ReplacingFileWriter's first use of where its target was found
   HiveLock,         // a writer's wait for a registry hive's lock (actions only)
   FileSize,         // GetFileSize, where a reader of an open file takes its size (actions only)
+  SourceRemoval,    // a move's removal of its source's name, after its look at it (actions only)
   Count,            // the number of points; not a point
 };
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win32/directory_with_mode.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
@@ -17,12 +18,20 @@
 namespace win32 {
 namespace {
 
-BOOL MakeDirectory(LPCWSTR path, mode_t mode) {
+// A private directory gets its mode whatever the umask; another one the
+// usual permissions under it.
+BOOL MakeDirectory(LPCWSTR path, bool isPrivate) {
   std::string systemPath;
   if (!ToSystemPath(path, systemPath)) return FALSE;
   RunFaultAction(FaultPoint::CreateDirectory);
   int error = TakeFault(FaultPoint::CreateDirectory);
-  if (error == 0 && ::mkdir(systemPath.c_str(), mode) != 0) error = errno;
+  if (error == 0) {
+    if (isPrivate) {
+      error = MakeDirectoryWithMode(systemPath, 0700);
+    } else if (::mkdir(systemPath.c_str(), 0777) != 0) {
+      error = errno;
+    }
+  }
   if (error != 0) return FailErrno(error, ErrnoContext::CreateDirectory, systemPath.c_str());
   return TRUE;
 }
@@ -49,11 +58,11 @@ BOOL DeleteFileEntry(LPCWSTR path) {
 }  // namespace
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES /*securityAttributes*/) noexcept {
-  return FailOnException(FALSE, [&] { return MakeDirectory(path, 0777); });
+  return FailOnException(FALSE, [&] { return MakeDirectory(path, false); });
 }
 
 BOOL CreatePrivateDirectoryW(LPCWSTR path) noexcept {
-  return FailOnException(FALSE, [&] { return MakeDirectory(path, 0700); });
+  return FailOnException(FALSE, [&] { return MakeDirectory(path, true); });
 }
 
 BOOL DeleteFileW(LPCWSTR path) noexcept {

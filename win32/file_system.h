@@ -11,8 +11,9 @@ namespace win32 {
 // (3) when the parent is missing. The security attributes are not read.
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES securityAttributes) noexcept;
 
-// CreateDirectoryW for the program's own directories: mode 0700 (under the
-// umask, which can only take bits away). Not a Win32 function.
+// CreateDirectoryW for the program's own directories: mode 0700 whatever the
+// umask, so that no strict umask locks the program out of them. Not a Win32
+// function.
 BOOL CreatePrivateDirectoryW(LPCWSTR path) noexcept;
 
 // Deletes a file; a symbolic link is deleted itself, not its target. Refused

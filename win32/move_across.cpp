@@ -9,6 +9,7 @@
 #include "win32/descriptor_io.h"
 #include "win32/entry_rename.h"
 #include "win32/followed_link.h"
+#include "win32/name_removal.h"
 #include "win32/same_file.h"
 #include "win32/scoped_descriptor.h"
 #include "win32/sibling_temporary.h"
@@ -29,16 +30,6 @@ int PlaceTemporary(const std::string& temporary, const std::string& to, bool rep
   return 0;
 }
 
-// Removes the source's name once the moved entry is in place, unless that
-// name no longer names the source (`source`, its lstat): then it is left to
-// whoever put something else there.
-int RemoveSource(const std::string& from, const struct stat& source) {
-  struct stat now;
-  if (::lstat(from.c_str(), &now) != 0) return errno == ENOENT ? 0 : errno;
-  if (!SameFile(now, source)) return 0;
-  return ::unlink(from.c_str()) == 0 ? 0 : errno;
-}
-
 int MoveLinkAcross(const std::string& from, const std::string& to, const struct stat& source,
                    bool replace, bool writeThrough) {
   std::string text;
@@ -51,7 +42,7 @@ int MoveLinkAcross(const std::string& from, const std::string& to, const struct 
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::utimensat(AT_FDCWD, temporary.c_str(), times, AT_SYMLINK_NOFOLLOW);
   if (const int error = PlaceTemporary(temporary, to, replace, writeThrough)) return error;
-  return RemoveSource(from, source);
+  return RemoveNameOfFile(from, source, false);
 }
 
 // Gives the placed copy the source's owner and group (failures ignored, as cp
@@ -97,7 +88,7 @@ int CopyFileAcross(const std::string& from, const std::string& to, const struct 
   KeepOwner(copy.Get(), info);
   // A late write error that the close reports keeps the source.
   if (::close(copy.Release()) != 0) return errno;
-  return RemoveSource(from, source);
+  return RemoveNameOfFile(from, source, false);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "win32/entry_rename.h"
 #include "win32/file_attributes.h"
 #include "win32/move_across.h"
+#include "win32/name_removal.h"
 #include "win32/same_file.h"
 #include "win32/share_modes.h"
 #include "win32/system_path.h"
@@ -70,10 +71,18 @@ BOOL Move(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
     }
   }
 
+  // The source's name goes only where the file keeps the target's: another
+  // name of it in the file system, not the file mounted alone at a second
+  // place, whose data would go with the mount.
+  if (ontoItself && (source.st_nlink < 2 || MayBeMountPoint(from) || MayBeMountPoint(to))) {
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+
   const bool writeThrough = (flags & MOVEFILE_WRITE_THROUGH) != 0;
   int error = 0;
   if (ontoItself) {
-    if (::unlink(from.c_str()) != 0) error = errno;
+    error = RemoveNameOfFile(from, source, true);
+    if (error == EBUSY) return Fail(ERROR_ACCESS_DENIED);
   } else {
     error = RenameEntry(from, to, replace);
     if (error == EXDEV && (flags & MOVEFILE_COPY_ALLOWED)) {

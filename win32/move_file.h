@@ -20,8 +20,14 @@ inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 // - A target that is the source's own file: the same entry by another path
 //   (through a bind mount, say) is a move that changes nothing (TRUE); another
 //   name of the file (a hard link) is left as its only name when replacing.
-//   A symbolic link is never moved onto the file it leads to, where it would
-//   name itself: ERROR_ACCESS_DENIED (5), both stay.
+//   The source's name is removed only where the file keeps another: the file
+//   mounted alone at the target's place (or the source's), whose data would
+//   go with the mount, is ERROR_ACCESS_DENIED (5), both stay. A symbolic
+//   link is never moved onto the file it leads to, where it would name
+//   itself: 5 too, both stay.
+// - A source's name is removed (after a move across file systems, or onto
+//   another name of its file) only while it names the file moved: a file
+//   renamed over it meanwhile stays (name_removal.h).
 // - Across file systems the move fails with ERROR_NOT_SAME_DEVICE (17) unless
 //   MOVEFILE_COPY_ALLOWED is given: then a file is copied (data, permission
 //   bits, times, and owner and group where the process may set them) into a

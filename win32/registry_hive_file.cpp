@@ -262,8 +262,24 @@ class HiveLock {
   }
 
  private:
+  // Opens the lock file, making it when missing with mode 0600 whatever the
+  // umask: every later writer of the hive opens it for writing.
   static int Open(const std::string& lockPath) {
-    return ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    for (int attempt = 0;; ++attempt) {
+      const int existing = ::open(lockPath.c_str(), kFlags);
+      if (existing >= 0 || errno != ENOENT) return existing;
+      const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        if (::fchmod(fd, 0600) == 0) return fd;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+      }
+      // Made by another writer between the two opens: opened as it is.
+      if (errno != EEXIST || attempt == 3) return -1;
+    }
   }
 
   int fd_ = -1;

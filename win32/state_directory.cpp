@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win32/directory_with_mode.h"
 #include "win32/error_codes.h"
 
 namespace win32 {
@@ -33,11 +34,7 @@ bool HomeDirectory(std::string& out) {
 }
 
 int CreatePrivateDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
+  return CreateStateDirectories(StateScope::User, path);
 }
 
 int CreateStateDirectories(StateScope scope, const std::string& path) {
@@ -45,12 +42,8 @@ int CreateStateDirectories(StateScope scope, const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     if (!part.empty()) {
-      if (::mkdir(part.c_str(), mode) == 0) {
-        // The umask may have narrowed it.
-        if (::chmod(part.c_str(), mode) != 0) return errno;
-      } else if (errno != EEXIST) {
-        return errno;
-      }
+      const int error = MakeDirectoryWithMode(part, mode);
+      if (error != 0 && error != EEXIST) return error;
     }
     if (slash == std::string::npos) return 0;
   }

@@ -17,7 +17,7 @@ bool AbsolutePathFromEnvironment(const char* variable, std::string& out);
 bool HomeDirectory(std::string& out);
 
 // Creates the directory and every missing parent, each new one with mode
-// 0700 (under the umask); existing ones are left as they are. 0 or the errno
+// 0700 whatever the umask; existing ones are left as they are. 0 or the errno
 // of the failure.
 int CreatePrivateDirectories(const std::string& path);
 

@@ -243,10 +243,16 @@ class LoginTest(LoginRoadTest):
             """A call of the key's making: any in its folder but a reading of the key."""
             return '/dpapi' in call and not ('/user.key"' in call and 'O_RDONLY' in call)
 
-        # A first login is traced to find the calls that make the key; then,
-        # in a fresh state each, a first login is killed at each of them, and
-        # the next login and request find only the key in its folder, and one
-        # that works: the session stored protected is read back.
+        # A login is traced to find the calls that make the key, from the
+        # state that each killed login starts from (the folders the first
+        # login made, no key and no session: their calls are counted alike);
+        # then, in a fresh state each, a first login is killed at each of
+        # them, and the next login and request find only the key in its
+        # folder, and one that works: the session stored protected is read
+        # back.
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        shutil.rmtree(keys)
+        self.cache().unlink()
         self.assertRun(traced(), 0, LOGGED_IN)
         points = []
         seen = {}  # the calls of each system call so far

@@ -333,6 +333,23 @@ TEST(FileErrorTexts, EveryCodeTheFileFunctionsSetHasAText) {
   }
 }
 
+// The program's own directories get their mode whatever the umask, so that
+// a strict one never locks the program out of them; one the user asks for
+// gets the usual permissions under it.
+TEST_F(FileSystem, PrivateDirectoriesHaveTheirModeWhateverTheUmask) {
+  for (const mode_t mask : {0000, 0022, 0077, 0777}) {
+    SCOPED_TRACE(mask);
+    const std::string name = std::to_string(mask);
+    {
+      const ScopedUmask umask(mask);
+      EXPECT_TRUE(CreatePrivateDirectoryW(dir.Wide("private" + name).c_str()));
+      EXPECT_TRUE(CreateDirectoryW(dir.Wide("asked" + name).c_str(), nullptr));
+    }
+    EXPECT_EQ(ModeOf(dir.Path("private" + name)), 0700u);
+    EXPECT_EQ(ModeOf(dir.Path("asked" + name)), 0777u & ~mask);
+  }
+}
+
 TEST_F(FileSystem, ActionBeforeDirectoryCreationSeesTheCheckedState) {
   // The action runs once, between a caller's look and the mkdir, and an
   // errno armed at the same point still applies after it.

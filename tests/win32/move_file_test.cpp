@@ -141,13 +141,20 @@ TEST_F(MoveFileTest, OntoTheSourcesOwnFile) {
 }
 
 // One file system seen at two places: the rename between them fails as
-// between two file systems, but the file is the same one.
+// between two file systems, but the file is the same one. A file mounted
+// alone at a second place still has one name: a move between the two places
+// removes none, as the data would go with the mount.
 TEST_F(MoveFileTest, OntoTheSourcesOwnFileThroughABindMount) {
   const std::string seen = dir.Path("seen");
   const std::string again = dir.Path("again");
+  const std::string alone = dir.Path("alone");
+  const std::string mounted = dir.Path("mounted");  // alone/m mounted here
   ASSERT_EQ(::mkdir(seen.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(again.c_str(), 0755), 0);
-  const MountedRun run = RunWithMounts({{seen, again}}, [&] {
+  ASSERT_EQ(::mkdir(alone.c_str(), 0755), 0);
+  WriteText(alone + "/m", "data");
+  WriteText(mounted, "under");
+  const MountedRun run = RunWithMounts({{seen, again}, {alone + "/m", mounted}}, [&] {
     struct Row {
       const char* what;
       const char* from;
@@ -167,11 +174,67 @@ TEST_F(MoveFileTest, OntoTheSourcesOwnFileThroughABindMount) {
       EXPECT_EQ(GetLastError(), 0u);
       EXPECT_EQ(Describe(seen), row.after);
     }
+
+    struct MountRow {
+      const char* what;
+      std::string from;
+      std::string to;
+      DWORD flags;
+      DWORD code;
+    } mountRows[] = {
+        {"onto the file's mount", alone + "/m", mounted, kReplace, ERROR_ACCESS_DENIED},
+        {"from the file's mount onto the file", mounted, alone + "/m", kReplace,
+         ERROR_ACCESS_DENIED},
+        {"onto the file's mount, not replacing", alone + "/m", mounted, MOVEFILE_COPY_ALLOWED,
+         ERROR_ALREADY_EXISTS},
+    };
+    for (const MountRow& row : mountRows) {
+      SCOPED_TRACE(row.what);
+      SetLastError(0);
+      EXPECT_FALSE(Move(row.from, row.to, row.flags));
+      EXPECT_EQ(GetLastError(), row.code);
+      EXPECT_EQ(Describe(alone), (Entries{"m=data"}));
+      EXPECT_EQ(ReadText(mounted), "data");
+    }
   });
   if (run == MountedRun::CannotMount) {
     GTEST_SKIP() << "needs root: a bind mount in a mount namespace of the test's own";
   }
   EXPECT_EQ(run, MountedRun::Passed) << "the child's failures are printed above";
+  // The mounts are gone with the child: the file kept its name.
+  EXPECT_EQ(Describe(alone), (Entries{"m=data"}));
+  EXPECT_EQ(ReadText(mounted), "under");
+}
+
+// A file renamed over the source's name after the move's look at it, just
+// before the name is removed, is not the file moved: it stays, on both roads
+// that remove a source's name.
+TEST_F(MoveFileTest, KeepsAFileRenamedOverTheSourceBeforeItsNameIsRemoved) {
+  const auto renameOver = [](const std::string& source) {
+    InjectFaultAction(FaultPoint::SourceRemoval, [source] {
+      WriteText(source + ".new", "newcomer");
+      ::rename((source + ".new").c_str(), source.c_str());
+    });
+  };
+  {
+    SCOPED_TRACE("onto another name of the source's file");
+    const std::string links = dir.Path("links");
+    ASSERT_EQ(::mkdir(links.c_str(), 0755), 0);
+    WriteText(links + "/a", "data");
+    HardLink(links + "/a", links + "/h");
+    renameOver(links + "/a");
+    EXPECT_TRUE(Move(links + "/a", links + "/h", kReplace));
+    EXPECT_EQ(Describe(links), (Entries{"a=newcomer", "h=data"}));
+  }
+  OnTwoFileSystems([&](const std::string& other) {
+    SCOPED_TRACE("to another file system");
+    const std::string source = other + "/s";
+    WriteText(source, "data");
+    renameOver(source);
+    EXPECT_TRUE(Move(source, here + "/t", kReplace));
+    EXPECT_EQ(Describe(here), (Entries{"t=data"}));
+    EXPECT_EQ(Describe(other), (Entries{"s=newcomer"}));
+  });
 }
 
 // A move to another file system moves what it was given, at once, and

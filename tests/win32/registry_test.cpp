@@ -365,6 +365,42 @@ TEST(Registry, HivesLiveInTheirPlacesWithTheModesOfTheirScope) {
   RegCloseKey(user);
 }
 
+// No umask narrows the hives, their folders or the lock files beside them,
+// which every later writer opens: a write under the usual umask after one
+// under a strict one works.
+TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
+  for (const mode_t mask : {0000, 0022, 0077, 0777}) {
+    SCOPED_TRACE(mask);
+    PrivateRegistry registry;
+    HKEY machine = nullptr;
+    HKEY user = nullptr;
+    {
+      const ScopedUmask umask(mask);
+      machine = Create(HKEY_LOCAL_MACHINE, u"Software");
+      user = Create(HKEY_CURRENT_USER, u"Software");
+      EXPECT_EQ(SetDword(machine, u"Scope", 1), ERROR_SUCCESS);
+      EXPECT_EQ(SetDword(user, u"Scope", 2), ERROR_SUCCESS);
+    }
+    const struct {
+      std::string path;
+      unsigned mode;
+    } made[] = {
+        {registry.MachineHive(), 0644},
+        {registry.MachineHive() + ".lock", 0600},
+        {registry.Directory().Path("machine/registry"), 0755},
+        {registry.UserHive(), 0600},
+        {registry.UserHive() + ".lock", 0600},
+        {registry.Directory().Path("user/registry"), 0700},
+    };
+    for (const auto& entry : made) EXPECT_EQ(ModeOf(entry.path), entry.mode) << entry.path;
+    const ScopedUmask usual(022);
+    EXPECT_EQ(SetDword(machine, u"Scope", 3), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(user, u"Scope", 4), ERROR_SUCCESS);
+    RegCloseKey(machine);
+    RegCloseKey(user);
+  }
+}
+
 TEST(Registry, SeesChangesMadeToTheFileByOthers) {
   PrivateRegistry registry;
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Edited");

@@ -48,3 +48,24 @@ TEST(StateDirectory, MakesMissingDirectoriesPrivate) {
   WriteText(directory.Path("file"), "x");
   EXPECT_EQ(CreatePrivateDirectories(directory.Path("file/below")), ENOTDIR);
 }
+
+// The directories on the way to the state of a scope, and the private ones
+// of the special folders, get their modes whatever the umask.
+TEST(StateDirectory, NewDirectoriesHaveTheirModeWhateverTheUmask) {
+  for (const mode_t mask : {0000, 0022, 0077, 0777}) {
+    SCOPED_TRACE(mask);
+    TempDirectory directory;
+    {
+      const ScopedUmask umask(mask);
+      EXPECT_EQ(CreatePrivateDirectories(directory.Path("private/a")), 0);
+      EXPECT_EQ(CreateStateDirectories(StateScope::User, directory.Path("user/a")), 0);
+      EXPECT_EQ(CreateStateDirectories(StateScope::Machine, directory.Path("machine/a")), 0);
+    }
+    for (const char* made : {"private", "private/a", "user", "user/a"}) {
+      EXPECT_EQ(ModeOf(directory.Path(made)), 0700u) << made;
+    }
+    for (const char* made : {"machine", "machine/a"}) {
+      EXPECT_EQ(ModeOf(directory.Path(made)), 0755u) << made;
+    }
+  }
+}

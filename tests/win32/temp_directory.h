@@ -16,6 +16,18 @@
 
 #include "win32/utf_codec.h"
 
+// Sets the process's umask for the object's life, then puts the old one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
 class TempDirectory {
  public:
   TempDirectory() {

@@ -220,13 +220,20 @@ TEST_F(FileMoveTest, LinksAreMovedAndReplacedThemselves) {
 }
 
 // The file seen again through a bind mount is the source's own entry: the
-// move changes nothing, and the forced move does not retry.
+// move changes nothing, and the forced move does not retry. A file mounted
+// alone at a second place keeps its one name: the move is refused (the
+// forced one after its retries), and the file stays where it was.
 TEST_F(FileMoveTest, ForcedMoveOntoItselfThroughABindMount) {
   const std::string seen = dir.Path("seen");
   const std::string again = dir.Path("again");
+  const std::string alone = dir.Path("alone");
+  const std::string mounted = dir.Path("mounted");  // alone/m mounted here
   std::filesystem::create_directory(seen);
   std::filesystem::create_directory(again);
-  const MountedRun run = RunWithMounts({{seen, again}}, [&] {
+  std::filesystem::create_directory(alone);
+  WriteText(alone + "/m", "data");
+  WriteText(mounted, "under");
+  const MountedRun run = RunWithMounts({{seen, again}, {alone + "/m", mounted}}, [&] {
     WriteText(seen + "/f", "data");
     RecordingLog log;
     ForceMoveFile(At(seen + "/f"), At(again + "/f"), log);
@@ -234,9 +241,22 @@ TEST_F(FileMoveTest, ForcedMoveOntoItselfThroughABindMount) {
     EXPECT_TRUE(log.calls.empty());
     MoveFileReplacingChecked(At(again + "/f"), At(seen + "/f"));
     EXPECT_EQ(ReadText(seen + "/f"), "data");
+
+    const std::string file = alone + "/m";
+    ExpectFileError([&] { ForceMoveFile(At(file), At(mounted), log); },
+                    {"class FileMoveError", 5, file}, "forced");
+    EXPECT_EQ(log.calls, std::vector<std::string>{"GaveUp ForceMoveFile 9"});
+    ExpectFileError([&] { MoveFileReplacingChecked(At(file), At(mounted)); },
+                    {"class FileMoveError", 5, file}, "checked");
+    ExpectFileError([&] { MoveFile(At(mounted), At(file), kReplace); },
+                    {"class FileMoveError", 5, mounted}, "from the mount");
+    EXPECT_EQ(ReadText(file), "data");
+    EXPECT_EQ(ReadText(mounted), "data");
   });
   if (run == MountedRun::CannotMount) {
     GTEST_SKIP() << "needs root: a bind mount in a mount namespace of the test's own";
   }
   EXPECT_EQ(run, MountedRun::Passed) << "the child's failures are printed above";
+  EXPECT_EQ(ReadText(alone + "/m"), "data");
+  EXPECT_EQ(ReadText(mounted), "under");
 }
