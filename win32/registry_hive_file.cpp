@@ -28,6 +28,12 @@
 namespace win32 {
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kFencesUnseen = true;
+#else
+constexpr bool kFencesUnseen = false;
+#endif
+
 // What tells one state of a file from another.
 struct FileSignature {
   bool exists = false;
@@ -298,8 +304,9 @@ DWORD TakeForUpdate(const std::string& path, RegistryRoot root, HiveLock& lock,
   // A reader of another thread that got the hive before it left the cache
   // may still be reading it: that reader keeps it, and this writer changes
   // a copy. The acquire fence orders this writer's changes after the
-  // reads of every reader that has let go of it.
-  if (entry.hive.use_count() != 1) {
+  // reads of every reader that has let go of it. ThreadSanitizer does not
+  // see fences, so under it the writer always changes a copy.
+  if (entry.hive.use_count() != 1 || kFencesUnseen) {
     entry.hive = std::make_shared<RegistryHive>(*entry.hive);
   } else {
     std::atomic_thread_fence(std::memory_order_acquire);
