@@ -1,8 +1,6 @@
 #include "http/certificate_verify_callbacks.h"
 
-#include <algorithm>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -66,9 +64,10 @@ X509* Copy(X509* certificate) {
   return certificate;
 }
 
-// Asks the responders of the chain's certificates, the server's first.
+// Asks the responders of the chain's certificates, the server's first; the
+// answers' validity periods narrow period.
 std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequestSettings& s,
-                        const std::string& server) {
+                        const std::string& server, OCSPCache::Period& period) {
   std::unique_ptr<STACK_OF(X509), ChainFree> chain;
   try {
     OpenSSL::X509StorePtr ocspStore;
@@ -97,14 +96,13 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
     if (sk_X509_num(chain.get()) <= 1) {
       throw ExceptionPL(UTextRange<UTF8>(std::string_view("Invalid certificate chain for " + server)));
     }
-    const int timeout = OCSPTimeoutSeconds(s.m_connectTimeout);
     std::int32_t status = OCSPCache::kNotRevoked;
     bool intermediate = false;
     while (sk_X509_num(chain.get()) >= 2) {
       X509* first = sk_X509_value(chain.get(), 0);
       if (X509_get_ext_by_NID(first, NID_info_access, -1) >= 0) {
         status = CheckOCSPStatus(first, sk_X509_value(chain.get(), 1), chain.get(), ocspStore.Get(),
-                                 server, intermediate, timeout);
+                                 server, intermediate, s.m_connectTimeout, period);
       } else {
         status = OCSPCache::kNotRevoked;
         OXL_LOG("debug") << "No Authority Information Access extension defined in "
@@ -134,12 +132,6 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
 
 }  // namespace
 
-int OCSPTimeoutSeconds(std::int64_t connectTimeout) noexcept {
-  const std::int64_t seconds = connectTimeout / 1000000 + (connectTimeout % 1000000 > 0 ? 1 : 0);
-  return static_cast<int>(std::clamp<std::int64_t>(seconds, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
-
 void RethrowVerifyShortage() {
   std::exception_ptr kept = std::move(KeptShortage());
   KeptShortage() = nullptr;
@@ -166,6 +158,7 @@ int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
   const std::string key = OCSPCache::KeyOf(leaf);
   std::int32_t status = key.empty() ? OCSPCache::kUnknown : cache.Lookup(key);
   if (status == OCSPCache::kUnknown) {
+    OCSPCache::Period period;
     if (leaf != nullptr &&
         X509_NAME_cmp(X509_get_subject_name(leaf), X509_get_issuer_name(leaf)) == 0) {
       OXL_LOG("debug") << "Found self-signed certificate on HTTP server " << server
@@ -174,9 +167,9 @@ int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
     } else if (leaf == nullptr) {
       status = OCSPCache::kUnknown;
     } else {
-      status = CheckChain(storeContext, leaf, s, server);
+      status = CheckChain(storeContext, leaf, s, server, period);
     }
-    if (!key.empty()) cache.Store(key, status);
+    if (!key.empty()) cache.Store(key, status, period);
   }
   if (status != OCSPCache::kNotRevoked) return Reject(storeContext);
   OXL_LOG("debug") << "Certificate of HTTP server " << server << " is not revoked.";

@@ -29,8 +29,3 @@ void RethrowVerifyShortage();
 // name and then cached. Not revoked goes on to m_verifyCallback when set,
 // else to OpenSSL's own chain verification; revoked or unknown rejects.
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* settings);
-
-// The limit of each OCSP exchange of the revocation check: the connect
-// time-out (microseconds) in whole seconds, rounded up and held to the int
-// range, so that a limit near the clock's largest value stays that long.
-int OCSPTimeoutSeconds(std::int64_t connectTimeout) noexcept;

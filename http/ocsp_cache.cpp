@@ -21,6 +21,13 @@ bool AppendDER(std::string& key, const T* value, int (*encode)(const T*, unsigne
 
 }  // namespace
 
+void OCSPCache::Period::Narrow(TimePoint start, TimePoint end) noexcept {
+  if (start > from) from = start;
+  if (end < until) until = end;
+}
+
+OCSPCache::OCSPCache() noexcept : clocks_{&CurrentTime, &CurrentMonotonicTime} {}
+
 OCSPCache& OCSPCache::Instance() {
   static OCSPCache cache;
   return cache;
@@ -34,6 +41,11 @@ std::string OCSPCache::KeyOf(const X509* certificate) {
     return std::string();
   }
   return key;
+}
+
+void OCSPCache::UseClocks(Clocks clocks) {
+  const CriticalSectionLock guard = lock_.Lock();
+  clocks_ = clocks;
 }
 
 void OCSPCache::SetValidity(std::uint32_t hours) {
@@ -50,19 +62,22 @@ std::int32_t OCSPCache::Lookup(const std::string& key) {
   const CriticalSectionLock guard = lock_.Lock();
   const auto found = entries_.find(key);
   if (found == entries_.end()) return kUnknown;
-  const TimePoint limit = static_cast<TimePoint>(validityHours_) * 3600000000LL;
-  if (validityHours_ != 0 && CurrentTime() - found->second.stored < limit) {
-    return found->second.status;
+  const Entry& entry = found->second;
+  const std::int64_t limit = static_cast<std::int64_t>(validityHours_) * 3600000000LL;
+  if (validityHours_ != 0 && clocks_.steady() - entry.stored < limit) {
+    const TimePoint now = clocks_.wall();
+    if (entry.period.from <= now && now <= entry.period.until) return entry.status;
   }
   entries_.erase(found);
   return kUnknown;
 }
 
-void OCSPCache::Store(const std::string& key, std::int32_t status) {
+void OCSPCache::Store(const std::string& key, std::int32_t status, const Period& period) {
   const CriticalSectionLock guard = lock_.Lock();
   Entry& entry = entries_[key];
   if (entry.status != status) {
     entry.status = status;
-    entry.stored = CurrentTime();
+    entry.stored = clocks_.steady();
+    entry.period = period;
   }
 }

@@ -1,6 +1,9 @@
 #include "http/ocsp_status_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 #include <openssl/bio.h>
@@ -13,11 +16,16 @@
 #include "base/errors/exception_pl.h"
 #include "base/format/format_arguments.h"
 #include "base/format/format_string.h"
+#include "base/time/clocks.h"
+#include "base/time/date_time.h"
+#include "win32/sockets.h"
 
 namespace {
 
 // Clock skew allowed between the responder and this machine, in seconds.
 constexpr long kValiditySkew = 300;
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+constexpr std::int64_t kMicrosecondsPerMillisecond = 1'000;
 
 template <class T, void (*Free)(T*)>
 struct Deleter {
@@ -39,10 +47,60 @@ using URLListPtr = std::unique_ptr<STACK_OF(OPENSSL_STRING), Deleter<STACK_OF(OP
   throw ExceptionPL(UTextRange<UTF8>(std::string_view(RevocationSubject(head, server, intermediate))));
 }
 
+// The steady clock's reading timeLimit microseconds from now (one second
+// for a limit of 0 or less), held at the end of its range.
+std::int64_t DeadlineIn(std::int64_t timeLimit) {
+  const std::int64_t now = CurrentMonotonicTime();
+  const std::int64_t limit = timeLimit > 0 ? timeLimit : kMicrosecondsPerSecond;
+  return limit > std::numeric_limits<std::int64_t>::max() - now
+             ? std::numeric_limits<std::int64_t>::max()
+             : now + limit;
+}
+
+// Waits until the BIO's socket is ready for what the BIO's last call wanted
+// (reading, or else writing) or the deadline passes, the time left read anew
+// from the steady clock; false when the deadline passed first or the wait
+// failed.
+bool WaitOn(BIO* connection, std::int64_t deadline) {
+  int socket = -1;
+  if (BIO_get_fd(connection, &socket) <= 0 || socket < 0) return false;
+  for (;;) {
+    const std::int64_t left = deadline - CurrentMonotonicTime();
+    if (left <= 0) return false;
+    const std::int64_t milliseconds = std::min<std::int64_t>(
+        (left + kMicrosecondsPerMillisecond - 1) / kMicrosecondsPerMillisecond, INT32_MAX);
+    const int ready = win32::WaitForSocket(socket, !BIO_should_read(connection),
+                                           static_cast<win32::DWORD>(milliseconds));
+    if (ready != 0) return ready > 0;
+  }
+}
+
+// Connects the non-blocking BIO by the deadline.
+bool Connect(BIO* connection, std::int64_t deadline) {
+  for (;;) {
+    if (BIO_do_connect(connection) > 0) return true;
+    if (!BIO_should_retry(connection) || !WaitOn(connection, deadline)) return false;
+  }
+}
+
+// The instant of an answer's time, microseconds since 1970 UTC.
+TimePoint AnswerTime(const ASN1_GENERALIZEDTIME* time) {
+  tm broken{};
+  if (ASN1_TIME_to_tm(time, &broken) != 1) {
+    throw ExceptionPL(UTextRange<UTF8>("The OCSP response holds a time that cannot be read"));
+  }
+  return ToTimePoint(DateTime(Date{static_cast<std::uint8_t>(broken.tm_mday), broken.tm_mon + 1,
+                                   broken.tm_year + 1900},
+                              TimeOfDay{static_cast<std::uint8_t>(broken.tm_hour),
+                                        static_cast<std::uint8_t>(broken.tm_min),
+                                        static_cast<std::uint8_t>(broken.tm_sec)},
+                              TimeZone::FromSeconds(0)));
+}
+
 // Sends the request and reads the response within the deadline; null when
 // the exchange failed or ran out of time.
 OCSP_RESPONSE* Exchange(BIO* connection, const char* host, const char* path, OCSP_REQUEST* request,
-                        std::time_t deadline) {
+                        std::int64_t deadline) {
   RequestContextPtr context(OCSP_sendreq_new(connection, path, nullptr, -1));
   if (context == nullptr ||
       !OSSL_HTTP_REQ_CTX_add1_header(context.get(), "Accept", "application/ocsp-response") ||
@@ -56,7 +114,7 @@ OCSP_RESPONSE* Exchange(BIO* connection, const char* host, const char* path, OCS
   for (;;) {
     const int result = OCSP_sendreq_nbio(&response, context.get());
     if (result != -1 || !BIO_should_retry(connection)) break;
-    if (BIO_wait(connection, deadline, 50) <= 0) break;
+    if (!WaitOn(connection, deadline)) break;
   }
   return response;
 }
@@ -81,7 +139,7 @@ std::string RevocationSubject(const char* head, const std::string& server, bool 
 
 std::int32_t CheckOCSPStatus(X509* certificate, X509* issuer, STACK_OF(X509)* chain,
                              X509_STORE* store, const std::string& server, bool intermediate,
-                             int timeoutSeconds) {
+                             std::int64_t timeLimit, OCSPCache::Period& period) {
   const URLListPtr urls(X509_get1_ocsp(certificate));
   if (urls == nullptr || sk_OPENSSL_STRING_num(urls.get()) == 0) {
     Fail("Unable to get the OCSP URL from", server, intermediate);
@@ -97,12 +155,12 @@ std::int32_t CheckOCSPStatus(X509* certificate, X509* issuer, STACK_OF(X509)* ch
   }
   const TextPtr hostText(host), portText(port), pathText(path);
 
-  const std::time_t deadline = std::time(nullptr) + (timeoutSeconds > 0 ? timeoutSeconds : 1);
+  const std::int64_t deadline = DeadlineIn(timeLimit);
   const BIOPtr connection(BIO_new_connect(host));
   if (connection == nullptr) Fail("Unable to get the OCSP response for", server, intermediate);
   BIO_set_conn_port(connection.get(), port);
   BIO_set_nbio(connection.get(), 1);
-  if (BIO_do_connect_retry(connection.get(), timeoutSeconds > 0 ? timeoutSeconds : 1, 50) <= 0) {
+  if (!Connect(connection.get(), deadline)) {
     Fail("Unable to get the OCSP response for", server, intermediate);
   }
 
@@ -136,6 +194,10 @@ std::int32_t CheckOCSPStatus(X509* certificate, X509* issuer, STACK_OF(X509)* ch
   if (OCSP_check_validity(thisUpdate, nextUpdate, kValiditySkew, -1) != 1) {
     Fail("The OCSP response is outside its validity period for", server, intermediate);
   }
+  const std::int64_t skew = kValiditySkew * kMicrosecondsPerSecond;
+  period.Narrow(AnswerTime(thisUpdate) - skew,
+                nextUpdate != nullptr ? AnswerTime(nextUpdate) + skew
+                                      : std::numeric_limits<TimePoint>::max());
   switch (status) {
     case V_OCSP_CERTSTATUS_GOOD: return 0;
     case V_OCSP_CERTSTATUS_REVOKED: return 1;

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <string>
 
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
@@ -13,13 +11,21 @@
 #include "win32/utf_codec.h"
 
 namespace win32 {
-namespace {
 
-// Serialises this layer's reads and writes of the environment.
 std::mutex& EnvironmentLock() {
-  static std::mutex* lock = new std::mutex();
+  static std::mutex* lock = new std::mutex();  // used by static destructors too
   return *lock;
 }
+
+bool ReadEnvironmentVariable(const char* name, std::string& out) {
+  std::lock_guard<std::mutex> lock(EnvironmentLock());
+  const char* found = std::getenv(name);
+  if (found == nullptr) return false;
+  out = found;
+  return true;
+}
+
+namespace {
 
 bool Utf8Of(LPCWSTR text, std::string& out) {
   std::size_t length = 0;
@@ -65,14 +71,9 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) noexcept 
       return 0;
     }
     std::string value;
-    {
-      std::lock_guard<std::mutex> lock(EnvironmentLock());
-      const char* found = std::getenv(utf8Name.c_str());
-      if (found == nullptr) {
-        SetLastError(ERROR_ENVVAR_NOT_FOUND);
-        return 0;
-      }
-      value = found;
+    if (!ReadEnvironmentVariable(utf8Name.c_str(), value)) {
+      SetLastError(ERROR_ENVVAR_NOT_FOUND);
+      return 0;
     }
     const std::u16string units = ValueUnits(value);
     if (units.size() >= 0xFFFFFFFFu) {

@@ -5,9 +5,21 @@
 // this platform.
 #pragma once
 
+#include <mutex>
+#include <string>
+
 #include "win32/win32_types.h"
 
 namespace win32 {
+
+// The lock that every read and write of the environment by the libraries
+// holds: adding a name moves the C library's array of variables, so a read
+// made meanwhile without it could follow a freed pointer. Held also around
+// the C library calls that read a variable themselves (tzset reads TZ).
+std::mutex& EnvironmentLock();
+
+// The variable's bytes, copied out under the lock; false when it is not set.
+bool ReadEnvironmentVariable(const char* name, std::string& out);
 
 // With room for the value and its NUL: writes both and returns the value's
 // length in units. Otherwise (also with size 0 or a null buffer) returns the

@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include "win32/environment.h"
 #include "win32/utf_codec.h"
 #include "win32/win32_result.h"
 
@@ -77,8 +78,8 @@ bool LocaleText(const char* text, locale_t locale, std::u16string& out) {
 // The locale name setlocale(LC_NUMERIC, "") would use.
 std::string EnvironmentLocaleName() {
   for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] != 0) return value;
+    std::string value;
+    if (ReadEnvironmentVariable(variable, value) && !value.empty()) return value;
   }
   return "C";
 }

@@ -1,6 +1,5 @@
 #include "win32/registry_hive_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -312,14 +311,9 @@ DWORD TakeForUpdate(const std::string& path, RegistryRoot root, HiveLock& lock,
     return status;
   }
   // A reader of another thread that got the hive before it left the cache
-  // may still be reading it: that reader keeps it, and this writer changes
-  // a copy. The acquire fence orders this writer's changes after the
-  // reads of every reader that has let go of it.
-  if (entry.hive.use_count() != 1) {
-    entry.hive = std::make_shared<RegistryHive>(*entry.hive);
-  } else {
-    std::atomic_thread_fence(std::memory_order_acquire);
-  }
+  // may still be reading it: the writer changes a copy of its own, which
+  // costs little beside the file it writes next.
+  entry.hive = std::make_shared<RegistryHive>(*entry.hive);
   out = std::move(entry);
   return ERROR_SUCCESS;
 }

@@ -1,7 +1,7 @@
 #include "win32/state_directory.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <pwd.h>
@@ -9,14 +9,15 @@
 #include <unistd.h>
 
 #include "win32/directory_with_mode.h"
+#include "win32/environment.h"
 #include "win32/error_codes.h"
 
 namespace win32 {
 
 bool AbsolutePathFromEnvironment(const char* variable, std::string& out) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr || value[0] != '/') return false;
-  out = value;
+  std::string value;
+  if (!ReadEnvironmentVariable(variable, value) || value.empty() || value[0] != '/') return false;
+  out = std::move(value);
   return true;
 }
 
@@ -50,9 +51,8 @@ int CreateStateDirectories(StateScope scope, const std::string& path) {
 }
 
 DWORD StateDirectory(StateScope scope, std::string& out) {
-  const char* root = std::getenv("OXL_WIN32_ROOT");
-  if (root != nullptr && root[0] != '\0') {
-    std::string base(root);
+  std::string base;
+  if (ReadEnvironmentVariable("OXL_WIN32_ROOT", base) && !base.empty()) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     if (base != "/") base += '/';
     out = base + (scope == StateScope::Machine ? "machine" : "user");

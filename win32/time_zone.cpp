@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <time.h>
 
+#include "win32/environment.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
@@ -109,7 +111,11 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* information) noexcept {
     SetLastErrorFromErrno(error);
     return TIME_ZONE_ID_INVALID;
   }
-  tzset();
+  {
+    // tzset reads TZ; localtime_r reads it only on its first call.
+    const std::lock_guard<std::mutex> environment(EnvironmentLock());
+    tzset();
+  }
   const time_t now = time(nullptr);
   ZoneState current;
   tm local{};

@@ -13,8 +13,11 @@ constexpr char kDateName[] = "effective date";
 
 // The instant that the date text written now reads back as: cut to the
 // second toward 1970, as the text is, and held within the years it keeps.
-// Dates are compared so, as stored, so that a date equal to the stored one
-// as the text keeps it is not superseded, whatever its fraction of a second.
+// A new date is compared so with the stored one, which was read from such a
+// text and is compared as read: a date equal to the stored one as the text
+// keeps it is not superseded, whatever its fraction of a second. Held again,
+// in a zone other than its writer's, a stored date near either end of the
+// years would move.
 TimePoint KeptDate(TimePoint date, const TimeZone& zone) {
   return ToTimePoint(KeptDateTime(date, zone));
 }
@@ -77,7 +80,7 @@ bool RegImpSetting::IsSupersededBy(TimePoint date, const TimeZone& zone) {
   // Learned anew: what this object knew may have been replaced since.
   dateState_ = kUnknown;
   EffectiveDate();
-  return dateState_ == kPresent && KeptDate(date_, zone) > KeptDate(date, zone);
+  return dateState_ == kPresent && date_ > KeptDate(date, zone);
 }
 
 bool RegImpSetting::WriteEffectiveDate(TimePoint date, const TimeZone& zone) {

@@ -90,8 +90,8 @@ class RegImpSetting {
   TimePoint date_ = 0;
 
  private:
-  // Learns the stored date anew; true when it is later than date, both as
-  // the date text written in the zone keeps them.
+  // Learns the stored date anew; true when it is later than date as the
+  // date text written in the zone keeps it.
   bool IsSupersededBy(TimePoint date, const TimeZone& zone);
   // Writes the date as the date text in the zone keeps it.
   bool WriteEffectiveDate(TimePoint date, const TimeZone& zone);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/errors/utf_conversions.h"
+#include "win32/environment.h"
 #include "win32/replacing_file_writer.h"
 #include "base/files/program_directory.h"
 
@@ -65,8 +66,8 @@ std::set<std::string> RequiredFipsKeys(int mode) {
 
 std::string FIPSModulesDirectory(const std::string& directoryText) {
   std::string base = directoryText;
-  if (const char* libPath = std::getenv("VOQ_LIBPATH"); libPath != nullptr && *libPath != '\0') {
-    base = libPath;
+  if (std::string libPath; win32::ReadEnvironmentVariable("VOQ_LIBPATH", libPath) && !libPath.empty()) {
+    base = std::move(libPath);
   }
   if (base.empty()) base = ProgramDirectoryText();
   return base + "/FIPSModules/x86/";

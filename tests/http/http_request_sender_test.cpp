@@ -547,7 +547,6 @@ TEST_F(SenderTest, TheCallersTimeBetweenReadsIsNotTheServersSilence) {
 
 TEST_F(SenderTest, TheLongestTimeLimitsAreHeldToWhatTheClockTakes) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   settings_->m_idleTimeout = kMax;
   settings_->m_connectTimeout = kMax;
   {
@@ -555,13 +554,4 @@ TEST_F(SenderTest, TheLongestTimeLimitsAreHeldToWhatTheClockTakes) {
     EXPECT_EQ(Exchange(sender, HTTPMethod::POST, server_->Url("/echo"), {}, "body").body, "body");
     EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/large?size=1048576")).body.size(), 1048576u);
   }
-  // The limit of each OCSP exchange: whole seconds, rounded up.
-  const struct {
-    std::int64_t connectTimeout;
-    int seconds;
-  } limits[] = {
-      {kMax, std::numeric_limits<int>::max()}, {kMin, std::numeric_limits<int>::min()},
-      {10000000, 10}, {2000001, 3}, {1, 1}, {0, 0}, {-1, 0},
-  };
-  for (const auto& l : limits) EXPECT_EQ(OCSPTimeoutSeconds(l.connectTimeout), l.seconds) << l.connectTimeout;
 }

@@ -6,14 +6,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/time/clocks.h"
 #include "http/http_request_sender.h"
+#include "http/ocsp_cache.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
 
@@ -50,6 +60,72 @@ class SilentListener {
   int socket_ = -1;
   int port_ = 0;
 };
+
+// A responder on loopback that takes each request and answers with a status
+// line at once, then one byte of a header line every quarter of a second,
+// never ending it: only the client's own limit ends the exchange. Notes how
+// long the last exchange lasted, from the connection to the client's close.
+class TricklingResponder {
+ public:
+  TricklingResponder() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TricklingResponder() {
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  int Port() const { return port_; }
+  // How long the first exchange lasted, once the client has closed it (zero
+  // when it has not within ten seconds).
+  std::chrono::steady_clock::duration FirstExchange() const {
+    for (int i = 0; i < 1000 && lastExchange_.load() == std::chrono::steady_clock::duration{}; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lastExchange_.load();
+  }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      const auto start = std::chrono::steady_clock::now();
+      const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: application/ocsp-response\r\nX-Slow: ";
+      bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+      while (open && !stop_) {
+        pollfd peer{client, POLLIN, 0};
+        if (::poll(&peer, 1, 250) > 0) {
+          char buffer[4096];
+          open = ::recv(client, buffer, sizeof buffer, 0) > 0;  // the request, or the close
+        } else {
+          open = ::send(client, "a", 1, MSG_NOSIGNAL) == 1;
+        }
+      }
+      if (!stop_) lastExchange_ = std::chrono::steady_clock::now() - start;
+      ::close(client);
+    }
+  }
+
+  int listener_;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::chrono::steady_clock::duration> lastExchange_{};
+  std::thread thread_;
+};
+
+// The wall clock of the cache of remembered answers, moved by the test.
+std::int64_t wallShift = 0;
+TimePoint ShiftedWallClock() { return CurrentTime() + wallShift; }
 
 class OCSPCheckTest : public testing::Test {
  protected:
@@ -117,8 +193,10 @@ class OCSPCheckTest : public testing::Test {
 
   // The code of the failure of a GET, 0 when it passed; what went to
   // standard output meanwhile goes to output.
-  int Get(const std::string& url, std::string& output, const std::string& serverName = "") {
+  int Get(const std::string& url, std::string& output, const std::string& serverName = "",
+          std::int64_t connectTimeout = 2000000) {
     const auto settings = CheckingSettings(serverName);
+    settings->m_connectTimeout = connectTimeout;
     HTTPRequestSender sender(*settings);
     testing::internal::CaptureStdout();
     const auto [code, text] = CurlFailure([&] { Exchange(sender, HTTPMethod::GET, url); });
@@ -171,6 +249,59 @@ TEST_F(OCSPCheckTest, RefusesAnAnswerOutsideItsValidityPeriod) {
   // Dated a day ahead: not valid yet.
   EXPECT_EQ(Get(StartServer(kMoreGoodSerials[2], StartResponder("+1d")), output), 60);
   EXPECT_EQ(output, "");
+}
+
+// A remembered answer is used only while the answer itself is valid (its
+// thisUpdate to its nextUpdate a day later, five minutes of skew on either
+// side) by the wall clock: past it, or with the clock set back before it,
+// the certificate is asked about again, here of a responder that is gone.
+TEST_F(OCSPCheckTest, ARememberedAnswerHoldsOnlyWithinItsValidityPeriod) {
+  struct Case {
+    const char* serial;
+    std::int64_t shift;  // of the cache's wall clock, seconds
+    int code;
+  };
+  const Case cases[] = {
+      {kGoodSerial, -60, 0},  // a minute back: within the skew
+      {kMoreGoodSerials[0], 86400 - 3600, 0},
+      {kMoreGoodSerials[1], 2 * 86400, 60},
+      {kMoreGoodSerials[2], -86400, 60},
+  };
+  OCSPCache::Instance().UseClocks({&ShiftedWallClock, &CurrentMonotonicTime});
+  const std::string responder = StartResponder();
+  std::vector<std::string> urls;
+  std::string output;
+  for (const Case& c : cases) {
+    urls.push_back(StartServer(c.serial, responder));
+    ASSERT_EQ(Get(urls.back(), output), 0) << c.serial;
+  }
+  responders_.clear();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    wallShift = cases[i].shift * 1000000;
+    EXPECT_EQ(Get(urls[i], output), cases[i].code) << cases[i].serial << " " << cases[i].shift;
+    wallShift = 0;
+  }
+  // An answer found past its period is gone: with the clock as it was, the
+  // certificate is still asked about again.
+  EXPECT_EQ(Get(urls[2], output), 60);
+  OCSPCache::Instance().UseClocks({&CurrentTime, &CurrentMonotonicTime});
+}
+
+// The exchange ends at its limit, measured on the steady clock to the
+// millisecond, with a responder that keeps sending a byte a quarter of a
+// second; a limit too large to add to any clock reading does not end it
+// early, nor wrap around.
+TEST_F(OCSPCheckTest, TheExchangeEndsAtItsLimitWhateverTheResponderSends) {
+  TricklingResponder trickling;
+  std::string output;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Get(StartServer(kSilentSerial, std::to_string(trickling.Port())), output), 60);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(trickling.FirstExchange(), std::chrono::milliseconds(1900));
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+
+  const std::string url = StartServer(kGoodSerial, StartResponder());
+  EXPECT_EQ(Get(url, output, "", std::numeric_limits<std::int64_t>::max()), 0);
 }
 
 TEST_F(OCSPCheckTest, ASilentResponderGivesUnknownWithinTheConnectTimeout) {

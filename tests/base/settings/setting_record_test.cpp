@@ -170,6 +170,61 @@ TEST_F(SettingRecordTest, DatesPastTheYearsOfTheTextAreKeptAtTheirEnds) {
   }
 }
 
+// Writers in two zones: the stored date is compared as it reads back, and
+// only the new date is held to the years its text keeps in the new writer's
+// zone. A deletion dated at the end of time in UTC stays past every later
+// write from nine hours east, whose own text cannot go past its zone's end
+// of 9999; dates within the years compare as they are, whatever the zones.
+TEST_F(SettingRecordTest, AStoredDateIsComparedAsItReadsInAnotherZone) {
+  constexpr TimePoint kMax = std::numeric_limits<TimePoint>::max();
+  constexpr TimePoint kMin = std::numeric_limits<TimePoint>::min();
+  constexpr TimePoint kLastSecond = 253'402'300'799 * kSecond;  // 9999-12-31 23:59:59 UTC
+  constexpr TimePoint kFirstSecond = -62'167'219'200 * kSecond;  // 0000-01-01 00:00:00 UTC
+  constexpr TimePoint kNine = 9 * 3600 * kSecond;
+  struct Case {
+    const char* firstZone;
+    TimePoint first;  // deleted as of this date
+    const char* secondZone;
+    TimePoint second;  // then written as of this one
+    bool superseded;
+  };
+  const Case cases[] = {
+      {"UTC", kMax, "Asia/Tokyo", kLastSecond - 3600 * kSecond, true},
+      {"UTC", kMax, "Asia/Tokyo", kMax, true},
+      {"UTC", kMax, "UTC", kMax, false},
+      {"Asia/Tokyo", kMax, "UTC", kLastSecond - kNine, false},
+      {"Asia/Tokyo", kMax, "UTC", kLastSecond - kNine - kSecond, true},
+      {"Asia/Tokyo", kMax, "UTC", kMax, false},
+      {"Asia/Tokyo", kMin, "UTC", kMin, false},
+      {"UTC", kMin, "Asia/Tokyo", kFirstSecond - kNine, true},
+      {"UTC", kDate, "Asia/Tokyo", kDate, false},
+      {"UTC", kDate, "Asia/Tokyo", kDate - kSecond, true},
+      {"Asia/Tokyo", kDate, "UTC", kDate - kSecond, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstZone << " " << c.first << ", " << c.secondZone
+                                    << " " << c.second);
+    PrivateRegistry registry;
+    {
+      ScopedEnvironment zone("TZ", c.firstZone);
+      if (std::string(c.firstZone) != "UTC" && LocalTimeZone().offsetSeconds != 9 * 3600) {
+        GTEST_SKIP() << "no zone data for " << c.firstZone;
+      }
+      ASSERT_TRUE(Alpha().MarkDeleted(c.first, nullptr));
+    }
+    const std::string stored = ReadStored().date;
+    ScopedEnvironment zone("TZ", c.secondZone);
+    if (std::string(c.secondZone) != "UTC" && LocalTimeZone().offsetSeconds != 9 * 3600) {
+      GTEST_SKIP() << "no zone data for " << c.secondZone;
+    }
+    bool superseded = !c.superseded;
+    EXPECT_EQ(Alpha().SetValue("later", c.second, &superseded), !c.superseded);
+    EXPECT_EQ(superseded, c.superseded);
+    EXPECT_EQ(Alpha().IsDeleted(), c.superseded);
+    if (c.superseded) EXPECT_EQ(ReadStored().date, stored);
+  }
+}
+
 // The stored text cuts a date to the second toward 1970, so before 1970 it
 // keeps a date later than one with a fraction of a second: a write at that
 // same date again is still not superseded, an earlier one is.
