@@ -221,7 +221,9 @@ TEST_F(SettingRecordTest, AStoredDateIsComparedAsItReadsInAnotherZone) {
     EXPECT_EQ(Alpha().SetValue("later", c.second, &superseded), !c.superseded);
     EXPECT_EQ(superseded, c.superseded);
     EXPECT_EQ(Alpha().IsDeleted(), c.superseded);
-    if (c.superseded) EXPECT_EQ(ReadStored().date, stored);
+    if (c.superseded) {
+      EXPECT_EQ(ReadStored().date, stored);
+    }
   }
 }
 
