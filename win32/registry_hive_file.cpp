@@ -1,5 +1,6 @@
 #include "win32/registry_hive_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -26,6 +27,14 @@
 
 namespace win32 {
 namespace {
+
+// ThreadSanitizer does not see fences (below), so a build under it never
+// changes a cached hive in place.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kFencesUnseen = true;
+#else
+constexpr bool kFencesUnseen = false;
+#endif
 
 // What tells one state of a file from another.
 struct FileSignature {
@@ -311,9 +320,15 @@ DWORD TakeForUpdate(const std::string& path, RegistryRoot root, HiveLock& lock,
     return status;
   }
   // A reader of another thread that got the hive before it left the cache
-  // may still be reading it: the writer changes a copy of its own, which
-  // costs little beside the file it writes next.
-  entry.hive = std::make_shared<RegistryHive>(*entry.hive);
+  // may still be reading it: that reader keeps it, and this writer changes
+  // a copy. The acquire fence orders this writer's changes after the
+  // reads of every reader that has let go of it. (Copying always would
+  // nearly double the cost of a write to a hive of a thousand settings.)
+  if (entry.hive.use_count() != 1 || kFencesUnseen) {
+    entry.hive = std::make_shared<RegistryHive>(*entry.hive);
+  } else {
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
   out = std::move(entry);
   return ERROR_SUCCESS;
 }
