@@ -226,9 +226,10 @@ void HTTPRequestSender::ChooseHeadersForRedirect(const UTextRange<UTF8>& line) {
   // against the URL this answer came from.
   char* from = nullptr;
   curl_easy_getinfo(easy_.Get(), CURLINFO_EFFECTIVE_URL, &from);
+  // The request's origin is worked out here, on a redirect only.
+  const std::string origin = URLOrigin(requestURL_);
   const bool sameOrigin =
-      from != nullptr && !requestOrigin_.empty() &&
-      RedirectOrigin(from, std::string(value)) == requestOrigin_;
+      from != nullptr && !origin.empty() && RedirectOrigin(from, std::string(value)) == origin;
   curl_easy_setopt(easy_.Get(), CURLOPT_HTTPHEADER,
                    sameOrigin ? headerList_.Get() : ownHeaderList_.Get());
 }
@@ -277,7 +278,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   }
 
   curl_easy_setopt(easy, CURLOPT_URL, curlURL.c_str());
-  requestOrigin_ = URLOrigin(curlURL);
+  requestURL_ = curlURL;
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
   // A HEAD before left libcurl asking for no body.
   curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);

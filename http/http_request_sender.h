@@ -172,7 +172,7 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   curl::MultiMembership membership_;
   curl::HeaderList headerList_;
   curl::HeaderList ownHeaderList_;  // without the caller's headers, for other origins
-  std::string requestOrigin_;      // of the request's URL; empty when unknown
+  std::string requestURL_;         // as given to libcurl, for a redirect's origin check
   bool redirectAnswer_ = false;    // the answer being received is a redirect (3xx)
   bool locationSeen_ = false;      // its Location line has been seen
   HTTPMethod method_ = HTTPMethod::GET;

@@ -4,7 +4,6 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "crypto/openssl/openssl_holders.h"
 #include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/openssl/resource_shortage_check.h"
+#include "win32/environment.h"
 #include "win32/error_codes.h"
 
 namespace Windows {
@@ -29,8 +29,8 @@ struct StoreContextFree {
 // The value of the environment variable, else the fallback: where OpenSSL
 // looks for the system's certificates.
 std::string DefaultPlace(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr ? value : fallback;
+  std::string value;
+  return win32::ReadEnvironmentVariable(variable, value) ? value : fallback;
 }
 
 CopiedUString<UTF8> Described(const char* head, const std::string& place) {
