@@ -24,37 +24,38 @@
 
 namespace {
 
-constexpr int kNames = 1500;
-constexpr int kRuns = 10;  // writer passes per reader
+constexpr int kNames = 1000;  // added in each pass
+constexpr int kThreads = 3;   // readers of each kind
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::u16string NameOf(int i) { return Wide("OXL_TEST_GROWN_" + std::to_string(i)); }
 
-// Adds kNames variables through the layer and removes them again, while
-// another thread reads, again and again until the writer is done and at
-// least once; the reads that failed (or threw).
-int FailedReadsWhileWriting(const std::function<bool()>& read) {
+// Runs `write` while kThreads threads run each of the reads again and again,
+// until the writer is done and at least once; the reads that failed (or
+// threw).
+int FailedReadsWhileWriting(const std::vector<std::function<bool()>>& reads,
+                            const std::function<void()>& write) {
   std::atomic<bool> done{false};
   std::atomic<int> failures{0};
-  std::thread reader([&] {
-    do {
-      bool good = false;
-      try {
-        good = read();
-      } catch (...) {
-      }
-      if (!good) ++failures;
-    } while (!done.load());
-  });
-  for (int i = 0; i < kNames; ++i) {
-    EXPECT_TRUE(win32::SetEnvironmentVariableW(NameOf(i).c_str(), u"grown")) << i;
+  std::vector<std::thread> readers;
+  for (const auto& read : reads) {
+    for (int i = 0; i < kThreads; ++i) {
+      readers.emplace_back([&] {
+        do {
+          bool good = false;
+          try {
+            good = read();
+          } catch (...) {
+          }
+          if (!good) ++failures;
+        } while (!done.load());
+      });
+    }
   }
-  for (int i = 0; i < kNames; ++i) {
-    EXPECT_TRUE(win32::SetEnvironmentVariableW(NameOf(i).c_str(), nullptr)) << i;
-  }
+  write();
   done = true;
-  reader.join();
+  for (std::thread& reader : readers) reader.join();
   return failures.load();
 }
 
@@ -93,11 +94,30 @@ TEST_F(EnvironmentReaders, ReadInsideTheLibrariesWhileAnotherThreadAddsVariables
          return Exchange(sender, HTTPMethod::GET, server_->Url("/echo")).status == 200;
        }},
   };
+  // Each pass adds names never set before, so that the array of variables
+  // must grow beyond any size it had; the last one removes them all.
+  int added = 0;
+  const auto add = [&added] {
+    for (const int end = added + kNames; added < end; ++added) {
+      EXPECT_TRUE(win32::SetEnvironmentVariableW(NameOf(added).c_str(), u"grown")) << added;
+    }
+  };
+  std::vector<std::function<bool()>> all;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.reader);
     ASSERT_TRUE(row.read());
-    for (int run = 0; run < kRuns; ++run) EXPECT_EQ(FailedReadsWhileWriting(row.read), 0) << run;
+    EXPECT_EQ(FailedReadsWhileWriting({row.read}, add), 0);
+    all.push_back(row.read);
   }
+  EXPECT_EQ(FailedReadsWhileWriting(all,
+                                    [&added] {
+                                      for (int i = 0; i < added; ++i) {
+                                        EXPECT_TRUE(win32::SetEnvironmentVariableW(NameOf(i).c_str(), nullptr));
+                                      }
+                                    }),
+            0);
+  std::string value;
+  EXPECT_FALSE(win32::ReadEnvironmentVariable("OXL_TEST_GROWN_0", value));
 }
 
 // What a variable set through the layer changes in each library, value by
