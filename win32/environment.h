@@ -13,9 +13,11 @@
 namespace win32 {
 
 // The lock that every read and write of the environment by the libraries
-// holds: adding a name moves the C library's array of variables, so a read
-// made meanwhile without it could follow a freed pointer. Held also around
-// the C library calls that read a variable themselves (tzset reads TZ).
+// holds, so that one write is made at a time and a read comes before or
+// after it. Held also around the C library calls that read a variable
+// themselves (tzset reads TZ). Reads made without it, as those inside other
+// libraries are, are safe all the same: a write through this layer never
+// frees an array of variables or a variable's text (see environment.cpp).
 std::mutex& EnvironmentLock();
 
 // The variable's bytes, copied out under the lock; false when it is not set.
@@ -29,7 +31,7 @@ bool ReadEnvironmentVariable(const char* name, std::string& out);
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) noexcept;
 
 // Sets the variable, or removes it when value is null (removing one that is
-// not set succeeds). ERROR_INVALID_PARAMETER for an empty name or one with
+// not set succeeds). The C library's getenv sees the change at once. ERROR_INVALID_PARAMETER for an empty name or one with
 // "="; ERROR_NO_UNICODE_TRANSLATION for text that is not valid UTF-16.
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) noexcept;
 

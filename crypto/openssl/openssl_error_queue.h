@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace OpenSSL {
 
@@ -38,6 +39,35 @@ class ErrorQueueScope {
 
  private:
   bool marked_;  // the queue held codes at the start, and the newest is marked
+};
+
+// For its lifetime, the codes queued on this thread before it began are
+// kept aside, so that the queue holds only what the calls made meanwhile
+// queue: a load whose own failures are judged (ThrowIfQueueShowsShortage)
+// is not judged by a code an earlier, unrelated call left. When it ends,
+// what is queued then is dropped and the earlier codes come back in their
+// order, with their texts, under as many marks as the queue held (OpenSSL
+// shows no more of a mark than that it is there, so they all go on the
+// newest code, where the ErrorQueueScope opened before it put its own).
+class ErrorQueueAside {
+ public:
+  ErrorQueueAside() noexcept;
+  ~ErrorQueueAside();
+  ErrorQueueAside(const ErrorQueueAside&) = delete;
+  ErrorQueueAside& operator=(const ErrorQueueAside&) = delete;
+
+ private:
+  struct Kept {
+    unsigned long code = 0;
+    std::string file;
+    int line = 0;
+    std::string function;
+    bool hasText = false;
+    std::string text;
+  };
+  std::array<Kept, QueuedErrors::kCapacity> kept_;
+  std::size_t count_ = 0;
+  int marks_ = 0;
 };
 
 }  // namespace OpenSSL

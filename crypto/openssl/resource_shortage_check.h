@@ -15,7 +15,9 @@ namespace OpenSSL {
 win32::DWORD ShortageCodeOf(unsigned long error) noexcept;
 
 // Takes every code off the calling thread's queue; when one of them says the
-// process ran short, throws ResourceShortage for reading `what`.
+// process ran short, throws ResourceShortage for reading `what`. Call it
+// inside an ErrorQueueAside opened just before the load it judges, so that
+// the queue holds what that load queued and nothing an earlier call left.
 void ThrowIfQueueShowsShortage(const UTextRange<UTF8>& what);
 
 }  // namespace OpenSSL

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include <openssl/err.h>
-
 #include "base/errors/resource_shortage.h"
 #include "crypto/x509/certificate_host_name.h"
 #include "crypto/openssl/openssl_errors.h"
@@ -62,21 +60,28 @@ X509_LOOKUP* AddLookup(X509_STORE* store, X509_LOOKUP_METHOD* method,
 // file, the hashed folder, the default store), except that the file not
 // opened for want of descriptors or memory raises ResourceShortage instead
 // of counting as empty. A file that is absent or cannot be read adds nothing,
-// as before.
+// as before. Each load is judged by what it queued itself, codes queued
+// before it kept aside.
 void AddSystemCertificates(X509_STORE* store) {
   const CopiedUString<UTF8> file = CertificateFileText();
   X509_LOOKUP* lookup = AddLookup(store, X509_LOOKUP_file(), file.Text());
-  if (X509_LOOKUP_load_file(lookup, nullptr, X509_FILETYPE_DEFAULT) != 1) {
-    OpenSSL::ThrowIfQueueShowsShortage(file.Text());
+  {
+    const OpenSSL::ErrorQueueAside earlier;
+    if (X509_LOOKUP_load_file(lookup, nullptr, X509_FILETYPE_DEFAULT) != 1) {
+      OpenSSL::ThrowIfQueueShowsShortage(file.Text());
+    }
   }
   const CopiedUString<UTF8> folder = CertificateFolderText();
   lookup = AddLookup(store, X509_LOOKUP_hash_dir(), folder.Text());
-  if (X509_LOOKUP_add_dir(lookup, nullptr, X509_FILETYPE_DEFAULT) != 1) {
-    OpenSSL::ThrowIfQueueShowsShortage(folder.Text());
+  {
+    const OpenSSL::ErrorQueueAside earlier;
+    if (X509_LOOKUP_add_dir(lookup, nullptr, X509_FILETYPE_DEFAULT) != 1) {
+      OpenSSL::ThrowIfQueueShowsShortage(folder.Text());
+    }
   }
   lookup = AddLookup(store, X509_LOOKUP_store(), folder.Text());
+  const OpenSSL::ErrorQueueAside earlier;  // what the default store queues is dropped
   X509_LOOKUP_add_store(lookup, nullptr);
-  ERR_clear_error();
 }
 
 }  // namespace
@@ -95,6 +100,7 @@ bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
   if (!OpenSSL::SetExpectedHost(parameters, host)) return false;
+  const OpenSSL::ErrorQueueAside earlier;
   if (X509_verify_cert(context.get()) == 1) return true;
   // The folder's certificates are opened while the chain is built: one that
   // could not be opened for want of descriptors or memory leaves the answer

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +100,80 @@ TEST(Environment, SetAndRemove) {
     EXPECT_FALSE(SetEnvironmentVariableW(c.name, c.value));
     EXPECT_EQ(GetLastError(), c.error);
   }
+}
+
+namespace {
+
+// How many entries of the process's array of variables name the variable.
+int EntriesNamed(const std::string& name) {
+  int count = 0;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::string(*entry).rfind(name + "=", 0) == 0) ++count;
+  }
+  return count;
+}
+
+std::string Value(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "(unset)" : value;
+}
+
+}  // namespace
+
+// The layer keeps the array of variables itself; getenv and the array show
+// each of its writes as the C library's own setenv and unsetenv would, also
+// between writes the C library makes directly, with a name the array holds
+// twice (a process may be started so), and across the array's growth.
+TEST(Environment, GetenvAndTheArrayShowEachWrite) {
+  ASSERT_TRUE(SetEnvironmentVariableW(u"OXL_TEST_A", u"1"));
+  EXPECT_EQ(Value("OXL_TEST_A"), "1");
+  ASSERT_TRUE(SetEnvironmentVariableW(u"OXL_TEST_A", u"2"));
+  EXPECT_EQ(Value("OXL_TEST_A"), "2");
+  EXPECT_EQ(EntriesNamed("OXL_TEST_A"), 1);
+  ASSERT_EQ(::setenv("OXL_TEST_B", "direct", 1), 0);  // the C library moves the array
+  ASSERT_TRUE(SetEnvironmentVariableW(u"OXL_TEST_A", u"3"));
+  EXPECT_EQ(Value("OXL_TEST_A"), "3");
+  EXPECT_EQ(Value("OXL_TEST_B"), "direct");
+  ASSERT_EQ(::unsetenv("OXL_TEST_A"), 0);  // in the layer's array
+  EXPECT_EQ(Value("OXL_TEST_A"), "(unset)");
+  ASSERT_TRUE(SetEnvironmentVariableW(u"OXL_TEST_A", u"4"));
+  EXPECT_EQ(Value("OXL_TEST_A"), "4");
+  EXPECT_EQ(EntriesNamed("OXL_TEST_A"), 1);
+
+  // An array set from outside with a name twice, first and further on.
+  static std::vector<std::string> texts = {"OXL_TEST_TWICE=1", "OXL_TEST_TWICE=2"};
+  static std::vector<char*> outside;
+  outside.assign({texts[0].data()});
+  for (char** entry = environ; *entry != nullptr; ++entry) outside.push_back(*entry);
+  outside.push_back(texts[1].data());
+  outside.push_back(nullptr);
+  environ = outside.data();
+  EXPECT_EQ(Value("OXL_TEST_TWICE"), "1");
+  ASSERT_TRUE(SetEnvironmentVariableW(u"OXL_TEST_TWICE", nullptr));
+  EXPECT_EQ(EntriesNamed("OXL_TEST_TWICE"), 0);
+  EXPECT_EQ(Value("OXL_TEST_A"), "4");
+  EXPECT_EQ(Value("OXL_TEST_B"), "direct");
+
+  // Many names added, every other one removed, the rest replaced.
+  const int before = EntriesNamed("OXL_TEST_MANY");
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "OXL_TEST_MANY_" + std::to_string(i);
+    ASSERT_TRUE(SetEnvironmentVariableW(std::u16string(name.begin(), name.end()).c_str(), u"x"));
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "OXL_TEST_MANY_" + std::to_string(i);
+    ASSERT_TRUE(SetEnvironmentVariableW(std::u16string(name.begin(), name.end()).c_str(),
+                                        i % 2 == 0 ? nullptr : u"y"));
+  }
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "OXL_TEST_MANY_" + std::to_string(i);
+    EXPECT_EQ(Value(name.c_str()), i % 2 == 0 ? "(unset)" : "y") << name;
+    EXPECT_EQ(EntriesNamed(name), i % 2 == 0 ? 0 : 1) << name;
+    ASSERT_TRUE(SetEnvironmentVariableW(std::u16string(name.begin(), name.end()).c_str(), nullptr));
+  }
+  EXPECT_EQ(EntriesNamed("OXL_TEST_MANY"), before);
+  EXPECT_EQ(Value("OXL_TEST_A"), "4");
+  EXPECT_EQ(Value("OXL_TEST_B"), "direct");
+  ASSERT_TRUE(SetEnvironmentVariableW(u"OXL_TEST_A", nullptr));
+  ASSERT_EQ(::unsetenv("OXL_TEST_B"), 0);
 }

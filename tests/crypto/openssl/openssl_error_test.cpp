@@ -1,5 +1,6 @@
 #include "crypto/openssl/openssl_error.h"
 
+#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,41 @@ TEST_F(OpenSSLErrorText, AScopeLeavesTheQueueAsItFoundIt) {
     ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
     EXPECT_EQ(TextOf(NewBIOFailed()), "bad end line; no start line (class NewBIOFailed)");
     ERR_raise(ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE);
+  }
+  EXPECT_EQ(ERR_peek_error(), 0UL);
+}
+
+// Inside an aside the queue holds only what is queued there; at its end
+// that is dropped and the earlier codes come back, in order, with their
+// texts, and a scope opened before still finds its mark.
+TEST_F(OpenSSLErrorText, AnAsideKeepsEarlierCodesOutOfSight) {
+  ERR_raise(ERR_LIB_SYS, EMFILE);
+  ERR_raise_data(ERR_LIB_PEM, PEM_R_BAD_END_LINE, "in %s", "ca.pem");
+  const unsigned long system = ERR_peek_error();
+  const unsigned long pem = ERR_peek_last_error();
+  {
+    const OpenSSL::ErrorQueueScope scope;
+    {
+      const OpenSSL::ErrorQueueAside aside;
+      EXPECT_EQ(ERR_peek_error(), 0UL);
+      ERR_raise(ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE);
+      EXPECT_EQ(ERR_get_error(), ERR_PACK(ERR_LIB_X509, 0, X509_R_CERT_ALREADY_IN_HASH_TABLE));
+      ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
+    }
+    EXPECT_EQ(ERR_peek_last_error(), pem);
+    ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);  // dropped by the scope, down to its mark
+  }
+  const char* data = nullptr;
+  int flags = 0;
+  EXPECT_EQ(ERR_get_error(), system);
+  EXPECT_EQ(ERR_get_error_all(nullptr, nullptr, nullptr, &data, &flags), pem);
+  EXPECT_STREQ(data, "in ca.pem");
+  EXPECT_NE(flags & ERR_TXT_STRING, 0);
+  EXPECT_EQ(ERR_peek_error(), 0UL);
+
+  {
+    const OpenSSL::ErrorQueueAside aside;  // nothing before: nothing after
+    ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
   }
   EXPECT_EQ(ERR_peek_error(), 0UL);
 }

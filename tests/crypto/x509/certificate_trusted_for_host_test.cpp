@@ -2,11 +2,13 @@
 // certificates made by the openssl tool and the store named by SSL_CERT_FILE.
 #include "crypto/x509/certificate_trusted_for_host.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include "base/errors/resource_shortage.h"
 #include "crypto/x509/x509_certificate.h"
@@ -170,6 +172,54 @@ TEST_F(TrustedForHostTest, AStoreNotOpenedForWantOfDescriptorsRaises) {
   ScopedEnvironment file("SSL_CERT_FILE", directory_.Path("no-such-file.pem").c_str());
   ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("no-such-dir").c_str());
   EXPECT_FALSE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test")));
+}
+
+// A code an earlier call left on the thread's queue decides nothing: with
+// the default file absent (its load fails and is judged) and the test CA in
+// the hashed folder, each answer is the one of an empty queue, and the
+// earlier code is still there afterwards, alone.
+TEST_F(TrustedForHostTest, ACodeQueuedEarlierDecidesNothing) {
+  Run("mkdir certs && cp ca.pem certs/ && openssl rehash certs");
+  ScopedEnvironment file("SSL_CERT_FILE", "/nonexistent/ca.pem");
+  ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("certs").c_str());
+  const struct {
+    const char* name;
+    int library;  // 0: none
+    int reason;
+  } earlier[] = {
+      {"none", 0, 0},
+      {"EMFILE", ERR_LIB_SYS, EMFILE},
+      {"allocation failure", ERR_LIB_CRYPTO, ERR_R_MALLOC_FAILURE},
+  };
+  const struct {
+    const char* certificate;
+    const char* host;
+    bool trusted;
+  } leaves[] = {
+      {"server.pem", "srv.test", true},  // the folder's CA issued it
+      {"self.pem", "self.test", false},
+  };
+  for (const auto& code : earlier) {
+    for (const auto& leaf : leaves) {
+      SCOPED_TRACE(std::string(code.name) + ", " + leaf.certificate);
+      OpenSSL::X509Ptr x509 = Read(leaf.certificate);
+      ERR_clear_error();
+      if (code.library != 0) ERR_raise(code.library, code.reason);
+      const unsigned long queued = ERR_peek_error();
+      std::string error;
+      bool trusted = !leaf.trusted;
+      try {
+        trusted = Windows::IsCertificateTrustedForHost(x509.Get(), nullptr, UTextRange<UTF8>(leaf.host));
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(trusted, leaf.trusted);
+      EXPECT_EQ(ERR_get_error(), queued);
+      EXPECT_EQ(ERR_peek_error(), 0UL);
+    }
+  }
+  ERR_clear_error();
 }
 
 }  // namespace
