@@ -60,17 +60,17 @@ class OwnPlacesTest(LoginRoadTest):
         """The command that runs oxl as the user id, without a passwd entry."""
         return ['setpriv', '--reuid=%d' % uid, '--regid=%d' % uid, '--clear-groups', OXL]
 
-    def shared_home(self):
-        """A home of USER's own below a sticky folder everyone may write, and
-        the registry root USER keeps its key in; the world's root is opened
-        for USER to pass."""
+    def shared_home(self, user=USER):
+        """A home of the user's own below a sticky folder everyone may write,
+        and the registry root the user keeps its key in; the world's root is
+        opened for the user to pass."""
         os.chmod(self.world.root, 0o755)
         shared = self.world.root / 'shared'
         shared.mkdir(mode=0o1777)
         os.chmod(shared, 0o1777)
         home = shared / 'home'
-        make_tree(home, USER, 0o755)
-        make_tree(self.world.root / 'win32', USER, 0o700)
+        make_tree(home, user, 0o755)
+        make_tree(self.world.root / 'win32', user, 0o700)
         self.world.env['HOME'] = str(home)
         del self.world.env['XDG_DATA_HOME']
         return home
@@ -142,22 +142,24 @@ class OwnPlacesTest(LoginRoadTest):
         self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
 
     def test_the_users_own_places_beside_them_work(self):
-        self.require_root('run oxl as a user id without a passwd entry')
+        # Root runs oxl as a user id without a passwd entry; another user
+        # runs it as itself.
+        user = USER if os.geteuid() == 0 else os.geteuid()
+        run_as = self.as_user() if os.geteuid() == 0 else [OXL]
 
         def below_a_sticky_folder(home):
             return 0o022
 
         def own_parents_made_under_umask_002(home):
-            make_tree(home / '.local/share', USER, 0o775)
+            make_tree(home / '.local/share', user, 0o775)
             return 0o002
 
         for row in (below_a_sticky_folder, own_parents_made_under_umask_002):
             with self.subTest(row.__name__):
                 self.fresh_world()
-                home = self.shared_home()
+                home = self.shared_home(user)
                 mask = row(home)
-                program = ['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask,
-                           *self.as_user()]
+                program = ['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask, *run_as]
                 result = self.world.run('login', '-q', '--server=' + self.server.url(),
                                         '--user=alice', '--password=secret', program=program)
                 self.assertRun(result, 0, LOGGED_IN)
