@@ -88,7 +88,10 @@ CLIConfiguration& CLIConfiguration::operator=(const CLIConfiguration& other) {
 }
 
 void LoadCLIConfiguration(CLIConfiguration& configuration, bool forLogin) {
-  CLIDataDirectory();
+  // Before anything is sent: the session cache, and for a login the key
+  // that will protect its session, must be the user's own.
+  RequireOwnDataFile(CLIDataDirectory().Join(kFileName));
+  if (forLogin) Windows::RequireOwnProtectionKeyPlace();
   configuration = CLIConfiguration();
   if (!forLogin) ReadCacheFile(configuration);
   ApplyEnvironment(configuration);
@@ -113,5 +116,7 @@ CopiedUString<UTF8> CLIConfigurationToJSON(const CLIConfiguration& configuration
 
 void SaveCLIConfiguration(const CLIConfiguration& configuration) {
   const CopiedUString<UTF8> text = CLIConfigurationToJSON(configuration);
-  WindowsPlatform::WriteWholeFile(text.Text(), CLIDataDirectory().Join(kFileName));
+  const FileLocation file = CLIDataDirectory().Join(kFileName);
+  RequireOwnDataFile(file);
+  WindowsPlatform::WriteWholeFile(text.Text(), file);
 }

@@ -199,7 +199,9 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
   }
   const CopiedUString<UTF8> user = TranscodeU16ToU8(*domainName);
   CopiedUString<UTF8> userLine(UTextRange<UTF8>("User    : "));
-  userLine += user.Text();
+  // The principal comes from the credential cache, which anyone who can
+  // write the user's cache file names: its controls are shown, not obeyed.
+  userLine += EscapeControlCharactersInLine(user.Text()).Text();
   WriteOutputLine(userLine.Text());
 
   // First step: ask the server for its principal name, without credentials.

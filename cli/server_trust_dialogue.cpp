@@ -57,8 +57,8 @@ void StoreGivenMasthead(ServerDataSource& dataSource, const UTextRange<UTF8>& pa
 void ImportConsoleTrust(ServerDataSource& dataSource) {
   if (dataSource.MastheadLocation().Exists() || dataSource.CustomCertificateLocation().Exists())
     return;
-  const FileLocation consoleDirectory = ConsoleDataDirectory();
-  if (!consoleDirectory.Exists()) return;
+  FileLocation consoleDirectory;
+  if (!FindConsoleDataDirectory(consoleDirectory) || !consoleDirectory.Exists()) return;
   const ServerDataSource console(
       ServerConnectionParameters(dataSource.Parameters().m_serverURL.Text(), nullptr,
                                  std::make_unique<FileLocation>(consoleDirectory)));

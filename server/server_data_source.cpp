@@ -18,7 +18,10 @@ ServerDataSource::ServerDataSource(const ServerConnectionParameters& parameters)
 
 ServerDataSource::ServerDataSource(const ServerConnectionParameters& parameters,
                                    const win32::RegistryReadBatch& /*configuration*/)
-    : parameters_(parameters), settings_(RequestSettings()), sender_(*settings_), receiver_(&sender_) {}
+    : parameters_(parameters), settings_(RequestSettings()), sender_(*settings_), receiver_(&sender_) {
+  // Before any request: the trust kept for the server must be the user's.
+  RequireOwnTrustPlaces(parameters_);
+}
 
 ServerDataSource::~ServerDataSource() = default;
 

@@ -22,6 +22,8 @@ class RegistryReadBatch;
 class ServerDataSource {
  public:
   // Copies the parameters, makes the settings and the sender; sends nothing.
+  // Throws UnsafeFileError when the server's trust files are not the user's
+  // own (RequireOwnTrustPlaces).
   explicit ServerDataSource(const ServerConnectionParameters& parameters);
   ServerDataSource(const ServerDataSource&) = delete;
   ServerDataSource& operator=(const ServerDataSource&) = delete;

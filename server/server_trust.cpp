@@ -10,6 +10,7 @@
 #include "base/files/file_io_error.h"
 #include "base/files/file_item.h"
 #include "base/files/file_loop.h"
+#include "base/files/own_place.h"
 #include "base/files/program_directory.h"
 #include "base/log/log_message.h"
 #include "base/log/requirement_failure.h"
@@ -260,6 +261,13 @@ FileLocation ServerCustomCertificateLocation(const ServerConnectionParameters& p
 
 FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters) {
   return ServerTrustLocation(parameters).Join(UTextRange<UTF8>("masthead.tkzp"));
+}
+
+void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters) {
+  if (!parameters.m_trustLocationBase || ServerHostOf(parameters).IsEmpty()) return;
+  const FileLocation& base = *parameters.m_trustLocationBase;
+  WindowsPlatform::RequireOwnPlace(ServerCustomCertificateLocation(parameters), base);
+  WindowsPlatform::RequireOwnPlace(ServerMastheadLocation(parameters), base);
 }
 
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext,

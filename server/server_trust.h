@@ -28,6 +28,13 @@ FileLocation ServerTrustLocation(const ServerConnectionParameters& parameters);
 FileLocation ServerCustomCertificateLocation(const ServerConnectionParameters& parameters);
 FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters);
 
+// Throws UnsafeFileError unless the server's trust directory and the trust
+// files kept in it (its custom certificate and masthead) are the user's own
+// places below the trust base (WindowsPlatform::RequireOwnPlace), so that no
+// trust another user put there is read. Nothing to judge without a trust
+// base or a host.
+void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters);
+
 // The check of the verification callback that every data source installs
 // (m_verifyCallback, with the data source as context), with the data
 // source's parameters as they are at the handshake; true accepts the

@@ -70,6 +70,12 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
   if (fd < 0) return FailErrno(error, ErrnoContext::CreateFile, temporary.c_str());
   std::size_t written = 0;
   error = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+  if (error == EPERM || error == ENOSYS || error == EOPNOTSUPP) {
+    // A file system that sets no modes: the file is kept when it was made
+    // with the mode all the same.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 07777) == (mode & 07777)) error = 0;
+  }
   if (error == 0) error = WriteFully(fd, data, size, written);
   if (error == 0 && stamp != nullptr) StampModificationTime(fd, *stamp);
   if (error == 0 && ::fsync(fd) != 0) error = errno;

@@ -81,9 +81,10 @@ DWORD ErrorFromErrno(int error, ErrnoContext context, const char* path) noexcept
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS:
     case ETXTBSY:
       return ERROR_ACCESS_DENIED;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
     case EEXIST:
       return context == ErrnoContext::CreateDirectory || context == ErrnoContext::MoveFile
                  ? ERROR_ALREADY_EXISTS

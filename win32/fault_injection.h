@@ -21,6 +21,8 @@ enum class FaultPoint {
   HiveLookup,       // the look at a registry hive file's state before its hive is used
   KeyUnnamedFile,   // the making of a data-protection key's file that has no name yet
   KeyRename,        // the rename that puts a named temporary key file in place
+  KeyLink,          // the link that puts a named temporary key file in place where no
+                    // rename can refuse to replace
   TargetFound,      // ReplacingFileWriter's first use of where its target was found
   HiveLock,         // a writer's wait for a registry hive's lock (actions only)
   FileSize,         // GetFileSize, where a reader of an open file takes its size (actions only)

@@ -32,6 +32,9 @@ BOOL MakeDirectory(LPCWSTR path, bool isPrivate) {
       error = errno;
     }
   }
+  // A folder the file system will not give the program's mode: the request
+  // is not supported there.
+  if (error == kModeRefused) return Fail(ERROR_NOT_SUPPORTED);
   if (error != 0) return FailErrno(error, ErrnoContext::CreateDirectory, systemPath.c_str());
   return TRUE;
 }

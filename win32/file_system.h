@@ -12,8 +12,9 @@ namespace win32 {
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES securityAttributes) noexcept;
 
 // CreateDirectoryW for the program's own directories: mode 0700 whatever the
-// umask, so that no strict umask locks the program out of them. Not a Win32
-// function.
+// umask, so that no strict umask locks the program out of them;
+// ERROR_NOT_SUPPORTED (50) when the file system will not set that mode.
+// Not a Win32 function.
 BOOL CreatePrivateDirectoryW(LPCWSTR path) noexcept;
 
 // Deletes a file; a symbolic link is deleted itself, not its target. Refused

@@ -14,12 +14,14 @@
 #include <unistd.h>
 
 #include "win32/atomic_file.h"
+#include "win32/directory_with_mode.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
 #include "win32/file_attributes.h"
 #include "win32/last_error.h"
 #include "win32/open_without_waiting.h"
+#include "win32/place_ownership.h"
 #include "win32/registry_hive_format.h"
 #include "win32/registry_read_batch.h"
 #include "win32/state_directory.h"
@@ -257,6 +259,7 @@ class HiveLock {
     if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
       const std::string directory = ParentOfSystemPath(hivePath);
       if (const int error = CreateStateDirectories(scope, directory); error != 0) {
+        if (error == kModeRefused) return ERROR_NOT_SUPPORTED;
         return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
       }
       fd_ = Open(lockPath);
@@ -432,7 +435,21 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
   std::string directory;
   const DWORD status = StateDirectory(ScopeOf(root), directory);
   if (status != ERROR_SUCCESS) return status;
-  out = directory + "/registry/" + RegistryRootName(root) + ".reg";
+  std::string path = directory + "/registry/" + RegistryRootName(root) + ".reg";
+  if (ScopeOf(root) == StateScope::User) {
+    // The user's hive, its lock file and folders are used only when they
+    // are the user's own: nothing another user put there is read or
+    // written.
+    PlaceFinding finding;
+    const std::size_t above = directory.rfind('/');
+    for (const std::string& entry : {path, path + ".lock"}) {
+      if (const int error = JudgePlace(entry, above == 0 ? 1 : above, finding)) {
+        return ErrorFromErrno(error, ErrnoContext::General, entry.c_str());
+      }
+      if (finding.fault != PlaceFault::None) return ERROR_ACCESS_DENIED;
+    }
+  }
+  out = std::move(path);
   return ERROR_SUCCESS;
 }
 

@@ -29,7 +29,10 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 const char* RegistryRootName(RegistryRoot root) noexcept;
 
-// The hive file's path; 0, or the error of StateDirectory.
+// The hive file's path; 0, or the error of StateDirectory. The user's hive
+// is refused with ERROR_ACCESS_DENIED when it, its lock file or a folder on
+// the way to them is not the user's own place (place_ownership.h; the
+// folders from the user's state directory down are the program's own).
 DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
 
 // The hive as its file holds it now: the one kept from the last read or write

@@ -27,6 +27,10 @@
 namespace win32 {
 namespace {
 
+// Whether a chmod's errno says the file system sets no modes at all, as
+// opposed to a failure of this one file.
+bool ModesRefused(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
 // The name of a descriptor in /proc, through which the file it holds can be
 // opened again without resolving its path anew.
 std::string DescriptorLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -312,7 +316,10 @@ BOOL ReplacingFileWriter::StartReplacing(int folder, std::string name, bool exis
   fd_ = fd;
   inPlace_ = false;
   temporary_ = std::move(temporary);
-  if (exists && ::fchmod(fd, mode & 07777) != 0) {
+  // The new file takes the old one's mode. A file system that keeps no
+  // modes of its own (FAT, many FUSE volumes) refuses to set one: the new
+  // file then has the modes that file system gives every file.
+  if (exists && ::fchmod(fd, mode & 07777) != 0 && !ModesRefused(errno)) {
     error = errno;
     Abandon();
     return FailInFolder(error);

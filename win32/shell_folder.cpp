@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "win32/directory_with_mode.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
 #include "win32/hresult.h"
@@ -65,6 +66,7 @@ HRESULT SHGetFolderPathW(HWND /*window*/, int folder, HANDLE token, DWORD flags,
       int error = CreatePrivateDirectories(folderPath);
       // A file standing where the folder should be makes no folder.
       if (error == 0 && !IsDirectory(folderPath)) error = EEXIST;
+      if (error == kModeRefused) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
       if (error != 0) {
         return HRESULT_FROM_WIN32(
             ErrorFromErrno(error, ErrnoContext::CreateDirectory, folderPath.c_str()));

@@ -34,6 +34,8 @@ bool HomeDirectory(std::string& out) {
   return true;
 }
 
+unsigned ProcessUserId() noexcept { return ::geteuid(); }
+
 int CreatePrivateDirectories(const std::string& path) {
   return CreateStateDirectories(StateScope::User, path);
 }

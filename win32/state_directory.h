@@ -16,9 +16,13 @@ bool AbsolutePathFromEnvironment(const char* variable, std::string& out);
 // database; false when neither is known.
 bool HomeDirectory(std::string& out);
 
+// The user id the process runs as (its effective one), which owns what it
+// makes.
+unsigned ProcessUserId() noexcept;
+
 // Creates the directory and every missing parent, each new one with mode
-// 0700 whatever the umask; existing ones are left as they are. 0 or the errno
-// of the failure.
+// 0700 whatever the umask; existing ones are left as they are. 0, the errno
+// of the failure, or kModeRefused.
 int CreatePrivateDirectories(const std::string& path);
 
 // Whose state a file holds: the computer's or the calling user's.
@@ -27,7 +31,9 @@ enum class StateScope { Machine, User };
 // Creates the directory and every missing parent for state of the scope,
 // each new one with mode 0755 for the machine (every local user reads the
 // machine's state) and 0700 for the user, set exactly whatever the umask;
-// existing ones are left as they are. 0 or the errno of the failure.
+// existing ones are left as they are. 0, the errno of the failure, or
+// kModeRefused (directory_with_mode.h) for a folder the file system will not
+// give its mode.
 int CreateStateDirectories(StateScope scope, const std::string& path);
 
 // The directory of the scope's state: /var/lib/quillon for the machine and

@@ -20,13 +20,28 @@ bool MakeDirectory(const FileLocation& location, const SecurityAttributesRef& se
   return win32::CreateDirectoryW(path.Data(), security.Get()) != win32::FALSE;
 }
 
+// The failure of making a directory with the security's meaning: a mode
+// the file system will not set for one of the program's own folders is
+// said as that; any other code goes through the file-system table, or
+// becomes DirectoryCreateFailed when `table` is false.
+[[noreturn]] void ThrowCreationFailure(const FileLocation& location,
+                                       const SecurityAttributesRef& security, win32::DWORD code,
+                                       bool table) {
+  if (security.IsOwnerOnly() && code == win32::ERROR_NOT_SUPPORTED) {
+    throw DirectoryCreateFailed(location, code,
+                                UTextRange<UTF8>("the file system does not set its mode 0700"));
+  }
+  if (table) ThrowFileSystemError(location, code);
+  throw DirectoryCreateFailed(location, code);
+}
+
 }  // namespace
 
 void CreateDirectory(const FileLocation& location, const SecurityAttributesRef& security) {
   if (MakeDirectory(location, security)) return;
   const win32::DWORD code = win32::GetLastError();
   if (code == win32::ERROR_ALREADY_EXISTS) throw DirectoryExists();
-  throw DirectoryCreateFailed(location, code);
+  ThrowCreationFailure(location, security, code, false);
 }
 
 void CreateNewDirectory(const FileLocation& location, const SecurityAttributesRef& security) {
@@ -40,10 +55,7 @@ void EnsureDirectory(const FileLocation& location, const SecurityAttributesRef& 
   if (attributes == win32::INVALID_FILE_ATTRIBUTES) {
     if (MakeDirectory(location, security)) return;
     const win32::DWORD code = win32::GetLastError();
-    if (code != win32::ERROR_ALREADY_EXISTS) {
-      ThrowFileSystemError(location, code);
-      return;
-    }
+    if (code != win32::ERROR_ALREADY_EXISTS) ThrowCreationFailure(location, security, code, true);
     // Something appeared between the look and the creation: another thread
     // or process made the directory (or put a file there) meanwhile.
     attributes = location.Attributes();
@@ -65,7 +77,8 @@ void EnsureDirectoryChecked(const FileLocation& location, const SecurityAttribut
 void CreateDirectoryTree(const FileLocation& location, const SecurityAttributesRef& security) {
   FileItem item;
   if (item.Lookup(location)) {
-    if (!item.IsDirectory()) throw FileFoundError(location, 0);
+    // The system's reason: a file is no folder to make folders in.
+    if (!item.IsDirectory()) throw FileFoundError(location, win32::ERROR_DIRECTORY);
     return;
   }
   if (!location.IsRoot()) {

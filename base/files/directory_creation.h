@@ -32,7 +32,8 @@ void EnsureDirectoryChecked(const FileLocation& location, const SecurityAttribut
 
 // Creates the directory and every missing ancestor, each with the given
 // security; an existing directory is accepted. Throws FileFoundError (the
-// location, code 0) when a file stands at the location or at an ancestor,
+// location, ERROR_DIRECTORY 267) when a file stands at the location or at an
+// ancestor,
 // EmptyFileLocationError for the empty location, and InvalidFileLocation
 // for a missing relative location of one component, which has no parent to
 // start from. Ancestors made before a failure stay.

@@ -3,11 +3,13 @@
 #include "base/errors/utf_conversions.h"
 #include "base/errors/windows_error.h"
 #include "base/format/format_arguments.h"
+#include "win32/error_codes.h"
 
 struct FileIOError::Detail {
   win32::DWORD code = 0;
   CopiedUString<UTF8> path;
   CopiedUString<UTF8> secondPath;
+  CopiedUString<UTF8> reason;
   // Composed on the first request and kept.
   bool composed = false;
   CopiedUString<UTF8> message;
@@ -32,11 +34,23 @@ FileIOError::FileIOError(win32::DWORD code) : detail_(std::make_unique<Detail>()
   detail_->code = code;
 }
 
+FileIOError::FileIOError(const FileLocation& location, win32::DWORD code,
+                         const UTextRange<UTF8>& reason)
+    : detail_(std::make_unique<Detail>()) {
+  detail_->code = code;
+  detail_->path = location.Text();
+  detail_->reason = CopiedUString<UTF8>(reason);
+}
+
+UnsafeFileError::UnsafeFileError(const FileLocation& location, const UTextRange<UTF8>& reason)
+    : FileIOError(location, win32::ERROR_ACCESS_DENIED, reason) {}
+
 FileIOError::FileIOError(const FileIOError& other)
     : DebuggableException(other), detail_(std::make_unique<Detail>()) {
   detail_->code = other.detail_->code;
   detail_->path = other.detail_->path;
   detail_->secondPath = other.detail_->secondPath;
+  detail_->reason = other.detail_->reason;
 }
 
 FileIOError& FileIOError::operator=(const FileIOError& other) {
@@ -45,6 +59,7 @@ FileIOError& FileIOError::operator=(const FileIOError& other) {
     detail->code = other.detail_->code;
     detail->path = other.detail_->path;
     detail->secondPath = other.detail_->secondPath;
+    detail->reason = other.detail_->reason;
     DebuggableException::operator=(other);
     detail_ = std::move(detail);
   }
@@ -56,6 +71,7 @@ FileIOError::~FileIOError() = default;
 win32::DWORD FileIOError::Code() const noexcept { return detail_->code; }
 UTextRange<UTF8> FileIOError::Path() const noexcept { return detail_->path.Text(); }
 UTextRange<UTF8> FileIOError::SecondPath() const noexcept { return detail_->secondPath.Text(); }
+UTextRange<UTF8> FileIOError::Reason() const noexcept { return detail_->reason.Text(); }
 
 bool FileIOError::ComposeMessage() const noexcept {
   Detail& detail = *detail_;
@@ -79,6 +95,11 @@ bool FileIOError::ComposeMessage() const noexcept {
       const CopiedUString<UTF8> errorText = WindowsErrorText(detail.code);
       message = FormatArguments<2>(FormatArguments<1>(FormatString("{s} : \"{e}\""), message),
                                    errorText)
+                    .Expand();
+    }
+    if (!detail.reason.IsEmpty()) {
+      message = FormatArguments<2>(FormatArguments<1>(FormatString("{s} : \"{r}\""), message),
+                                   detail.reason)
                     .Expand();
     }
     CopiedUString<UTF8> narrow = UTF8ToAnsiTerminated(message);

@@ -6,7 +6,10 @@
 // exception:
 //   File error "class FileNotFoundError" on "/x" : "Windows Error 0x2%: The system cannot find the file specified."
 // The "on" part is left out without a path, an "and" part with the second
-// path follows it for a move, and the code part is left out for code 0.
+// path follows it for a move, and the code part is left out for code 0. An
+// error that knows why the system's code applies adds that last:
+//   ... : "Windows Error 0x5%: Access is denied." : "every user may write it"
+
 #pragma once
 
 #include <memory>
@@ -24,6 +27,8 @@ class FileIOError : public DebuggableException {
   FileIOError(const FileLocation& from, const FileLocation& to, win32::DWORD code);
   // No path.
   explicit FileIOError(win32::DWORD code);
+  // The location, the code and why.
+  FileIOError(const FileLocation& location, win32::DWORD code, const UTextRange<UTF8>& reason);
   // Same code and paths; the copy composes its own message.
   FileIOError(const FileIOError& other);
   FileIOError& operator=(const FileIOError& other);
@@ -41,6 +46,8 @@ class FileIOError : public DebuggableException {
   UTextRange<UTF8> Path() const noexcept;
   // The target of a move, empty otherwise.
   UTextRange<UTF8> SecondPath() const noexcept;
+  // Why, beyond the code; empty when the code says all.
+  UTextRange<UTF8> Reason() const noexcept;
 
  private:
   struct Detail;
@@ -55,6 +62,9 @@ class FileIOError : public DebuggableException {
 class DirectoryCreateFailed : public FileIOError {
  public:
   DirectoryCreateFailed(const FileLocation& location, win32::DWORD code) : FileIOError(location, code) {}
+  DirectoryCreateFailed(const FileLocation& location, win32::DWORD code,
+                        const UTextRange<UTF8>& reason)
+      : FileIOError(location, code, reason) {}
   OXL_EXCEPTION_TYPE_NAME("DirectoryCreateFailed")
 };
 
@@ -120,6 +130,16 @@ class FilePermissionError : public FileIOError {
  public:
   FilePermissionError(const FileLocation& location, win32::DWORD code) : FileIOError(location, code) {}
   OXL_EXCEPTION_TYPE_NAME("FilePermissionError")
+};
+
+// One of the program's own folders or files, or a folder on the way to them,
+// that another user owns or others may write (ERROR_ACCESS_DENIED): the
+// program keeps nothing there and reads nothing from it. The reason says
+// whose it is or who may write it.
+class UnsafeFileError : public FileIOError {
+ public:
+  UnsafeFileError(const FileLocation& location, const UTextRange<UTF8>& reason);
+  OXL_EXCEPTION_TYPE_NAME("UnsafeFileError")
 };
 
 // A failed seek (code 0) or seek codes.

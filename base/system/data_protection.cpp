@@ -1,9 +1,17 @@
 #include "base/system/data_protection.h"
 
+#include <cstdio>
 #include <limits>
+
+#include <string>
+#include <string_view>
 
 #include "base/errors/local_memory.h"
 #include "base/errors/windows_error.h"
+#include "base/files/file_error_mapping.h"
+#include "base/files/file_io_error.h"
+#include "base/files/own_place.h"
+#include "win32/data_protection_key.h"
 #include "win32/error_codes.h"
 #include "win32/last_error.h"
 #include "win32/secure_zero_memory.h"
@@ -20,6 +28,24 @@ win32::DATA_BLOB BlobOf(std::span<const std::uint8_t> bytes) {
                           bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
 }
 
+// When making or reading the key failed at a folder or file of its own, the
+// failure names that place and says why, as a file error.
+void ThrowKeyPlaceFailure(win32::DWORD code) {
+  const win32::ProtectionKeyFailure& failure = win32::LastProtectionKeyFailure();
+  if (failure.path.empty() || code == win32::ERROR_SUCCESS) return;
+  const FileLocation place(UTextRange<UTF8>(std::string_view(failure.path)));
+  if (failure.place.fault != win32::PlaceFault::None) {
+    throw UnsafeFileError(place, WindowsPlatform::PlaceFaultReason(failure.place).Text());
+  }
+  if (failure.modeRefused) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", failure.mode);
+    const std::string reason = std::string("the file system does not set its mode ") + mode;
+    throw DirectoryCreateFailed(place, code, UTextRange<UTF8>(std::string_view(reason)));
+  }
+  WindowsPlatform::ThrowFileSystemError(place, code);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ProtectData(std::span<const std::uint8_t> data,
@@ -33,6 +59,7 @@ std::vector<std::uint8_t> ProtectData(std::span<const std::uint8_t> data,
   const win32::BOOL done =
       win32::CryptProtectData(&in, description, &extra, nullptr, prompt, flags, &out);
   LocalMemory owner(done ? out.pbData : nullptr);
+  if (!done) ThrowKeyPlaceFailure(win32::GetLastError());
   CheckResult(done);
   return std::vector<std::uint8_t>(out.pbData, out.pbData + (out.pbData ? out.cbData : 0));
 }
@@ -71,6 +98,12 @@ std::vector<std::uint8_t> UnprotectData(std::span<const std::uint8_t> data,
     ThrowIfError(win32::ERROR_INVALID_DATA);
   }
   return clear;
+}
+
+void RequireOwnProtectionKeyPlace() {
+  const win32::DWORD code = win32::JudgeUserProtectionKeyPlace();
+  ThrowKeyPlaceFailure(code);
+  if (code != win32::ERROR_SUCCESS) throw Error(code);
 }
 
 void WipeBytes(std::vector<std::uint8_t>& bytes) noexcept {

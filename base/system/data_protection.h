@@ -39,6 +39,12 @@ bool TryUnprotectData(std::span<const std::uint8_t> data, std::span<const std::u
                       win32::CRYPTPROTECT_PROMPTSTRUCT* prompt, win32::DWORD flags,
                       std::vector<std::uint8_t>& clear);
 
+// Throws UnsafeFileError naming the place when the user's key, or a folder
+// on the way to it, is not the user's own (another user owns it, or others
+// may write it), so that a caller can refuse before it asks for anything it
+// would protect. Reads and makes nothing.
+void RequireOwnProtectionKeyPlace();
+
 // Overwrites the bytes with zeros; for buffers that held clear secrets.
 void WipeBytes(std::vector<std::uint8_t>& bytes) noexcept;
 

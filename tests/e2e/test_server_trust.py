@@ -368,8 +368,9 @@ class OwnFilesMadeFifosTest(ServerTrustTest):
              4, NOT_TRUSTED),
             ('console certificate', lambda: self.console_directory() / 'CustomSSLCertificate.crt',
              'login', False, 255, unexpected),
+            # Refused as a file that is no disk file, at its place.
             ('user key', lambda: self.win32_file('user', 'dpapi', 'user.key'), 'login', False,
-             255, unexpected + b'Windows Error 0xd: The data is invalid.\n'),
+             255, unexpected + b'File error "class FilePermissionError" on "'),
             ('user key', lambda: self.win32_file('user', 'dpapi', 'user.key'), 'GET', True,
              2, expired),
             # A hive that cannot be read leaves the settings at their defaults.

@@ -228,13 +228,15 @@ class KeyOutOfRoomTest(ShortResourcesTest):
     """The data-protection key, made at the first login, cannot be written:
     the run says why, as the session cache's write would, and leaves no key."""
 
-    DISK_FULL = UNEXPECTED + b'Windows Error 0x70: There is not enough space on the disk.\n'
-
     def key_folder(self):
         return self.world.root / 'win32' / 'user' / 'dpapi'
 
     def assert_out_of_room(self, result):
-        self.assertEqual((result.code, result.out, result.err), (255, b'', self.DISK_FULL))
+        # The key's file and the system's reason.
+        disk_full = UNEXPECTED + b'File error "class DiskFullError" on "%s" : "Windows Error ' \
+            b'0x70%%: There is not enough space on the disk."\n' % \
+            str(self.key_folder() / 'user.key').encode()
+        self.assertEqual((result.code, result.out, result.err), (255, b'', disk_full))
         self.assertEqual(os.listdir(self.key_folder()) if self.key_folder().exists() else [], [])
 
     def test_a_file_size_limit(self):
@@ -251,7 +253,7 @@ class KeyOutOfRoomTest(ShortResourcesTest):
         user = self.world.root / 'win32' / 'user'
         user.mkdir(parents=True)
         # A tmpfs of one page, filled.
-        script = ('mount -t tmpfs -o size=4k none "$0" && '
+        script = ('mount -t tmpfs -o size=4k,mode=0700 none "$0" && '
                   'head -c 4096 /dev/zero > "$0/filler"; exec "$@"')
         process = subprocess.run(['unshare', '-m', 'sh', '-c', script, str(user), OXL,
                                   *self.login_arguments(server)],

@@ -8,6 +8,7 @@ import os
 import pathlib
 import pwd
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -34,6 +35,16 @@ HOSTS = ('127.0.0.1 localhost\n'
 def kerberos_environment():
     return {'KRB5_CONFIG': str(KDC_DIR / 'krb5.conf'),
             'KRB5CCNAME': 'FILE:' + str(KDC_DIR / 'ccache')}
+
+
+def write_principal_only_cache(path, name, realm):
+    """A FILE credential cache (format 4) whose default principal is
+    name@realm and which holds no ticket: enough for the login to read the
+    user's principal."""
+    def counted(data):
+        return struct.pack('>I', len(data)) + data
+    principal = struct.pack('>II', 1, 1) + counted(realm) + counted(name)
+    path.write_bytes(struct.pack('>HH', 0x0504, 0) + principal)
 
 
 class WindowsLoginTest(unittest.TestCase):
@@ -337,6 +348,24 @@ class WindowsLoginTest(unittest.TestCase):
         self.assertEqual(result.out, b'User    : alice@OXL.TEST\n' + LOGGED_IN)
         self.assertEqual(proxy.requests(), ['CONNECT localhost:%d HTTP/1.1' % server.port] * 2)
         self.assertEqual(json.loads(self.cache().read_text(encoding='utf-8'))['host'], typed)
+
+    def test_the_user_line_shows_a_principals_controls_escaped(self):
+        cases = [
+            # the principal's name, the user line
+            (b'bob', b'User    : bob@OXL.TEST\n'),
+            (b'eve\x1b[2J\x1b]0;owned\x07',
+             b'User    : eve\\x1b[2J\\x1b]0;owned\\x07@OXL.TEST\n'),
+        ]
+        for name, line in cases:
+            with self.subTest(name):
+                cache = self.world.root / 'principal-only-ccache'
+                write_principal_only_cache(cache, name, b'OXL.TEST')
+                server = self.start_server()
+                result = self.login(server, '-q', env={'KRB5CCNAME': 'FILE:' + str(cache)})
+                # Without a ticket the login fails after the user line.
+                self.assertNotEqual(result.code, 0)
+                self.assertEqual(result.out, line)
+                self.assertNotIn(b'\x1b', result.err)
 
     def test_user_and_windows_authentication_exclude_each_other(self):
         server = self.start_server()

@@ -37,6 +37,9 @@ TEST(ErrnoMap, Table) {
       {EACCES, ErrnoContext::General, 5},
       {EPERM, ErrnoContext::General, 5},
       {EISDIR, ErrnoContext::General, 5},
+      // A read-only file system is the media's write protection, not a right.
+      {EROFS, ErrnoContext::General, 19},
+      {EROFS, ErrnoContext::CreateDirectory, 19},
       {EEXIST, ErrnoContext::CreateFile, 80},
       {EEXIST, ErrnoContext::CreateDirectory, 183},
       {EEXIST, ErrnoContext::MoveFile, 183},

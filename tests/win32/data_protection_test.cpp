@@ -12,6 +12,7 @@
 
 #include "tests/win32/temp_directory.h"
 #include "win32/data_protection.h"
+#include "win32/data_protection_key.h"
 #include "win32/error_codes.h"
 #include "win32/fault_injection.h"
 #include "win32/last_error.h"
@@ -221,6 +222,7 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
     int unnamedError;  // the refusal of the file without a name, or 0
     int renameError;   // the refusal of the rename without replacing, or 0
     bool raced;        // another process makes the key first
+    int linkError = 0;  // the refusal of a hard link, or 0
   } rows[] = {
       {"no name until linked", 0, 0, false},
       {"no name until linked, raced", 0, 0, true},
@@ -230,6 +232,10 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
       {"named, raced", EOPNOTSUPP, 0, true},
       {"linked and unlinked", EOPNOTSUPP, EINVAL, false},
       {"linked and unlinked, raced", EOPNOTSUPP, EINVAL, true},
+      // FUSE exFAT: no unnamed file, no rename flags, no hard links.
+      {"renamed under the lock", EOPNOTSUPP, EINVAL, false, EPERM},
+      {"renamed under the lock, raced", EOPNOTSUPP, EINVAL, true, EPERM},
+      {"renamed under the lock: links not supported", EOPNOTSUPP, ENOSYS, false, EOPNOTSUPP},
   };
   for (const Row& row : rows) {
     for (const DWORD flags : {DWORD{0}, CRYPTPROTECT_LOCAL_MACHINE}) {
@@ -245,6 +251,7 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
       WriteText(directory + "/" + left, theirs);
       if (row.unnamedError != 0) InjectFault(FaultPoint::KeyUnnamedFile, row.unnamedError);
       if (row.renameError != 0) InjectFault(FaultPoint::KeyRename, row.renameError);
+      if (row.linkError != 0) InjectFault(FaultPoint::KeyLink, row.linkError);
       if (row.raced) {
         InjectFaultAction(FaultPoint::KeyUnnamedFile, [&] { WriteText(key, theirs); });
       }
@@ -253,6 +260,7 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
       ASSERT_FALSE(blob.empty());
       EXPECT_EQ(TakeFault(FaultPoint::KeyUnnamedFile), 0);  // each refusal was met
       EXPECT_EQ(TakeFault(FaultPoint::KeyRename), 0);
+      EXPECT_EQ(TakeFault(FaultPoint::KeyLink), 0);
       Bytes clear;
       ASSERT_TRUE(Unprotect(blob, clear));
       EXPECT_EQ(clear, ToBytes("secret"));
@@ -293,6 +301,7 @@ TEST_F(DataProtection, AKeyTheDiskHasNoRoomForReportsItsWrite) {
       DWORD error = 0;
       EXPECT_TRUE(Protect(ToBytes("secret"), 0, nullptr, &error).empty());
       EXPECT_EQ(error, row.expected);
+      EXPECT_EQ(LastProtectionKeyFailure().path, UserKey());
       EXPECT_EQ(EntryNames(directory), std::vector<std::string>{});
       // With room again the key is made.
       ClearFaults();
@@ -308,12 +317,42 @@ TEST_F(DataProtection, AKeyTheDiskHasNoRoomForReportsItsWrite) {
   EXPECT_EQ(error, ERROR_DISK_FULL);
 }
 
-TEST_F(DataProtection, AMachineKeyThatCannotBeCreatedIsInvalidData) {
+TEST_F(DataProtection, AKeyThatCannotBeMadeOrReadSaysWhereAndWhy) {
   // A file where the machine directory should be: nothing can be created
-  // below it, even by root.
+  // below it, even by root. The system's reason, at the key's folder.
   WriteText(root.Path("machine"), "");
   DWORD error = 0;
   EXPECT_TRUE(Protect(ToBytes("m"), CRYPTPROTECT_LOCAL_MACHINE, nullptr, &error).empty());
+  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(LastProtectionKeyFailure().path, root.Path("machine/dpapi"));
+
+  // The user's key folder that its group may write: refused and named, and
+  // nothing is made in it; an unprotect only leaves the blob unopened.
+  const Bytes blob = Protect(ToBytes("u"), 0);
+  ASSERT_FALSE(blob.empty());
+  ASSERT_EQ(::chmod(root.Path("user/dpapi").c_str(), 0770), 0);
+  EXPECT_EQ(UnprotectError(blob), ERROR_INVALID_DATA);
+  EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(LastProtectionKeyFailure().path, root.Path("user/dpapi"));
+  EXPECT_EQ(LastProtectionKeyFailure().place.fault, PlaceFault::GroupMayWrite);
+  ASSERT_EQ(::chmod(root.Path("user/dpapi").c_str(), 0700), 0);
+  Bytes clear;
+  EXPECT_TRUE(Unprotect(blob, clear));
+
+  // A key that the system will not let be read, as a failure of its own;
+  // root reads whatever the mode says.
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(UserKey().c_str(), 0), 0);
+    EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
+    EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(LastProtectionKeyFailure().path, UserKey());
+    EXPECT_EQ(LastProtectionKeyFailure().place.fault, PlaceFault::None);
+  }
+  // A damaged key is still invalid data.
+  ASSERT_EQ(::chmod(UserKey().c_str(), 0600), 0);
+  WriteText(UserKey(), "short");
+  EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
   EXPECT_EQ(error, ERROR_INVALID_DATA);
 }
 

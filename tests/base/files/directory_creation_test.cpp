@@ -166,8 +166,9 @@ TEST_F(DirectoryCreationTest, TreeRefusals) {
     std::string path;
     ExpectedFileError error;
   } cases[] = {
-      {dir.Path("a/b"), {"class FileFoundError", 0, dir.Path("a/b")}},
-      {dir.Path("a/b/c"), {"class FileFoundError", 0, dir.Path("a/b")}},
+      // A file is no folder: the system's reason, ERROR_DIRECTORY.
+      {dir.Path("a/b"), {"class FileFoundError", 267, dir.Path("a/b")}},
+      {dir.Path("a/b/c"), {"class FileFoundError", 267, dir.Path("a/b")}},
       {"", {"class EmptyFileLocationError", 0, ""}},
       // A relative name alone has no parent to build on.
       {"oxl-missing-relative-name", {"class InvalidFileLocation", 0, "oxl-missing-relative-name"}},
@@ -203,7 +204,7 @@ TEST_F(DirectoryCreationTest, TreeTakesWildcardCharactersAsNames) {
       EXPECT_TRUE(IsDirectory(dir.Path(c.name))) << c.name;
     } else {
       ExpectFileError([&] { CreateDirectoryTree(At(dir.Path(c.name))); },
-                      {"class FileFoundError", 0, dir.Path(c.refused)}, c.name);
+                      {"class FileFoundError", 267, dir.Path(c.refused)}, c.name);
     }
   }
   EXPECT_EQ(EntryNames(dir.Path()), (std::vector<std::string>{"di*", "dir1", "fi?e1", "file1", "n1",

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/windows_error.h"
+#include "base/files/file_io_error.h"
 #include "base/settings/protect_setting_value.h"
 #include "base/settings/protected_setting_names.h"
 #include "base/settings/text_obfuscator.h"
@@ -179,13 +180,20 @@ TEST_F(ProtectedSettings, DeobfuscateRefusesWhatIsNotAnIntactProtectedText) {
 
 TEST_F(ProtectedSettings, AFailedProtectionThrowsAndGivesNoText) {
   const std::string stored = Protect("secret");
-  // A file where the machine directory belongs: no machine key can be made.
+  // A file where the machine directory belongs: no machine key can be made,
+  // and the failure names the key's folder with the system's reason.
   std::filesystem::remove_all(root_ / "machine");
   std::ofstream(root_ / "machine").put('\n');
-  EXPECT_EQ(ErrorCodeOf([] { ProtectSettingValue(Text("secret")); }), win32::ERROR_INVALID_DATA);
-  // A text that only looks protected is a clear text to protect.
-  EXPECT_EQ(ErrorCodeOf([] { ProtectSettingValue(Text("{obf}AAAA")); }),
-            win32::ERROR_INVALID_DATA);
+  const std::string folder = (root_ / "machine" / "dpapi").string();
+  for (const char* text : {"secret", "{obf}AAAA"}) {  // the second only looks protected
+    try {
+      ProtectSettingValue(Text(text));
+      ADD_FAILURE() << text;
+    } catch (const FileIOError& error) {
+      EXPECT_EQ(error.Code(), win32::ERROR_PATH_NOT_FOUND) << text;
+      EXPECT_EQ(std::string(error.Path().begin(), error.Path().end()), folder) << text;
+    }
+  }
   // A value that is already protected needs no key and passes unchanged.
   EXPECT_EQ(Protect(stored), stored);
 }

@@ -1,0 +1,365 @@
+"""End-to-end tests of the places oxl keeps its own folders and files in:
+those of another user, or ones others may write, are refused and named
+before anything is read, written or sent; a key that cannot be made says
+where and why; a run without a home says so; a file system that keeps no
+modes of its own is used where it can be."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from login_road_support import CERT_DIR  # noqa: E402
+from oxl_runner import OXL, World  # noqa: E402
+from test_login_road import LOGGED_IN, LoginRoadTest  # noqa: E402
+
+USER = 12345  # a user id without a passwd entry
+OTHER = 2000  # another user, who made folders where the first one works
+UNEXPECTED = b'An unexpected error occurred : '
+DENIED = b'Windows Error 0x5%: Access is denied.'
+
+
+def file_error(kind, path, text, reason=None):
+    line = b'File error "class %s" on "%s" : "%s"' % (kind.encode(), str(path).encode(), text)
+    if reason is not None:
+        line += b' : "' + reason.encode() + b'"'
+    return UNEXPECTED + line + b'\n'
+
+
+def unsafe(path, reason):
+    return file_error('UnsafeFileError', path, DENIED, reason)
+
+
+def another_users(user=USER, above=True):
+    return 'owned by user id %d, not by user id %d that runs the program%s' % (
+        OTHER, user, ' nor by root' if above and user != 0 else '')
+
+
+def make_tree(path, owner, mode):
+    """Makes the folders of path that are missing, each with the owner and
+    mode given."""
+    missing = []
+    while not path.exists():
+        missing.append(path)
+        path = path.parent
+    for folder in reversed(missing):
+        folder.mkdir()
+        os.chown(folder, owner, owner)
+        os.chmod(folder, mode)
+
+
+class OwnPlacesTest(LoginRoadTest):
+    def require_root(self, why):
+        if os.geteuid() != 0:
+            self.skip_saying_so('only root can ' + why)
+
+    def as_user(self, uid=USER):
+        """The command that runs oxl as the user id, without a passwd entry."""
+        return ['setpriv', '--reuid=%d' % uid, '--regid=%d' % uid, '--clear-groups', OXL]
+
+    def shared_home(self, user=USER):
+        """A home of the user's own below a sticky folder everyone may write,
+        and the registry root the user keeps its key in; the world's root is
+        opened for the user to pass."""
+        os.chmod(self.world.root, 0o755)
+        shared = self.world.root / 'shared'
+        shared.mkdir(mode=0o1777)
+        os.chmod(shared, 0o1777)
+        home = shared / 'home'
+        make_tree(home, user, 0o755)
+        make_tree(self.world.root / 'win32', user, 0o700)
+        self.world.env['HOME'] = str(home)
+        del self.world.env['XDG_DATA_HOME']
+        return home
+
+    def run_as(self, *arguments, uid=USER, env=None):
+        return self.world.run(*arguments, program=self.as_user(uid), env=env)
+
+    def login_as(self, uid=USER, env=None):
+        return self.run_as('login', '-q', '--server=' + self.server.url(), '--user=alice',
+                           '--password=secret', uid=uid, env=env)
+
+    def test_places_of_another_user_are_refused_and_named(self):
+        self.require_root('make folders of another user')
+        trusted = (CERT_DIR / 'server.pem').read_bytes()
+        cache = '{"host": "%s", "user": "mallory", "session": "stolen"}' % self.server.url(
+            host='127.0.0.1')
+
+        def another_users_trust(home):
+            server = home / '.local/share/Quillon/CLI/127.0.0.1'
+            make_tree(server, OTHER, 0o777)
+            (server / 'CustomSSLCertificate.crt').write_bytes(trusted)
+            return home / '.local', another_users()
+
+        def another_users_cache(home):
+            data = home / '.local/share/Quillon/CLI'
+            make_tree(data, OTHER, 0o777)
+            (data / 'cli.config').write_text(cache)
+            return home / '.local', another_users()
+
+        def another_users_file(home):
+            data = home / '.local/share/Quillon/CLI'
+            make_tree(data, USER, 0o700)
+            (data / 'cli.config').write_text(cache)
+            os.chown(data / 'cli.config', OTHER, OTHER)
+            return data / 'cli.config', another_users(above=False)
+
+        def a_parent_everyone_may_write(home):
+            make_tree(home / '.local', USER, 0o777)
+            return home / '.local', 'every user may write it and it is not sticky'
+
+        def a_data_folder_its_group_may_write(home):
+            make_tree(home / '.local/share/Quillon', USER, 0o700)
+            make_tree(home / '.local/share/Quillon/CLI', USER, 0o770)
+            (home / '.local/share/Quillon/CLI/cli.config').write_text(cache)
+            return home / '.local/share/Quillon/CLI', 'its group may write it'
+
+        rows = [another_users_trust, another_users_cache, another_users_file,
+                a_parent_everyone_may_write, a_data_folder_its_group_may_write]
+        for row in rows:
+            for command in ('login', 'GET'):
+                with self.subTest(row.__name__, command=command):
+                    home = self.shared_home()
+                    place, reason = row(home)
+                    # Without the stored certificate the server is not trusted.
+                    self.world.env.pop('SSL_CERT_FILE', None)
+                    if command == 'login':
+                        result = self.login_as()
+                    else:
+                        result = self.run_as('GET', 'computers')
+                    self.assertRun(result, 255, err=unsafe(place, reason))
+                    self.assertEqual(self.server.log(), [])
+                    self.fresh_world()
+
+    def fresh_world(self):
+        """A fresh world for the next row (the server stays)."""
+        self.world.close()
+        self.world = World()
+        self.addCleanup(self.world.close)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+
+    def test_the_users_own_places_beside_them_work(self):
+        # Root runs oxl as a user id without a passwd entry; another user
+        # runs it as itself.
+        user = USER if os.geteuid() == 0 else os.geteuid()
+        run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+
+        def below_a_sticky_folder(home):
+            return 0o022
+
+        def own_parents_made_under_umask_002(home):
+            make_tree(home / '.local/share', user, 0o775)
+            return 0o002
+
+        for row in (below_a_sticky_folder, own_parents_made_under_umask_002):
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                home = self.shared_home(user)
+                mask = row(home)
+                program = ['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask, *run_as]
+                result = self.world.run('login', '-q', '--server=' + self.server.url(),
+                                        '--user=alice', '--password=secret', program=program)
+                self.assertRun(result, 0, LOGGED_IN)
+                self.assertRun(self.world.run('GET', 'computers', program=program), 0,
+                               b'resource /api/computers\n')
+
+    def test_no_home_is_said_and_a_login_whose_places_are_given_needs_none(self):
+        self.require_root('run oxl as a user id without a passwd entry')
+        os.chmod(self.world.root, 0o755)
+        make_tree(self.world.root / 'win32', USER, 0o700)
+        for name in ('HOME', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME'):
+            del self.world.env[name]
+        self.assertRun(self.run_as('GET', 'computers'), 255,
+                       err=b'No home folder is known: HOME is not set to an absolute path, and '
+                       b'the user database has no home for user id 12345.\n')
+        self.assertEqual(self.server.log(), [])
+
+        given = self.world.root / 'given'
+        make_tree(given / 'data', USER, 0o700)
+        make_tree(given / 'config', USER, 0o700)
+        places = {'OXL_DATADIR': str(given / 'data'), 'XDG_CONFIG_HOME': str(given / 'config')}
+        self.assertRun(self.login_as(env=places), 0, LOGGED_IN)
+        self.assertRun(self.run_as('GET', 'computers', env=places), 0,
+                       b'resource /api/computers\n')
+        self.assertTrue((given / 'data' / 'cli.config').exists())
+
+    def private_mounts(self):
+        """The command that runs a shell command line in a private mount
+        namespace (in a user namespace of the user's own when not root), or
+        skips saying why none can be made."""
+        command = ['unshare', '-m'] if os.geteuid() == 0 else [
+            'unshare', '--user', '--map-root-user', '-m']
+        probe = subprocess.run([*command, 'true'], capture_output=True)
+        if probe.returncode != 0:
+            self.skip_saying_so('no private mount namespace can be made here: %r' % probe.stderr)
+        return command
+
+    def with_mount(self, options, target):
+        """The command that runs oxl with a tmpfs of the options at target."""
+        return [*self.private_mounts(), 'sh', '-c',
+                'mount -t tmpfs -o "$0" oxl-test "$1" && shift && exec "$@"',
+                options, str(target), OXL]
+
+    def test_homes_that_cannot_hold_the_data_give_the_systems_reason(self):
+        home = self.world.home
+        del self.world.env['XDG_DATA_HOME']
+        # A home that names a file.
+        self.assertRun(self.world.run('GET', 'computers', env={'HOME': '/etc/passwd'}), 255,
+                       err=file_error('FileFoundError', '/etc/passwd',
+                                      b'Windows Error 0x10b%: The directory name is invalid.'))
+        # A read-only home.
+        self.assertRun(self.world.run('GET', 'computers', program=self.with_mount('ro', home)),
+                       255, err=file_error('FilePermissionError', home / '.local',
+                                           b'Windows Error 0x13%: The media is write protected.'))
+        self.assertEqual(self.server.log(), [])
+        # A writable one beside them.
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def test_a_key_that_cannot_be_made_says_where_and_why(self):
+        user = self.world.root / 'win32' / 'user'
+        user.mkdir(parents=True)
+        key_folder = user / 'dpapi'
+        rows = [
+            ('a read-only folder', 'ro,mode=0700',
+             file_error('FilePermissionError', key_folder,
+                        b'Windows Error 0x13%: The media is write protected.')),
+            # The folder's own inode and the key folder's: none left for the key.
+            ('no inode left', 'nr_inodes=2,mode=0700',
+             file_error('DiskFullError', key_folder / 'user.key',
+                        b'Windows Error 0x70%: There is not enough space on the disk.')),
+        ]
+        login = ['login', '-q', '--server=' + self.server.url(), '--user=alice',
+                 '--password=secret']
+        for name, options, message in rows:
+            with self.subTest(name):
+                before = len(self.server.log())
+                result = self.world.run(*login, program=self.with_mount(options, user))
+                self.assertRun(result, 255, err=message)
+                self.assertEqual(len(self.server.log()), before + 1)  # the server accepted
+        with self.subTest('on tmpfs'):
+            self.assertRun(self.world.run(*login, program=self.with_mount('size=1m,mode=0700', user)), 0,
+                           LOGGED_IN)
+        with self.subTest('another user\'s folder'):
+            self.require_root('make folders of another user')
+            os.chown(user, OTHER, OTHER)
+            before = len(self.server.log())
+            self.assertRun(self.password_login(), 255,
+                           err=unsafe(user, another_users(user=0, above=False)))
+            self.assertEqual(len(self.server.log()), before)  # refused before the login
+            self.assertFalse(key_folder.exists())
+            os.chown(user, 0, 0)
+        with self.subTest('on the world\'s own file system'):
+            self.assertRun(self.password_login(), 0, LOGGED_IN)
+            self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def fuse_missing(self):
+        if os.geteuid() != 0:
+            return 'only root mounts the FUSE volumes here'
+        if not os.path.exists('/dev/fuse'):
+            return 'no /dev/fuse'
+        return None
+
+    def exfat_volume(self, umask):
+        """A FUSE exFAT volume mounted with the umask for every file, at a
+        folder of the world."""
+        for tool in ('mkfs.exfat', 'mount.exfat-fuse', 'losetup'):
+            if shutil.which(tool) is None:
+                self.skip_saying_so(tool + ' is not installed')
+        image = self.world.root / 'exfat.img'
+        with open(image, 'wb') as file:
+            file.truncate(16 << 20)
+        subprocess.run(['mkfs.exfat', str(image)], check=True, capture_output=True)
+        loop = subprocess.run(['losetup', '-f', '--show', str(image)], capture_output=True)
+        if loop.returncode != 0:
+            self.skip_saying_so('no loop device: %r' % loop.stderr)
+        device = loop.stdout.decode().strip()
+        self.addCleanup(subprocess.run, ['losetup', '-d', device], capture_output=True)
+        mount = pathlib.Path(tempfile.mkdtemp(prefix='oxl-exfat-'))
+        self.addCleanup(shutil.rmtree, mount, True)
+        mounted = subprocess.run(['mount.exfat-fuse', '-o', 'umask=%03o' % umask, device,
+                                  str(mount)], capture_output=True)
+        if mounted.returncode != 0:
+            self.skip_saying_so('exFAT cannot be mounted here: %r' % mounted.stderr)
+        self.addCleanup(subprocess.run, ['umount', str(mount)], capture_output=True)
+        return mount
+
+    def test_a_key_on_fuse_exfat(self):
+        missing = self.fuse_missing()
+        if missing:
+            self.skip_saying_so(missing)
+        with self.subTest('owner-only modes'):
+            self.world.env['OXL_WIN32_ROOT'] = str(self.exfat_volume(0o077))
+            self.assertRun(self.password_login(), 0, LOGGED_IN)
+            self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
+            key = pathlib.Path(self.world.env['OXL_WIN32_ROOT']) / 'user/dpapi/user.key'
+            self.assertEqual(key.stat().st_size, 32)
+        with self.subTest('every file 0777'):
+            volume = self.exfat_volume(0)
+            self.world.env['OXL_WIN32_ROOT'] = str(volume)
+            self.assertRun(self.password_login(), 255,
+                           err=unsafe(volume, 'every user may write it and it is not sticky'))
+            self.assertEqual(os.listdir(volume), [])
+
+    def bindfs(self, *options):
+        """A folder of the world seen through bindfs with the options."""
+        if shutil.which('bindfs') is None:
+            self.skip_saying_so('bindfs is not installed')
+        source = pathlib.Path(tempfile.mkdtemp(prefix='oxl-bindfs-source-'))
+        mount = pathlib.Path(tempfile.mkdtemp(prefix='oxl-bindfs-'))
+        self.addCleanup(shutil.rmtree, source, True)
+        self.addCleanup(shutil.rmtree, mount, True)
+        result = subprocess.run(['bindfs', *options, str(source), str(mount)], capture_output=True)
+        if result.returncode != 0:
+            self.skip_saying_so('bindfs cannot mount here: %r' % result.stderr)
+        self.addCleanup(subprocess.run, ['fusermount', '-u', str(mount)], capture_output=True)
+        return source, mount
+
+    def test_an_output_file_where_chmod_is_refused(self):
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        # On tmpfs the replaced file keeps its mode.
+        shm = pathlib.Path('/dev/shm')
+        if shm.is_dir() and os.access(shm, os.W_OK):
+            folder = pathlib.Path(tempfile.mkdtemp(prefix='oxl-e2e-', dir=shm))
+            self.addCleanup(shutil.rmtree, folder, True)
+            target = folder / 'out'
+            target.write_text('old contents')
+            os.chmod(target, 0o640)
+            self.assertRun(self.world.run('GET', 'computers', '--outFile', str(target)), 0,
+                           b'\n')
+            self.assertEqual(target.read_bytes(), b'resource /api/computers')
+            self.assertEqual(target.stat().st_mode & 0o7777, 0o640)
+        missing = self.fuse_missing()
+        if missing:
+            self.skip_saying_so(missing)
+        source, mount = self.bindfs('--chmod-deny')
+        (source / 'old').write_text('old contents, longer than the new')
+        os.chmod(source / 'old', 0o640)
+        for name in ('new', 'old'):
+            with self.subTest(name):
+                self.assertRun(self.world.run('GET', 'computers', '--outFile', str(mount / name)),
+                               0, b'\n')
+                self.assertEqual((mount / name).read_bytes(), b'resource /api/computers')
+                self.assertEqual(sorted(p.name for p in source.iterdir()), ['new', 'old'])
+
+    def test_a_mode_the_file_system_will_not_set_is_said(self):
+        missing = self.fuse_missing()
+        if missing:
+            self.skip_saying_so(missing)
+        _, mount = self.bindfs('--chmod-deny')
+        self.world.env['XDG_DATA_HOME'] = str(mount)
+        strict = ['sh', '-c', 'umask 777 && exec "$@"', 'sh', OXL]
+        self.assertRun(self.world.run('GET', 'computers', program=strict), 255,
+                       err=file_error('DirectoryCreateFailed', mount / 'Quillon',
+                                      b'Windows Error 0x32%: The request is not supported.',
+                                      'the file system does not set its mode 0700'))
+        # Under the usual umask mkdir gives the mode itself.
+        self.assertRun(self.password_login(), 0, LOGGED_IN)
+        self.assertEqual((mount / 'Quillon' / 'CLI').stat().st_mode & 0o7777, 0o700)
+
+
+if __name__ == '__main__':
+    unittest.main()
