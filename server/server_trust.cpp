@@ -29,6 +29,7 @@
 #include "crypto/x509/x509_stack.h"
 #include "crypto/x509/x509_store.h"
 #include "crypto/verify/x509_store_context.h"
+#include "http/connected_host.h"
 #include "url/ascii_host_name.h"
 #include "url/url_info.h"
 #include "crypto/openssl/openssl_error.h"
@@ -234,7 +235,7 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 
 CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters) {
   const URLInfo url(parameters.m_serverURL);
-  if (url.HasAuthority()) return CopiedUString<UTF8>(url.Host());
+  if (url.HasAuthority()) return ConnectedHost(url.Host());
   return parameters.m_serverURL;
 }
 

@@ -14,9 +14,10 @@
 // replaced by the replacement byte; every other byte kept.
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement);
 
-// The host of the server URL as typed (it names the trust directory), or the
-// whole URL when it has no authority. Certificates are checked against its
-// ASCII form (ASCIIHostName).
+// The host of the server URL as typed (it names the trust directory), but
+// an IPv4 address in the form libcurl connects to (ConnectedHost:
+// "127.0.0.010" is 127.0.0.8), or the whole URL when it has no authority.
+// Certificates are checked against its ASCII form (ASCIIHostName).
 CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters);
 
 // The server's trust directory: the trust base joined with the host in
