@@ -30,6 +30,16 @@ win32::DWORD MillisecondsUntil(Clock::time_point deadline) {
   return static_cast<win32::DWORD>(std::clamp<decltype(left)>(left, 0, INT32_MAX));
 }
 
+// The host as the resolver reads it: in an IPv6 address whose zone is
+// written as a URL writes it (RFC 6874: "fe80::1%25lo", as libcurl takes
+// it), the "%25" before the zone is the "%" the resolver expects.
+std::string ResolvableHost(const std::string& host) {
+  if (host.find(':') == std::string::npos) return host;
+  const std::size_t zone = host.find('%');
+  if (zone == std::string::npos || host.compare(zone, 3, "%25") != 0) return host;
+  return host.substr(0, zone + 1) + host.substr(zone + 3);
+}
+
 }  // namespace
 
 SocketHandle ConnectTCP(const std::string& host, int port, std::chrono::microseconds timeLimit) {
@@ -39,7 +49,8 @@ SocketHandle ConnectTCP(const std::string& host, int port, std::chrono::microsec
   hints.ai_protocol = win32::kProtocolTCP;
   const ConstData<10> service = UnsignedDecimalNumeral(static_cast<std::uint16_t>(port), 1);
   win32::ADDRINFOA* found = nullptr;
-  const int status = win32::getaddrinfo(host.c_str(), service.CString(), &hints, &found);
+  const std::string resolved = ResolvableHost(host);
+  const int status = win32::getaddrinfo(resolved.c_str(), service.CString(), &hints, &found);
   if (status != 0) ThrowSocketError(status);
   const AddressInfoList addresses(found);
   const Clock::time_point deadline = Clock::now() + timeLimit;

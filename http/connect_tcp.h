@@ -7,7 +7,9 @@
 
 #include "http/socket_handle.h"
 
-// Resolves host (ANSI text) with the port modulo 65536 as the service and
+// Resolves host (ANSI text; the zone of an IPv6 address may be written as a
+// URL writes it, "fe80::1%25lo", and is read as "fe80::1%lo") with the port
+// modulo 65536 as the service and
 // connects to its IPv4 and IPv6 addresses in the order given until one
 // accepts; returns that connection's blocking socket. All attempts together
 // may take up to timeLimit; name resolution has only the system's limit. A

@@ -1,6 +1,7 @@
 #include "server/server_trust.h"
 
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "base/strings/byte_set.h"
 #include "base/strings/file_name.h"
 #include "crypto/openssl/bio.h"
+#include "crypto/setup/tls_security_level.h"
 #include "crypto/x509/certificate_host_name.h"
 #include "crypto/x509/certificate_trusted_for_host.h"
 #include "crypto/verify/crl_set.h"
@@ -30,6 +32,7 @@
 #include "crypto/x509/x509_stack.h"
 #include "crypto/x509/x509_store.h"
 #include "crypto/verify/x509_store_context.h"
+#include "http/connected_host.h"
 #include "url/ascii_host_name.h"
 #include "url/url_info.h"
 #include "crypto/openssl/openssl_error.h"
@@ -67,12 +70,25 @@ bool FindMasthead(const ServerConnectionParameters& parameters, FileLocation& ma
   return masthead.Exists();
 }
 
+// A chain check of the program's own judges the server as libssl's check
+// of the connection would: at the connection's security level, for the
+// purpose of a TLS server (a leaf whose key usage or extended key usage
+// does not allow a TLS server fails, as do CAs whose extended key usage
+// does not).
+void JudgeAsTLSServer(X509StoreContext& context, int securityLevel) {
+  OpenSSL::SetChainSecurityLevel(context.Get(), securityLevel);
+  if (X509_STORE_CTX_set_purpose(context.Get(), X509_PURPOSE_SSL_SERVER) != 1) {
+    throw OpenSSLError();
+  }
+}
+
 // Test 2: the stored masthead (or the program directory's) vouches for a
 // server signing certificate: the leaf chains to the root, registrar and
 // site certificate of one of the masthead's accepted signatures, and no
 // revocation list revokes the chain. A masthead that does not verify, a
 // chain that fails and a revoked certificate raise.
-bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& parameters) {
+bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& parameters,
+                           int securityLevel) {
   if (!SiteCertificate::IsServerSigningCertificate(leaf)) return false;
   FileLocation file;
   if (!FindMasthead(parameters, file)) return false;
@@ -103,6 +119,7 @@ bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& paramet
     }
   }
   X509StoreContext context(store.Get(), leaf, untrusted.Get());
+  JudgeAsTLSServer(context, securityLevel);
   X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
   context.Verify();
   CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
@@ -134,7 +151,8 @@ bool ChainFitsHost(X509_STORE_CTX* verified, X509* leaf,
 
 // Test 4: the parameters' extra trusted certificate, the only certificate of
 // a store of its own. Any failure only means no.
-bool ExtraTrustedCertificateAccepts(X509* leaf, const ServerConnectionParameters& parameters) {
+bool ExtraTrustedCertificateAccepts(X509* leaf, const ServerConnectionParameters& parameters,
+                                    int securityLevel) {
   X509* extra = parameters.m_extraTrustedCertificate;
   if (extra == nullptr || SiteCertificate::IsServerSigningCertificate(leaf)) return false;
   try {
@@ -145,6 +163,7 @@ bool ExtraTrustedCertificateAccepts(X509* leaf, const ServerConnectionParameters
     OpenSSL::CreateX509Stack(untrusted);
     OpenSSL::PushX509(untrusted, leaf);
     X509StoreContext context(store.Get(), leaf, untrusted.Get());
+    JudgeAsTLSServer(context, securityLevel);
     context.Verify();
     return ChainFitsHost(context.Get(), leaf, parameters);
   } catch (...) {
@@ -182,7 +201,7 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 // descriptors or memory; a missing directory is made for the operator to
 // fill.
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
-                              const ServerConnectionParameters& parameters) {
+                              const ServerConnectionParameters& parameters, int securityLevel) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
   const FileLocation directory =
       ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
@@ -203,6 +222,7 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
     // no place for a TLS server, whose old key would then be trusted for
     // ever.
     X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
+    JudgeAsTLSServer(context, securityLevel);
     context.Verify();
     CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
     accepted = ChainFitsHost(context.Get(), leaf, parameters);
@@ -235,7 +255,7 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 
 CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters) {
   const URLInfo url(parameters.m_serverURL);
-  if (url.HasAuthority()) return CopiedUString<UTF8>(url.Host());
+  if (url.HasAuthority()) return ConnectedHost(url.Host());
   return parameters.m_serverURL;
 }
 
@@ -273,12 +293,14 @@ void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters) {
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
                              const ServerConnectionParameters& parameters) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
+  // The operator's own decision, whatever the chain.
   if (AcceptedCertificateMatches(leaf, parameters)) return true;
-  if (StoredMastheadVouches(leaf, parameters)) return true;
+  const int level = OpenSSL::TLSSecurityLevel(storeContext);
+  if (StoredMastheadVouches(leaf, parameters, level)) return true;
   if (Windows::IsCertificateTrustedForHost(leaf, X509_STORE_CTX_get0_untrusted(storeContext),
-                                           CertificateHostName(parameters).Text())) {
+                                           CertificateHostName(parameters).Text(), level)) {
     return true;
   }
-  if (ExtraTrustedCertificateAccepts(leaf, parameters)) return true;
-  return CustomCertificatesAccept(storeContext, parameters);
+  if (ExtraTrustedCertificateAccepts(leaf, parameters, level)) return true;
+  return CustomCertificatesAccept(storeContext, parameters, level);
 }

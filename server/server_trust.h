@@ -14,9 +14,10 @@
 // replaced by the replacement byte; every other byte kept.
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement);
 
-// The host of the server URL as typed (it names the trust directory), or the
-// whole URL when it has no authority. Certificates are checked against its
-// ASCII form (ASCIIHostName).
+// The host of the server URL as typed (it names the trust directory), but
+// an IPv4 address in the form libcurl connects to (ConnectedHost:
+// "127.0.0.010" is 127.0.0.8), or the whole URL when it has no authority.
+// Certificates are checked against its ASCII form (ASCIIHostName).
 CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters);
 
 // The server's trust directory: the trust base joined with the host in
@@ -58,6 +59,11 @@ void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters);
 //     revocation list revokes the chain; the directory is made when missing.
 // Tests 4 and 5 accept a chain only when the leaf names the server's host,
 // as test 3 requires, unless the chain's anchor is the leaf itself (a pinned
-// self-signed certificate); a failure in them only means no.
+// self-signed certificate); a failure in them only means no. Tests 2 to 5
+// judge the chain as libssl's check of the connection would: at the
+// connection's TLS security level (TLSSecurityLevel: a key or signature
+// digest the level forbids fails) and, as test 3 does, for the purpose of a
+// TLS server (a leaf whose key usage or extended key usage does not allow
+// one fails). Test 1 is the operator's own decision and compares keys only.
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
                              const ServerConnectionParameters& parameters);

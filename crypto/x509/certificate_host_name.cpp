@@ -7,12 +7,20 @@
 namespace OpenSSL {
 namespace {
 
-// The host without the brackets of an IPv6 literal.
+// A wildcard stands only for a whole left-most label ("*.example.test"),
+// never for part of one ("a*.example.test"), as curl and browsers read
+// names (RFC 6125 section 6.4.3).
+constexpr unsigned int kHostFlags = X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS;
+
+// The host without the brackets of an IPv6 literal and without the zone of
+// an IPv6 address ("%lo", or "%25lo" as a URL writes it): a zone names a
+// link of this machine, which no certificate names.
 std::string BareHost(const UTextRange<UTF8>& host) {
   std::string text(host.begin(), host.end());
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
     text = text.substr(1, text.size() - 2);
   }
+  if (text.find(':') != std::string::npos) text = text.substr(0, text.find('%'));
   return text;
 }
 
@@ -24,19 +32,32 @@ bool IsAddress(const std::string& host) {
   return true;
 }
 
+// A DNS name without one final dot: "localhost." is the absolute form of
+// "localhost", the name certificates give.
+std::string DNSName(std::string host) {
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  return host;
+}
+
 }  // namespace
 
 bool SetExpectedHost(X509_VERIFY_PARAM* parameters, const UTextRange<UTF8>& host) {
   const std::string bare = BareHost(host);
-  if (X509_VERIFY_PARAM_set1_ip_asc(parameters, bare.c_str()) == 1) return true;
-  return X509_VERIFY_PARAM_set1_host(parameters, bare.data(), bare.size()) == 1;
+  if (IsAddress(bare)) return X509_VERIFY_PARAM_set1_ip_asc(parameters, bare.c_str()) == 1;
+  const std::string name = DNSName(bare);
+  // OpenSSL takes an empty name for no name to check at all.
+  if (name.empty()) return false;
+  X509_VERIFY_PARAM_set_hostflags(parameters, kHostFlags);
+  return X509_VERIFY_PARAM_set1_host(parameters, name.data(), name.size()) == 1;
 }
 
 bool CertificateNamesHost(X509* certificate, const UTextRange<UTF8>& host) {
   if (certificate == nullptr || host.IsEmpty()) return false;
   const std::string bare = BareHost(host);
   if (IsAddress(bare)) return X509_check_ip_asc(certificate, bare.c_str(), 0) == 1;
-  return X509_check_host(certificate, bare.data(), bare.size(), 0, nullptr) == 1;
+  const std::string name = DNSName(bare);
+  if (name.empty()) return false;
+  return X509_check_host(certificate, name.data(), name.size(), kHostFlags, nullptr) == 1;
 }
 
 }  // namespace OpenSSL

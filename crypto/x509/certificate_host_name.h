@@ -9,8 +9,11 @@
 namespace OpenSSL {
 
 // Sets the name a verification expects: the host as an IP address when it
-// is one (brackets around an IPv6 address removed), else as a DNS name.
-// False when OpenSSL takes neither.
+// is one (brackets around an IPv6 address and its zone, "%lo" or "%25lo",
+// removed), else as a DNS name without one final dot ("localhost." is
+// "localhost"), in which a wildcard matches only a whole left-most label
+// (X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS). False when OpenSSL takes neither,
+// and for a host that leaves no name ("", "[]", ".").
 bool SetExpectedHost(X509_VERIFY_PARAM* parameters, const UTextRange<UTF8>& host);
 
 // Whether the certificate's subject alternative names (or, lacking DNS

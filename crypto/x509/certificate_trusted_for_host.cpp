@@ -87,7 +87,7 @@ void AddSystemCertificates(X509_STORE* store) {
 }  // namespace
 
 bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
-                                 const UTextRange<UTF8>& host) {
+                                 const UTextRange<UTF8>& host, int securityLevel) {
   if (certificate == nullptr || host.IsEmpty()) return false;
   // The answer is the result; what a failed verification queues is dropped.
   const OpenSSL::ErrorQueueScope scope;
@@ -98,6 +98,7 @@ bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
   if (!context) throw X509_STORE_CTX_new_Failed();
   if (X509_STORE_CTX_init(context.get(), store.Get(), certificate, presented) != 1) return false;
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
+  X509_VERIFY_PARAM_set_auth_level(parameters, securityLevel);
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
   if (!OpenSSL::SetExpectedHost(parameters, host)) return false;
   const OpenSSL::ErrorQueueAside earlier;

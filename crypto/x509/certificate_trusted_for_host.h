@@ -16,12 +16,15 @@ namespace Windows {
 // the server presented (null for none; the leaf may be among them) serve as
 // untrusted intermediates, as a browser's or curl's check uses them: a
 // server that sends its intermediate under a root of the store is trusted,
-// one that leaves it out is not. True when it verifies; every failure is
+// one that leaves it out is not. The chain is held to the TLS security
+// level given, the level of the connection it came over: a key or a
+// signature digest the level forbids fails it, as in libssl's own check.
+// True when it verifies; every failure is
 // false, but for a certificate file or folder of the store that could not be
 // opened or read for want of descriptors or memory: that raises
 // ResourceShortage naming it (an absent or unreadable one adds nothing).
 // Throws also when OpenSSL cannot make the store or context (out of memory).
 bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
-                                 const UTextRange<UTF8>& host);
+                                 const UTextRange<UTF8>& host, int securityLevel);
 
 }  // namespace Windows

@@ -27,7 +27,8 @@ def stop_helper(process, directory):
 class TestServer:
     """tests/server/test_server.py on TLS with the test certificates."""
 
-    def __init__(self, answers=None, cert=None, key=None, masthead=None):
+    def __init__(self, answers=None, cert=None, key=None, masthead=None, listen=None,
+                 security_level=None):
         self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-server-'))
         self.log_path = self.directory / 'log.jsonl'
         command = ['python3', str(SERVER_DIR / 'test_server.py'),
@@ -35,6 +36,10 @@ class TestServer:
                    '--key', str(key or CERT_DIR / 'server.key'), '--log', str(self.log_path)]
         if masthead is not None:
             command += ['--masthead', str(masthead)]
+        if listen is not None:
+            command += ['--listen', listen]
+        if security_level is not None:
+            command += ['--security-level', str(security_level)]
         if answers is not None:
             answers_path = self.directory / 'answers.json'
             answers_path.write_text(json.dumps(answers), encoding='utf-8')

@@ -86,7 +86,7 @@ TEST_F(EnvironmentReaders, ReadInsideTheLibrariesWhileAnotherThreadAddsVariables
        }},
       {"the system store's trust for a host (OpenSSL's lookups)",
        [&] {
-         return Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("127.0.0.1"));
+         return Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("127.0.0.1"), 2);
        }},
       {"a GET (libcurl's proxy variables)",
        [&] {
@@ -143,7 +143,7 @@ TEST_F(EnvironmentReaders, ValuesSetThroughTheLayerReachTheLibraries) {
     return std::to_string(information.Bias);
   };
   const auto trust = [&] {
-    return std::string(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("127.0.0.1"))
+    return std::string(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("127.0.0.1"), 2)
                            ? "trusted"
                            : "not trusted");
   };

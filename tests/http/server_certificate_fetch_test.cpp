@@ -2,6 +2,7 @@
 // loopback, run in the test's own process.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -207,6 +208,7 @@ class ServerCertificateFetchTest : public testing::Test {
 TEST_F(ServerCertificateFetchTest, ReturnsTheLeafOfAThreeCertificateChain) {
   LoopbackServer ipv4(LoopbackServer::kTLS);
   LoopbackServer ipv6(LoopbackServer::kTLS, "::1");
+  const std::string loopback = std::to_string(::if_nametoindex("lo"));
   const struct {
     std::string host;
     int port;
@@ -217,6 +219,12 @@ TEST_F(ServerCertificateFetchTest, ReturnsTheLeafOfAThreeCertificateChain) {
       {"[::1]", ipv6.Port()},
       {"[::1", ipv6.Port()},  // no closing bracket: the bare address all the same
       {"::1", ipv6.Port()},
+      // With the zone of the loopback link, as the resolver writes it and
+      // as a URL does ("%25" before the zone). The resolver takes a zone
+      // by name only on a link-local address; by number on any.
+      {"[::1%" + loopback + "]", ipv6.Port()},
+      {"[::1%25" + loopback + "]", ipv6.Port()},
+      {"::1%25" + loopback, ipv6.Port()},
   };
   const std::string leaf = ChainLeafPEM();
   for (const auto& c : cases) {

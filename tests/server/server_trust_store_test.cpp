@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -239,6 +240,17 @@ TEST_F(VerifyCallbackTest, ExtraAndCustomCertificatesCheckTheHost) {
       {"host", "ca", "https://[::1]:52311", true},
       {"host", "ca", "https://LocalHost:52311", true},  // DNS names compare ignoring case
       {"host", "ca", "https://127.0.0.2:52311", false},
+      // A name's absolute form, with one final dot, is the name.
+      {"host", "ca", "https://localhost.:52311", true},
+      {"host", "ca", "https://LOCALHOST.:52311", true},
+      {"host", "ca", "https://localhost..:52311", false},
+      // The address libcurl connects to, whichever way it is written.
+      {"host", "ca", "https://0x7f.1:52311", true},
+      {"host", "ca", "https://2130706433:52311", true},
+      {"host", "ca", "https://127.0.0.010:52311", false},  // 127.0.0.8
+      // An IPv6 address with a zone: the address alone is checked.
+      {"host", "ca", "https://[::1%25lo]:52311", true},
+      {"host", "ca", "https://[::1%lo]:52311", true},
       {"other-host", "ca", "https://127.0.0.1:52311", false},  // the CA's, for another host
       {"pinned", "pinned", "https://127.0.0.1:52311", true},   // names pinned.example only
       {"pinned", "pinned", "https://[::1]:52311", true},
@@ -291,6 +303,78 @@ TEST_F(VerifyCallbackTest, CustomCertificatesDirectory) {
             ReadText(TrustCertificate("pinned")) + ReadText(TrustCertificate("ca")));
   EXPECT_FALSE(Accepts("host"));
   EXPECT_TRUE(Accepts("pinned"));
+}
+
+// Leaves under the test CA, made by the openssl tool, that a TLS client
+// refuses for their key, their signature digest or their purpose at
+// security level 2, and sound ones beside them. Every road that judges a
+// chain of its own refuses them as libssl's check would; the operator's
+// stored certificate still accepts what it names.
+TEST_F(VerifyCallbackTest, ChainsAreJudgedAsATLSClientJudgesThem) {
+  TempDirectory made;
+  const std::string ca = TestCertificateDirectory() + "/trust/ca";
+  auto leaf = [&](const std::string& name, const std::string& key, const std::string& digest,
+                  const std::string& usage) {
+    WriteText(made.Path(name + ".ext"), "basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\n" + usage);
+    const std::string command = "cd '" + made.Path() + "' && openssl req -newkey " + key +
+                                " -nodes -keyout " + name + ".key -out " + name + ".csr -subj /CN=" +
+                                name + " && openssl x509 -req -in " + name + ".csr -CA '" + ca +
+                                ".pem' -CAkey '" + ca + ".key' -" + digest +
+                                " -days 2 -extfile " + name + ".ext -out " + name +
+                                ".pem >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << name;
+  };
+  const std::string ec = "ec -pkeyopt ec_paramgen_curve:P-256";
+  const struct {
+    const char* name;
+    std::string key;
+    const char* digest;
+    const char* usage;
+    bool accepted;
+  } cases[] = {
+      {"sound", ec, "sha256", "extendedKeyUsage=serverAuth\n", true},
+      {"sha1", ec, "sha1", "extendedKeyUsage=serverAuth\n", false},
+      {"rsa1024", "rsa:1024", "sha256", "extendedKeyUsage=serverAuth\n", false},
+      {"rsa2048", "rsa:2048", "sha256", "extendedKeyUsage=serverAuth\n", true},
+      {"client", ec, "sha256", "extendedKeyUsage=clientAuth\n", false},
+      {"signing-only", ec, "sha256", "keyUsage=critical,keyCertSign\n", false},
+      {"no-usage", ec, "sha256", "", true},
+  };
+  for (const auto& c : cases) leaf(c.name, c.key, c.digest, c.usage);
+
+  enum Road { kDirectory, kExtraPointer, kSystemStore };
+  for (Road road : {kDirectory, kExtraPointer, kSystemStore}) {
+    std::filesystem::remove_all(data_.Path());
+    std::filesystem::create_directories(data_.Path());
+    extra_.Reset();
+    if (road == kDirectory) AddCustom("ca");
+    if (road == kExtraPointer) extra_ = Load("ca");
+    ScopedEnvironment certFile("SSL_CERT_FILE",
+                               (road == kSystemStore ? ca + ".pem" : made.Path("none")).c_str());
+    for (const auto& c : cases) {
+      auto source = Source();
+      source->Parameters().m_extraTrustedCertificate = extra_.Get();
+      OpenSSL::X509Ptr certificate;
+      OpenSSL::ReadPEMCertificateFile(certificate,
+                                      FileLocation(Text(made.Path(std::string(c.name) + ".pem"))));
+      Handshake handshake(certificate.Get(), {certificate.Get()});
+      EXPECT_EQ(VerifyServerCertificate(handshake.Context(), source->Parameters()), c.accepted)
+          << "road " << road << ": " << c.name;
+    }
+  }
+
+  // Stored by the operator's yes: the key decides, whatever the chain.
+  std::filesystem::remove_all(data_.Path());
+  extra_.Reset();
+  auto source = Source();
+  for (const char* name : {"sha1", "rsa1024", "client"}) {
+    OpenSSL::X509Ptr certificate;
+    OpenSSL::ReadPEMCertificateFile(certificate,
+                                    FileLocation(Text(made.Path(std::string(name) + ".pem"))));
+    StoreTrustedCertificate(certificate.Get(), *source);
+    Handshake handshake(certificate.Get(), {certificate.Get()});
+    EXPECT_TRUE(VerifyServerCertificate(handshake.Context(), source->Parameters())) << name;
+  }
 }
 
 TEST_F(VerifyCallbackTest, TheExtraCertificateIsNotForServerSigningCertificates) {

@@ -100,6 +100,15 @@ TEST_F(TrustLocationTest, OneDirectoryPerHost) {
   EXPECT_EQ(Location("https://Srv.Test:52311"), "/data/srv.test");
   EXPECT_EQ(Location("https://a*b%3Fc:1"), "/data/a_b%3fc");
   EXPECT_EQ(Location("no-authority"), "/data/no-authority");
+  // An IPv4 address is the address libcurl connects to, however it is
+  // written; addresses as libcurl writes them, names and IPv6 literals (their
+  // zones kept) stay as typed.
+  EXPECT_EQ(Location("https://127.0.0.010:52311"), "/data/127.0.0.8");
+  EXPECT_EQ(Location("https://0x7F.1:52311"), "/data/127.0.0.1");
+  EXPECT_EQ(Location("https://2130706433:52311"), "/data/127.0.0.1");
+  EXPECT_EQ(Location("https://127.0.0.8:52311"), "/data/127.0.0.8");
+  EXPECT_EQ(Location("https://localhost.:52311"), "/data/localhost.");
+  EXPECT_EQ(Location("https://[fe80::1%25lo]:52311"), "/data/[fe80__1%25lo]");
   EXPECT_THROW(Location("https://:52311"), IllegalFileName);
 
   ServerDataSource noBase(ServerConnectionParameters(Text("https://h:1"), nullptr, nullptr));

@@ -2,7 +2,7 @@
 """The project's local test server: HTTP/1.1 over TLS (or plain) on 127.0.0.1.
 
 It stands in for the management server in the tests. It listens on an
-ephemeral port, writes "PORT <n>" on its standard output once it accepts
+ephemeral port (of 127.0.0.1, or of the address --listen gives), writes "PORT <n>" on its standard output once it accepts
 connections, and stops when its standard input closes (so a test process
 that dies takes its server with it) or on SIGTERM.
 
@@ -311,8 +311,10 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, context, log_path, answers, masthead_path=None):
-        super().__init__(("127.0.0.1", 0), Handler)
+    def __init__(self, context, log_path, answers, masthead_path=None, address="127.0.0.1"):
+        if ":" in address:
+            self.address_family = socket.AF_INET6
+        super().__init__((address, 0), Handler)
         self.masthead_path = masthead_path
         self.context = context
         self.log_path = log_path
@@ -347,18 +349,23 @@ def main():
     parser.add_argument("--log", help="request log, one JSON object per line")
     parser.add_argument("--answers", help='canned answers: {"GET /path": {"status", "headers", "body"}}')
     parser.add_argument("--masthead", help="the file served at /masthead")
+    parser.add_argument("--listen", default="127.0.0.1", help="the address to listen on")
+    parser.add_argument("--security-level", type=int,
+                        help="the TLS security level (0 serves keys and digests that 2 refuses)")
     args = parser.parse_args()
 
     context = None
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        if args.security_level is not None:
+            context.set_ciphers("DEFAULT:@SECLEVEL=%d" % args.security_level)
         context.load_cert_chain(args.cert, args.key)
     answers = {}
     if args.answers:
         with open(args.answers, encoding="utf-8") as file:
             answers = json.load(file)
 
-    server = Server(context, args.log, answers, args.masthead)
+    server = Server(context, args.log, answers, args.masthead, args.listen)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     try:

@@ -29,6 +29,14 @@ class TrustedForHostTest : public testing::Test {
         "-addext keyUsage=critical,keyCertSign");
     Leaf("server", "DNS:srv.test,IP:127.0.0.1,IP:::1", "serverAuth");
     Leaf("client", "DNS:srv.test", "clientAuth");
+    Leaf("no-usage", "DNS:srv.test", "");
+    Leaf("wildcard", "DNS:*.example.test", "serverAuth");
+    Leaf("partial", "DNS:a*.example.test", "serverAuth");
+    // Sound names under the same root, but a signature digest or a key that
+    // TLS security level 2 forbids.
+    Leaf("sha1", "DNS:srv.test", "serverAuth", "ca", "ec -pkeyopt ec_paramgen_curve:P-256", "sha1");
+    Leaf("rsa1024", "DNS:srv.test", "serverAuth", "ca", "rsa:1024");
+    Leaf("rsa2048", "DNS:srv.test", "serverAuth", "ca", "rsa:2048");
     // An intermediate under the root, and leaves it issued.
     std::ofstream(directory_.Path("inter.ext"))
         << "basicConstraints=critical,CA:TRUE,pathlen:0\nkeyUsage=critical,keyCertSign\n";
@@ -51,15 +59,21 @@ class TrustedForHostTest : public testing::Test {
     ASSERT_EQ(std::system(line.c_str()), 0) << command;
   }
 
+  // A leaf for the names with the extended key usage (none when empty),
+  // its key and the digest its issuer signs it with.
   void Leaf(const std::string& name, const std::string& names, const std::string& usage,
-            const std::string& issuer = "ca") {
+            const std::string& issuer = "ca",
+            const std::string& key = "ec -pkeyopt ec_paramgen_curve:P-256",
+            const std::string& digest = "sha256") {
     std::ofstream(directory_.Path(name + ".ext"))
-        << "basicConstraints=CA:FALSE\nextendedKeyUsage=" << usage << "\nsubjectAltName=" << names
-        << "\n";
-    Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + name +
-        ".key -out " + name + ".csr -subj /CN=" + name);
+        << "basicConstraints=CA:FALSE\n"
+        << (usage.empty() ? "" : "extendedKeyUsage=" + usage + "\n")
+        << "subjectAltName=" << names << "\n";
+    Run("openssl req -newkey " + key + " -nodes -keyout " + name + ".key -out " + name +
+        ".csr -subj /CN=" + name);
     Run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
-        ".key -set_serial 7 -days 2 -extfile " + name + ".ext -out " + name + ".pem");
+        ".key -" + digest + " -set_serial 7 -days 2 -extfile " + name + ".ext -out " + name +
+        ".pem");
   }
 
   OpenSSL::X509Ptr Read(const std::string& file) {
@@ -72,7 +86,7 @@ class TrustedForHostTest : public testing::Test {
   // The certificate checked for the host against the store, with the
   // presented chain: the files' certificates in order.
   bool Trusted(const std::string& certificate, const char* host, const std::string& store,
-               std::initializer_list<const char*> presented = {}) {
+               std::initializer_list<const char*> presented = {}, int level = 2) {
     ScopedEnvironment file("SSL_CERT_FILE", directory_.Path(store).c_str());
     ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("no-such-dir").c_str());
     OpenSSL::X509Ptr x509 = Read(certificate);
@@ -80,7 +94,7 @@ class TrustedForHostTest : public testing::Test {
     OpenSSL::CreateX509Stack(chain);
     for (const char* name : presented) OpenSSL::PushX509(chain, Read(name).Get());
     return Windows::IsCertificateTrustedForHost(x509.Get(), presented.size() ? chain.Get() : nullptr,
-                                                UTextRange<UTF8>(host));
+                                                UTextRange<UTF8>(host), level);
   }
 
   TempDirectory directory_;
@@ -97,11 +111,33 @@ TEST_F(TrustedForHostTest, ChainPurposeAndName) {
       {"server.pem", "SRV.test", "ca.pem", true},  // DNS names ignore case
       {"server.pem", "127.0.0.1", "ca.pem", true},
       {"server.pem", "[::1]", "ca.pem", true},      // a URL's bracketed IPv6 host
+      {"server.pem", "::1", "ca.pem", true},
+      // The zone of an IPv6 address names a link of this machine, not the
+      // server: the address alone is checked, as libcurl checks it.
+      {"server.pem", "[::1%lo]", "ca.pem", true},
+      {"server.pem", "[::1%25lo]", "ca.pem", true},  // the zone as a URL writes it
+      {"server.pem", "::1%lo", "ca.pem", true},
+      {"server.pem", "[::2%lo]", "ca.pem", false},
+      // One final dot makes a name absolute, and changes nothing else.
+      {"server.pem", "srv.test.", "ca.pem", true},
+      {"server.pem", "SRV.TEST.", "ca.pem", true},
+      {"server.pem", "srv.test..", "ca.pem", false},
+      {"server.pem", "other.test.", "ca.pem", false},
+      {"server.pem", "127.0.0.1.", "ca.pem", false},  // a name, as for curl, not the address
+      {"server.pem", ".", "ca.pem", false},  // no name left: no check would be made
+      {"server.pem", "[]", "ca.pem", false},
       {"server.pem", "other.test", "ca.pem", false},  // issued for another name
       {"server.pem", "127.0.0.2", "ca.pem", false},
       {"server.pem", "", "ca.pem", false},
       {"server.pem", "srv.test", "self.pem", false},  // no trusted root
       {"client.pem", "srv.test", "ca.pem", false},    // not for server authentication
+      {"no-usage.pem", "srv.test", "ca.pem", true},   // no extended key usage: any
+      // A wildcard stands for a whole left-most label, never for part of one.
+      {"wildcard.pem", "abc.example.test", "ca.pem", true},
+      {"wildcard.pem", "abc.example.test.", "ca.pem", true},
+      {"wildcard.pem", "a.b.example.test", "ca.pem", false},
+      {"partial.pem", "abc.example.test", "ca.pem", false},
+      {"partial.pem", "a.example.test", "ca.pem", false},
       {"self.pem", "self.test", "self.pem", true},    // a trusted self-signed certificate
       {"self.pem", "self.test", "ca.pem", false},
       // A non-ASCII host reaches the check as the same characters.
@@ -111,6 +147,25 @@ TEST_F(TrustedForHostTest, ChainPurposeAndName) {
   for (const auto& c : cases) {
     EXPECT_EQ(Trusted(c.certificate, c.host, c.store), c.trusted)
         << c.certificate << " for " << c.host << " with " << c.store;
+  }
+}
+
+// The chain is held to the security level of the connection it came over:
+// at level 2 (Debian's), as libssl refuses them, a SHA-1 signature and a
+// 1024-bit RSA key fail; the levels that allow them let them pass.
+TEST_F(TrustedForHostTest, TheConnectionsSecurityLevel) {
+  const struct {
+    const char* certificate;
+    int level;
+    bool trusted;
+  } cases[] = {
+      {"sha1.pem", 2, false},     {"sha1.pem", 0, true},    {"rsa1024.pem", 2, false},
+      {"rsa1024.pem", 1, true},   {"rsa2048.pem", 2, true}, {"rsa2048.pem", 3, false},
+      {"server.pem", 2, true},    {"server.pem", 3, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trusted(c.certificate, "srv.test", "ca.pem", {}, c.level), c.trusted)
+        << c.certificate << " at level " << c.level;
   }
 }
 
@@ -155,12 +210,12 @@ TEST_F(TrustedForHostTest, AStoreNotOpenedForWantOfDescriptorsRaises) {
     SCOPED_TRACE(row.store);
     ScopedEnvironment file("SSL_CERT_FILE", row.file.c_str());
     ScopedEnvironment dir("SSL_CERT_DIR", row.folder.c_str());
-    EXPECT_TRUE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test")));
+    EXPECT_TRUE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test"), 2));
     std::string text;
     {
       const DescriptorsTaken taken;
       try {
-        Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test"));
+        Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test"), 2);
       } catch (const ResourceShortage& shortage) {
         text = shortage.what();
       }
@@ -171,7 +226,7 @@ TEST_F(TrustedForHostTest, AStoreNotOpenedForWantOfDescriptorsRaises) {
   // Neither there: not trusted, no error.
   ScopedEnvironment file("SSL_CERT_FILE", directory_.Path("no-such-file.pem").c_str());
   ScopedEnvironment dir("SSL_CERT_DIR", directory_.Path("no-such-dir").c_str());
-  EXPECT_FALSE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test")));
+  EXPECT_FALSE(Windows::IsCertificateTrustedForHost(leaf.Get(), nullptr, UTextRange<UTF8>("srv.test"), 2));
 }
 
 // A code an earlier call left on the thread's queue decides nothing: with
@@ -209,7 +264,7 @@ TEST_F(TrustedForHostTest, ACodeQueuedEarlierDecidesNothing) {
       std::string error;
       bool trusted = !leaf.trusted;
       try {
-        trusted = Windows::IsCertificateTrustedForHost(x509.Get(), nullptr, UTextRange<UTF8>(leaf.host));
+        trusted = Windows::IsCertificateTrustedForHost(x509.Get(), nullptr, UTextRange<UTF8>(leaf.host), 2);
       } catch (const std::exception& e) {
         error = e.what();
       }
