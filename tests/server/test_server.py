@@ -347,12 +347,23 @@ def main():
     parser.add_argument("--log", help="request log, one JSON object per line")
     parser.add_argument("--answers", help='canned answers: {"GET /path": {"status", "headers", "body"}}')
     parser.add_argument("--masthead", help="the file served at /masthead")
+    parser.add_argument("--name-cert", nargs=3, metavar=("NAME", "CERT", "KEY"),
+                        help="the certificate for a client that names NAME (SNI), byte for "
+                             "byte; every other name, and none, gets --cert")
     args = parser.parse_args()
 
     context = None
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
+    if args.name_cert:
+        named = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        named.load_cert_chain(args.name_cert[1], args.name_cert[2])
+
+        def choose(connection, name, _):
+            if name == args.name_cert[0]:
+                connection.context = named
+        context.sni_callback = choose
     answers = {}
     if args.answers:
         with open(args.answers, encoding="utf-8") as file:
