@@ -132,8 +132,9 @@ LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UT
   // The fetch may take as long to connect, and then to shake hands, as a
   // request may take to connect.
   const std::chrono::microseconds timeLimit(dataSource.RequestSettings()->m_connectTimeout);
-  const OpenSSL::X509Ptr certificate =
-      FetchServerCertificate(dataSource.Parameters().m_serverURL.Text(), timeLimit);
+  const OpenSSL::X509Ptr certificate = PresentedCertificate(dataSource, timeLimit);
+  // Behind a proxy, a certificate the login's route did not show is not had.
+  if (certificate.Get() == nullptr) return LogonResult(kLogonCertificateNotTrusted);
   if (OpenSSL::SubjectCommonName(certificate.Get())
           .StartsWith(UTextRange<UTF8>("Quillon Server"))) {
     LogonResult result(kLogonFailed);

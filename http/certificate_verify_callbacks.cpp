@@ -19,8 +19,14 @@
 
 namespace {
 
+bool& Rejected() {
+  thread_local bool rejected = false;
+  return rejected;
+}
+
 int Reject(X509_STORE_CTX* storeContext) {
   X509_STORE_CTX_set_error(storeContext, X509_V_ERR_CERT_REJECTED);
+  Rejected() = true;
   return 0;
 }
 
@@ -131,6 +137,10 @@ std::int32_t CheckChain(X509_STORE_CTX* storeContext, X509* leaf, const HTTPRequ
 }
 
 }  // namespace
+
+bool VerifyRejected() noexcept { return Rejected(); }
+
+void ForgetVerifyRejection() noexcept { Rejected() = false; }
 
 void RethrowVerifyShortage() {
   std::exception_ptr kept = std::move(KeptShortage());

@@ -24,6 +24,13 @@ int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings);
 // every verification starts by forgetting the one before.
 void RethrowVerifyShortage();
 
+// Whether one of these callbacks rejected a chain on the calling thread
+// since ForgetVerifyRejection, which the sender calls as it sets up the
+// server's TLS: a handshake that fails after that failed on the rejection,
+// however libcurl reports it.
+bool VerifyRejected() noexcept;
+void ForgetVerifyRejection() noexcept;
+
 // The sender's own revocation check: the status of the server's chain from
 // the process-wide cache, or asked of the OCSP responders its certificates
 // name and then cached. Not revoked goes on to m_verifyCallback when set,

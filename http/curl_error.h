@@ -23,12 +23,17 @@ class Error : public ExceptionPL {
   std::int32_t TransferCode() const noexcept { return transferCode_; }
   // The CURLMcode; 0 for a transfer failure.
   std::int32_t MultiCode() const noexcept { return multiCode_; }
+  // The transfer failed on the way to a proxy (its TLS included), before
+  // the server was reached: a certificate failure there is the proxy's.
+  bool AtProxy() const noexcept { return atProxy_; }
+  void SetAtProxy() noexcept { atProxy_ = true; }
 
   OXL_EXCEPTION_TYPE_NAME("curl::Error")
 
  private:
   std::int32_t transferCode_;
   std::int32_t multiCode_;
+  bool atProxy_ = false;
 };
 
 // curl_easy_init gave no handle.

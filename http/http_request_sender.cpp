@@ -46,17 +46,12 @@ std::string StdString(const UTextRange<UTF8>& text) { return std::string(text.be
 // The text in the ANSI code page, as libcurl takes option texts.
 std::string AnsiString(const UTextRange<UTF8>& text) { return UTF8ToAnsiStdString(text); }
 
-// libcurl's CURLOPT_SSL_CTX_FUNCTION with the sender as data: SetUpTLSContext
-// with its settings; 0, or CURLE_FAILED_INIT when anything throws.
-CURLcode TLSContextCallback(CURL*, void* sslContext, void* sender) {
-  const OpenSSL::ErrorQueueScope scope;
-  try {
-    SetUpTLSContext(static_cast<SSL_CTX*>(sslContext),
-                    static_cast<HTTPRequestSender*>(sender)->Settings());
-    return CURLE_OK;
-  } catch (...) {
-    return CURLE_FAILED_INIT;
-  }
+// Whether a proxy text names an HTTPS proxy ("https://", in any case).
+bool IsHTTPSProxy(std::string_view proxy) {
+  constexpr std::string_view kScheme = "https://";
+  return proxy.size() >= kScheme.size() &&
+         Ascii::EqualIgnoringCase(UTextRange<UTF8>(proxy.substr(0, kScheme.size())),
+                                  UTextRange<UTF8>(kScheme));
 }
 
 // The URL as libcurl gets it, its host in ASCII form, once every text of
@@ -102,6 +97,31 @@ bool UsableCAFile(const FileLocation& file) {
 
 }  // namespace
 
+CURLcode HTTPRequestSender::TLSContextCallback(CURL*, void* sslContext, void* object) {
+  const OpenSSL::ErrorQueueScope scope;
+  auto& sender = *static_cast<HTTPRequestSender*>(object);
+  auto* context = static_cast<SSL_CTX*>(sslContext);
+  try {
+    // libcurl makes a context for an HTTPS proxy's TLS too, the first of
+    // its connection, before the server's: the proxy is libcurl's to
+    // verify, the server the settings'. Only a request that may go through
+    // an HTTPS proxy has one; any later context of a connection is the
+    // server's, whatever it looks like.
+    sender.proxyTLSPending_ = sender.httpsProxy_ && !sender.connectionHasTLS_ &&
+                              IsProxyTLSContext(context);
+    sender.connectionHasTLS_ = true;
+    if (sender.proxyTLSPending_) {
+      SetUpProxyTLSContext(context, sender.Settings());
+    } else {
+      ForgetVerifyRejection();
+      SetUpTLSContext(context, sender.Settings());
+    }
+    return CURLE_OK;
+  } catch (...) {
+    return CURLE_FAILED_INIT;
+  }
+}
+
 HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
     : settings_(&settings),
       easy_(curl::EasyInit()),
@@ -130,7 +150,13 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
   curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &HTTPRequestSender::SocketOptionCallback);
   curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TLSContextCallback);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &HTTPRequestSender::TLSContextCallback);
+  // What libcurl sets on a TLS proxy's context only, which tells it from the
+  // server's (IsProxyTLSContext): TLS 1.2 to 1.3, the program's own range,
+  // and no record splitting, which only TLS 1.0 and older would use.
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSLVERSION,
+                   static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_3));
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_ALLOW_BEAST));
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, 0L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
@@ -295,7 +321,10 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
     case HTTPMethod::OPTIONS: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "OPTIONS"); break;
   }
 
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, AnsiString(s.m_userAgent).c_str());
+  // No text at all for an empty user agent: libcurl leaves an empty one out
+  // of a request but would still write it, empty, into a proxy's CONNECT.
+  curl_easy_setopt(easy, CURLOPT_USERAGENT,
+                   s.m_userAgent.IsEmpty() ? nullptr : AnsiString(s.m_userAgent).c_str());
   if (!s.m_credentials.m_user.IsEmpty()) {
     curl_easy_setopt(easy, CURLOPT_USERNAME, StdString(s.m_credentials.m_user).c_str());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, StdString(s.m_credentials.m_password).c_str());
@@ -307,21 +336,33 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, static_cast<char*>(nullptr));
 
   proxyOptionSet_ = !s.m_proxy.IsEmpty();
+  const std::string proxy = proxyOptionSet_
+                                ? AnsiString(s.m_proxy)
+                                : EnvironmentProxy(UTextRange<UTF8>(std::string_view(curlURL)));
+  const bool proxyCredentials = ProxyURLHasCredentials(proxy);
+  httpsProxy_ = IsHTTPSProxy(proxy);
   if (proxyOptionSet_) {
     curl_easy_setopt(easy, CURLOPT_PROXY, AnsiString(s.m_proxy).c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY,
                      s.m_noProxy.IsEmpty() ? nullptr : AnsiString(s.m_noProxy).c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, s.m_proxyTunnel ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
-                     static_cast<unsigned long>(
-                         ProxyAuthenticationMask(s.m_proxyAuthMethods, IsFipsEnabled())));
+                     static_cast<unsigned long>(ProxyAuthenticationMask(
+                         s.m_proxyAuthMethods, IsFipsEnabled(), proxyCredentials)));
   } else {
     // As on a new handle: libcurl takes a proxy from the environment.
     curl_easy_setopt(easy, CURLOPT_PROXY, static_cast<char*>(nullptr));
     curl_easy_setopt(easy, CURLOPT_NOPROXY, static_cast<char*>(nullptr));
     curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 0L);
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, 0xFFFFFEEFUL);
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH,
+                     proxyCredentials ? static_cast<unsigned long>(ProxyAuthenticationMask(
+                                            UTextRange<UTF8>(), IsFipsEnabled(), true))
+                                      : 0xFFFFFEEFUL);
   }
+  // The user and password written in the proxy's URL are libcurl's to send;
+  // without them, ":" has the integrated methods use the user's own logon.
+  curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD,
+                   proxyCredentials ? static_cast<const char*>(nullptr) : ":");
   mayGoThroughProxy_ =
       MayGoThroughProxy(UTextRange<UTF8>(std::string_view(curlURL)), proxyOptionSet_);
 
@@ -467,9 +508,23 @@ void HTTPRequestSender::Finish() {
   backChannel_.Finish();
   const CURLMsg* message = curl::MultiInfoRead(multi_.Get());
   if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK) {
+    CURLcode result = message->data.result;
+    const char* detail = errorBuffer_;
+    // Inside a TLS proxy's tunnel, the alert the server's handshake sends on
+    // a rejected certificate goes through the proxy's TLS, which clears
+    // OpenSSL's error queue: libcurl reports a connect error. It was the
+    // server's certificate, as without the proxy.
+    if (result == CURLE_SSL_CONNECT_ERROR && httpsProxy_ && !proxyTLSPending_ &&
+        VerifyRejected()) {
+      result = CURLE_PEER_FAILED_VERIFICATION;
+      detail = "SSL certificate problem: certificate rejected";
+    }
     // A certificate rejected because its trust could not be loaded.
-    if (message->data.result == CURLE_PEER_FAILED_VERIFICATION) RethrowVerifyShortage();
-    throw curl::Error(static_cast<int>(message->data.result), errorBuffer_);
+    if (result == CURLE_PEER_FAILED_VERIFICATION) RethrowVerifyShortage();
+    curl::Error error(static_cast<int>(result), detail);
+    // The connection failed before the server's TLS began, on the proxy's.
+    if (proxyTLSPending_) error.SetAtProxy();
+    throw error;
   }
 }
 
@@ -695,6 +750,7 @@ int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, 
       RaiseRequirementFailure(__FILE__, __LINE__, "false");
     }
     sender.RewindUpload();
+    sender.proxyTLSPending_ = sender.connectionHasTLS_ = false;
     sender.connectionSocket_ = socket;
     // The new connection replaces the one kept open.
     sender.keptSocket_ = SocketHandle();

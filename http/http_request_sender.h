@@ -111,6 +111,10 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   static std::size_t ReadCallback(char* data, std::size_t size, std::size_t count, void* sender);
   static int SeekCallback(void* sender, curl_off_t offset, int origin);
   static int SocketOptionCallback(void* sender, curl_socket_t socket, curlsocktype purpose);
+  // CURLOPT_SSL_CTX_FUNCTION: SetUpProxyTLSContext for an HTTPS proxy's
+  // context, SetUpTLSContext for the server's; 0, or CURLE_FAILED_INIT when
+  // anything throws.
+  static CURLcode TLSContextCallback(CURL* easy, void* sslContext, void* sender);
   // With m_keepConnection: keeps the socket libcurl closes open (see
   // keptSocket_).
   static int CloseSocketCallback(void* sender, curl_socket_t socket);
@@ -180,6 +184,11 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   std::exception_ptr refusal_;  // why this request is refused: nothing more of it is sent
   bool proxyOptionSet_ = false;  // CURLOPT_PROXY is set for the current request
   bool mayGoThroughProxy_ = false;  // the current request may go through a proxy
+  bool httpsProxy_ = false;  // the proxy libcurl takes for the request speaks TLS
+  // The latest TLS context of the connection was the proxy's: no server TLS
+  // has begun on it yet.
+  bool proxyTLSPending_ = false;
+  bool connectionHasTLS_ = false;  // a TLS context was made since the latest socket
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;
   std::uint8_t* copyPosition_;

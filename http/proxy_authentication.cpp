@@ -6,6 +6,8 @@
 namespace {
 
 constexpr std::uint32_t kDigestBits = 2 | 16;
+// Basic and Digest: the methods that send the user and password given.
+constexpr std::uint32_t kPasswordBits = 1 | 2;
 
 struct Method {
   const char* name;
@@ -24,8 +26,9 @@ NoProxyAuthenticationMethodError::NoProxyAuthenticationMethodError()
 FIPSNotSupportedAuthenticationMethodError::FIPSNotSupportedAuthenticationMethodError()
     : ExceptionPL("The proxy authentication method set is not supported in fips mode.") {}
 
-std::uint32_t ProxyAuthenticationMask(const UTextRange<UTF8>& methods, bool fipsMode) {
-  std::uint32_t mask = 0xFFFFFEEF;
+std::uint32_t ProxyAuthenticationMask(const UTextRange<UTF8>& methods, bool fipsMode,
+                                      bool credentialsInURL) {
+  std::uint32_t mask = credentialsInURL ? kPasswordBits : 0xFFFFFEEF;
   if (!methods.IsEmpty()) {
     mask = 0;
     for (const UTextRange<UTF8>& word : SplitText(methods, ",", true, false)) {
@@ -40,4 +43,14 @@ std::uint32_t ProxyAuthenticationMask(const UTextRange<UTF8>& methods, bool fips
     if (mask == 0) throw FIPSNotSupportedAuthenticationMethodError();
   }
   return mask;
+}
+
+bool ProxyURLHasCredentials(std::string_view proxy) {
+  const std::size_t scheme = proxy.find("://");
+  if (scheme != std::string_view::npos) proxy.remove_prefix(scheme + 3);
+  proxy = proxy.substr(0, proxy.find_first_of("/?#"));
+  const std::size_t at = proxy.rfind('@');
+  if (at == std::string_view::npos) return false;
+  const std::string_view userInfo = proxy.substr(0, at);
+  return !userInfo.empty() && userInfo != ":";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/errors/exception_pl.h"
 #include "base/strings/utext_range.h"
@@ -25,4 +26,13 @@ class FIPSNotSupportedAuthenticationMethodError : public ExceptionPL {
 // method but Digest-IE). A list that names no known method throws
 // NoProxyAuthenticationMethodError. In FIPS mode the digest bits are removed,
 // and a mask left empty throws FIPSNotSupportedAuthenticationMethodError.
-std::uint32_t ProxyAuthenticationMask(const UTextRange<UTF8>& methods, bool fipsMode);
+// With credentials written in the proxy's URL, an empty list gives the
+// methods that send them, Basic and Digest (3), as curl uses such a proxy;
+// the integrated methods (Negotiate, NTLM with the user's own logon) are
+// for a proxy URL without them.
+std::uint32_t ProxyAuthenticationMask(const UTextRange<UTF8>& methods, bool fipsMode,
+                                      bool credentialsInURL = false);
+
+// Whether a proxy text as libcurl takes it ("[scheme://][user[:password]@]
+// host[:port][/...]") names a user or a password before its host.
+bool ProxyURLHasCredentials(std::string_view proxy);

@@ -33,6 +33,19 @@ bool IsSet(const std::string& name) {
   }
 }
 
+// The variable's value; empty when it is not set or cannot be read.
+std::string Value(const std::string& name) {
+  try {
+    CopiedUString<UTF8> value;
+    if (!Windows::QueryEnvironmentVariable(value, UTextRange<UTF8>(std::string_view(name)))) {
+      return std::string();
+    }
+    return std::string(value.begin(), value.end());
+  } catch (...) {
+    return std::string();
+  }
+}
+
 }  // namespace
 
 bool MayGoThroughProxy(const UTextRange<UTF8>& url, bool proxyOptionSet) {
@@ -43,4 +56,17 @@ bool MayGoThroughProxy(const UTextRange<UTF8>& url, bool proxyOptionSet) {
   const std::string upper = Ascii::UpperCaseString(UTextRange<UTF8>(std::string_view(lower)));
   return IsSet(lower) || (scheme != "http" && IsSet(upper)) || IsSet("all_proxy") ||
          IsSet("ALL_PROXY");
+}
+
+std::string EnvironmentProxy(const UTextRange<UTF8>& url) {
+  const std::string scheme = Scheme(std::string_view(url.begin(), url.Length()));
+  if (scheme.empty()) return std::string();
+  const std::string lower = scheme + "_proxy";
+  std::string proxy = Value(lower);
+  if (proxy.empty() && scheme != "http") {
+    proxy = Value(Ascii::UpperCaseString(UTextRange<UTF8>(std::string_view(lower))));
+  }
+  if (proxy.empty()) proxy = Value("all_proxy");
+  if (proxy.empty()) proxy = Value("ALL_PROXY");
+  return proxy;
 }

@@ -3,6 +3,8 @@
 // afterwards whether it used one; the program decides it here instead.
 #pragma once
 
+#include <string>
+
 #include "base/strings/utext_range.h"
 
 // True when a proxy is set on the handle (proxyOptionSet), or when one of
@@ -12,3 +14,8 @@
 // exempt is not worked out, so such a request counts as proxied too; so
 // does a URL without a scheme, and a variable that cannot be read.
 bool MayGoThroughProxy(const UTextRange<UTF8>& url, bool proxyOptionSet);
+
+// The proxy libcurl takes from the environment for the URL, read as libcurl
+// reads it: the first of those variables that is set and not empty, in the
+// order above; empty when there is none (or it cannot be read).
+std::string EnvironmentProxy(const UTextRange<UTF8>& url);

@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include "base/errors/utf_conversions.h"
+#include "base/strings/ascii.h"
 #include "crypto/setup/crypto_setup.h"
 #include "crypto/setup/ssl_connection.h"
 #include "crypto/x509/x509_certificate.h"
@@ -26,15 +27,20 @@ std::chrono::microseconds EffectiveLimit(std::chrono::microseconds limit) {
   return std::min<std::chrono::microseconds>(limit, std::chrono::milliseconds(INT_MAX));
 }
 
-// The name to send as the server name (RFC 6066 section 3): the host when
-// it is a DNS name; empty for an IP literal, which is never sent.
+// The name to send as the server name (RFC 6066 section 3), as libcurl
+// sends it on the login's own connection: the host when it is a DNS name,
+// in ASCII lower case and without one final dot; empty for an IP literal,
+// which is never sent.
 std::string ServerNameIndication(const std::string& host) {
   if (host.find(':') != std::string::npos) return std::string();  // IPv6, perhaps with a zone
-  if (ASN1_OCTET_STRING* address = a2i_IPADDRESS(host.c_str())) {
+  std::string name = host;
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  if (ASN1_OCTET_STRING* address = a2i_IPADDRESS(name.c_str())) {
     ASN1_OCTET_STRING_free(address);
     return std::string();
   }
-  return host;
+  for (char& c : name) c = static_cast<char>(Ascii::LowerByte(static_cast<std::uint8_t>(c)));
+  return name;
 }
 
 // Points this thread's FetchedCertificatePEM at a result for the life of a

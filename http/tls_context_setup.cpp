@@ -3,10 +3,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <string>
+
+#include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_store.h"
 #include "http/certificate_verify_callbacks.h"
 #include "http/http_request_settings.h"
+#include "win32/environment.h"
 
 namespace {
 
@@ -14,6 +18,15 @@ constexpr char kTLS12Ciphers[] = "HIGH:!ADH:!AECDH:!kDH:!kECDH:!PSK:!SRP";
 constexpr char kTLS13Suites[] =
     "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:"
     "TLS_AES_128_CCM_SHA256:TLS_AES_128_CCM_8_SHA256";
+
+// The value of the environment variable, else the fallback: where OpenSSL
+// looks for the system's certificates.
+std::string DefaultPlace(const char* variable, const char* fallback) {
+  std::string value;
+  return win32::ReadEnvironmentVariable(variable, value) ? value : fallback;
+}
+
+void SetUpProtocol(SSL_CTX* context, const HTTPRequestSettings& s);
 
 }  // namespace
 
@@ -39,6 +52,31 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
     if (s.m_extraTrustedCertificate != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store, s.m_extraTrustedCertificate);
     if (s.m_strictX509) X509_STORE_set_flags(store, X509_V_FLAG_X509_STRICT);
   }
+  SetUpProtocol(context, s);
+}
+
+void SetUpProxyTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
+  {
+    // Places that cannot be read add nothing, as OpenSSL's default paths.
+    const OpenSSL::ErrorQueueScope scope;
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    const std::string file = DefaultPlace(X509_get_default_cert_file_env(), X509_get_default_cert_file());
+    const std::string folder = DefaultPlace(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+    X509_STORE_load_file(store, file.c_str());
+    X509_STORE_load_path(store, folder.c_str());
+  }
+  SetUpProtocol(context, s);
+}
+
+bool IsProxyTLSContext(SSL_CTX* context) {
+  return SSL_CTX_get_min_proto_version(context) == TLS1_2_VERSION &&
+         SSL_CTX_get_max_proto_version(context) == TLS1_3_VERSION &&
+         (SSL_CTX_get_options(context) & SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS) != 0;
+}
+
+namespace {
+
+void SetUpProtocol(SSL_CTX* context, const HTTPRequestSettings& s) {
   if (s.m_requireTLS13) {
     SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
   } else {
@@ -51,3 +89,5 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
   SSL_CTX_set_ciphersuites(context, kTLS13Suites);
   if (s.m_keepConnection) SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
 }
+
+}  // namespace

@@ -227,12 +227,13 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
                               EscapeControlCharactersInText(error.Text()).Text());
     }
   } catch (const curl::Error& error) {
-    if (error.TransferCode() == 60) {
+    // A proxy's certificate is no question of the server's trust.
+    if (error.TransferCode() == 60 && !error.AtProxy()) {
       result.message = Expand(
           "SSL Error (60): Root server SSL certificate not valid for the host \"{hostname}\".",
           HostOf(dataSource.Parameters().m_serverURL).Text());
       result.outcome = kLogonCertificateNotTrusted;
-    } else if (error.TransferCode() == 77) {
+    } else if (error.TransferCode() == 77 && !error.AtProxy()) {
       result.message = ExpandPlain("SSL Error (77): Invalid or corrupt cached SSL certificate.");
       result.outcome = kLogonCertificateNotTrusted;
     } else {

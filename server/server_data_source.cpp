@@ -1,14 +1,18 @@
 #include "server/server_data_source.h"
 
+#include <openssl/x509.h>
+
 #include "base/registry/configuration_value.h"
 #include "server/server_trust.h"
 #include "win32/registry_read_batch.h"
 
 namespace {
 
-bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* dataSource) {
-  return VerifyServerCertificate(storeContext,
-                                 static_cast<ServerDataSource*>(dataSource)->Parameters());
+bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* object) {
+  auto& dataSource = *static_cast<ServerDataSource*>(object);
+  // Kept before the judgement: the trust dialogue asks about this one.
+  dataSource.KeepPresentedCertificate(X509_STORE_CTX_get0_cert(storeContext));
+  return VerifyServerCertificate(storeContext, dataSource.Parameters());
 }
 
 }  // namespace
@@ -66,6 +70,11 @@ std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
   // is, for its principal: its headers go along as they always have.
   settings->m_headersCrossOrigins = settings->m_followRedirects;
   return settings;
+}
+
+void ServerDataSource::KeepPresentedCertificate(X509* certificate) {
+  if (certificate != nullptr) X509_up_ref(certificate);
+  presented_.Reset(certificate);
 }
 
 CopiedUString<UTF8> ServerDataSource::ServerHost() const { return ServerHostOf(parameters_); }

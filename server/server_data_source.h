@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/strings/copied_ustring.h"
+#include "crypto/openssl/openssl_holders.h"
 #include "http/http_request_receiver.h"
 #include "http/http_request_sender.h"
 #include "http/http_request_settings.h"
@@ -50,6 +51,12 @@ class ServerDataSource {
   // they never travel to another host.
   std::unique_ptr<HTTPRequestSettings> RequestSettings();
 
+  // The leaf certificate the server presented in the latest handshake that
+  // the settings' certificate check judged, on whatever route the request
+  // took (a proxy's tunnel included); null before any. The check keeps it.
+  X509* PresentedCertificate() const noexcept { return presented_.Get(); }
+  void KeepPresentedCertificate(X509* certificate);
+
   // The host of the server URL, or the whole URL when it has no authority.
   CopiedUString<UTF8> ServerHost() const;
 
@@ -75,6 +82,7 @@ class ServerDataSource {
                    const win32::RegistryReadBatch& configuration);
 
   ServerConnectionParameters parameters_;
+  OpenSSL::X509Ptr presented_;
   std::unique_ptr<HTTPRequestSettings> settings_;
   HTTPRequestSender sender_;
   HTTPRequestReceiver* receiver_;

@@ -28,7 +28,7 @@ class TestServer:
     """tests/server/test_server.py on TLS with the test certificates."""
 
     def __init__(self, answers=None, cert=None, key=None, masthead=None, listen=None,
-                 security_level=None):
+                 security_level=None, options=()):
         self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-server-'))
         self.log_path = self.directory / 'log.jsonl'
         command = ['python3', str(SERVER_DIR / 'test_server.py'),
@@ -40,6 +40,7 @@ class TestServer:
             command += ['--listen', listen]
         if security_level is not None:
             command += ['--security-level', str(security_level)]
+        command += list(options)
         if answers is not None:
             answers_path = self.directory / 'answers.json'
             answers_path.write_text(json.dumps(answers), encoding='utf-8')
@@ -66,28 +67,41 @@ class TestServer:
 class LoopbackProxy:
     """tests/server/connect_proxy.py: an HTTP proxy on an address of this
     machine that tunnels CONNECT requests to 127.0.0.1, whatever host they
-    name, and logs their request lines."""
+    name, and logs their request lines and heads. Its further options (a TLS
+    proxy's certificate, credentials it asks for, a man in the middle) are
+    passed on as given."""
 
-    def __init__(self, address='127.0.0.1'):
+    def __init__(self, address='127.0.0.1', options=()):
         self.address = address
+        self.scheme = 'https' if '--cert' in options else 'http'
         self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-proxy-'))
         self.log_path = self.directory / 'log'
+        self.heads_path = self.directory / 'heads'
         self.process = subprocess.Popen(
             ['python3', str(SERVER_DIR / 'connect_proxy.py'), '--listen', address,
-             '--log', str(self.log_path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+             '--log', str(self.log_path), '--heads', str(self.heads_path), *options],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         line = self.process.stdout.readline().decode()
         if not line.startswith('PORT '):
             self.close()
             raise RuntimeError('the test proxy did not start: %r' % line)
         self.port = int(line.split()[1])
 
-    def url(self):
-        return 'http://%s:%d' % (self.address, self.port)
+    def url(self, userinfo='', host=None):
+        return '%s://%s%s:%d' % (self.scheme, userinfo + '@' if userinfo else '',
+                                 host or self.address, self.port)
 
     def requests(self):
         if not self.log_path.exists():
             return []
         return self.log_path.read_text(encoding='latin-1').splitlines()
+
+    def heads(self):
+        """Each head received, as its list of lines."""
+        if not self.heads_path.exists():
+            return []
+        text = self.heads_path.read_text(encoding='latin-1')
+        return [head.split('\n') for head in text.split('\n\n') if head]
 
     def close(self):
         stop_helper(self.process, self.directory)

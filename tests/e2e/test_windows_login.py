@@ -333,6 +333,21 @@ class WindowsLoginTest(unittest.TestCase):
         self.assertEqual(len(server.log()), 3)
         self.assertEqual(self.services(cache), before)
 
+    def test_a_proxy_asking_for_negotiate_gets_the_users_ticket(self):
+        # No credentials in the proxy's URL: the integrated methods, as
+        # always, Negotiate with the user's ticket for HTTP/localhost.
+        cache = self.ticket_cache()
+        proxy = LoopbackProxy(options=['--negotiate'])
+        self.addCleanup(proxy.close)
+        server = self.start_server()
+        result = self.world.run('login', '-q', '--server=' + server.url(), '--user=alice',
+                                '--password=secret',
+                                env={'KRB5CCNAME': 'FILE:' + str(cache),
+                                     'https_proxy': proxy.url(host='localhost')})
+        self.assertEqual(result.code, 0, result.err)
+        self.assertTrue([line for head in proxy.heads() for line in head
+                         if line.startswith('Proxy-Authorization: Negotiate ')], proxy.heads())
+
     def test_a_non_ascii_server_name_is_compared_in_its_ascii_form(self):
         # Through a proxy only the name counts: the server's principal
         # HTTP/localhost names fullwidth "localhost", the host reached.

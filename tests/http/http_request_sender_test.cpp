@@ -252,6 +252,30 @@ TEST_F(SenderTest, TheConnectedAddressIsTheRequestedServersOnly) {
   }
 }
 
+// A user agent that is set goes to the proxy's CONNECT and to the server;
+// an empty one to neither, not even as an empty line.
+TEST_F(SenderTest, TheUserAgentThroughAProxy) {
+  const ProxyEnvironment environment;
+  LoopbackProxy proxy;
+  settings_->m_proxy = CopiedUString<UTF8>(Text(proxy.Url()));
+  for (const std::string agent : {"agent/1", ""}) {
+    settings_->m_userAgent = CopiedUString<UTF8>(Text(agent));
+    const std::size_t headsBefore = proxy.Heads().size();
+    const std::size_t logBefore = Logged("/echo").size();
+    HTTPRequestSender sender(*settings_);
+    EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/echo")).status, 200u) << agent;
+    const std::vector<std::string> heads = proxy.Heads();
+    ASSERT_EQ(heads.size(), headsBefore + 1) << agent;
+    const std::string& head = heads.back();
+    EXPECT_EQ(head.rfind("CONNECT ", 0), 0u) << head;
+    EXPECT_EQ(head.find("User-Agent:") != std::string::npos, !agent.empty()) << head;
+    if (!agent.empty()) EXPECT_NE(head.find("\nUser-Agent: " + agent + "\n"), std::string::npos) << head;
+    const LoggedRequest request = Logged("/echo").at(logBefore);
+    EXPECT_EQ(request.Header("User-Agent"),
+              agent.empty() ? std::vector<std::string>{} : std::vector<std::string>{agent});
+  }
+}
+
 TEST_F(SenderTest, ReadsStatusHeaderLinesAndTrailers) {
   HTTPRequestSender sender(*settings_);
   sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/chunked?pieces=3&trailer=sum")));

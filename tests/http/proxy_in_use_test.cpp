@@ -43,4 +43,29 @@ TEST(MayGoThroughProxy, WhenAVariableLibcurlReadsForTheSchemeIsSet) {
   }
 }
 
+// The proxy text libcurl takes, in the order it reads the variables.
+TEST(EnvironmentProxy, TheVariableLibcurlTakes) {
+  const struct {
+    const char* url;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* proxy;
+  } cases[] = {
+      {"https://server.test/", {}, ""},
+      {"https://server.test/", {{"https_proxy", "http://a"}, {"HTTPS_PROXY", "http://b"}}, "http://a"},
+      {"https://server.test/", {{"https_proxy", ""}, {"HTTPS_PROXY", "http://b"}}, "http://b"},
+      {"https://server.test/", {{"HTTPS_PROXY", "http://b"}, {"all_proxy", "http://c"}}, "http://b"},
+      {"https://server.test/", {{"all_proxy", "http://c"}, {"ALL_PROXY", "http://d"}}, "http://c"},
+      {"https://server.test/", {{"ALL_PROXY", "http://u:p@d"}}, "http://u:p@d"},
+      {"https://server.test/", {{"http_proxy", "http://e"}}, ""},
+      {"http://server.test/", {{"HTTP_PROXY", "http://f"}}, ""},  // never read
+      {"http://server.test/", {{"http_proxy", "http://e"}}, "http://e"},
+      {"server.test", {{"all_proxy", "http://c"}}, ""},
+  };
+  for (const auto& c : cases) {
+    const ProxyEnvironment environment(c.environment);
+    EXPECT_EQ(EnvironmentProxy(UTextRange<UTF8>(c.url)), c.proxy)
+        << c.url << " " << testing::PrintToString(c.environment);
+  }
+}
+
 }  // namespace

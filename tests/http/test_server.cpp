@@ -151,7 +151,8 @@ ProxyEnvironment::~ProxyEnvironment() {
 
 LoopbackProxy::LoopbackProxy() {
   process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-      "python3", TestServerDirectory() + "/connect_proxy.py", "--log", directory_.Path() + "/log"});
+      "python3", TestServerDirectory() + "/connect_proxy.py", "--log", directory_.Path() + "/log",
+      "--heads", directory_.Path() + "/heads"});
   const std::string line = process_->ReadLineContaining("PORT ", 60);
   if (line.empty()) throw std::runtime_error("the test proxy did not start");
   port_ = std::stoi(line.substr(line.find("PORT ") + 5));
@@ -164,6 +165,22 @@ std::vector<std::string> LoopbackProxy::Requests() const {
   std::ifstream log(directory_.Path() + "/log");
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   return lines;
+}
+
+std::vector<std::string> LoopbackProxy::Heads() const {
+  std::vector<std::string> heads;
+  std::ifstream log(directory_.Path() + "/heads");
+  std::string head;
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      head += line + "\n";
+    } else if (!head.empty()) {
+      heads.push_back(head);
+      head.clear();
+    }
+  }
+  return heads;
 }
 
 std::string TestCertificateDirectory() { return OXL_TEST_CERT_DIR; }

@@ -82,6 +82,8 @@ class LoopbackProxy {
   std::string Url() const;
   // The request lines it received so far.
   std::vector<std::string> Requests() const;
+  // The heads it received so far, each whole, its lines ended by LF.
+  std::vector<std::string> Heads() const;
 
  private:
   TemporaryDirectory directory_;

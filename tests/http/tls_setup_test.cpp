@@ -124,6 +124,7 @@ TEST(ProxyAuthentication, MaskOfTheMethodList) {
     bool fips;
     Outcome outcome;
     std::uint32_t mask;
+    bool credentialsInURL = false;
   };
   const Case cases[] = {
       {"", false, kMask, 0xFFFFFEEF},
@@ -135,19 +136,26 @@ TEST(ProxyAuthentication, MaskOfTheMethodList) {
       {"kerberos,spnego", false, kNoMethod, 0},  // only unknown words
       {",", false, kNoMethod, 0},
       {"digest,DIGEST_IE", true, kNotInFips, 0},  // nothing left in FIPS mode
+      // Credentials in the proxy's URL: the methods that send them, unless
+      // the list names its own.
+      {"", false, kMask, 1 | 2, true},
+      {"", true, kMask, 1, true},
+      {"ntlm,negotiate", false, kMask, 8 | 4, true},
+      {"digest", true, kNotInFips, 0, true},
   };
   for (const Case& c : cases) {
     const UTextRange<UTF8> methods(c.methods);
     switch (c.outcome) {
       case kMask:
-        EXPECT_EQ(ProxyAuthenticationMask(methods, c.fips), c.mask) << c.methods;
+        EXPECT_EQ(ProxyAuthenticationMask(methods, c.fips, c.credentialsInURL), c.mask)
+            << c.methods << " " << c.credentialsInURL;
         break;
       case kNoMethod:
         EXPECT_THROW(ProxyAuthenticationMask(methods, c.fips), NoProxyAuthenticationMethodError)
             << c.methods;
         break;
       case kNotInFips:
-        EXPECT_THROW(ProxyAuthenticationMask(methods, c.fips),
+        EXPECT_THROW(ProxyAuthenticationMask(methods, c.fips, c.credentialsInURL),
                      FIPSNotSupportedAuthenticationMethodError)
             << c.methods;
         break;
@@ -157,4 +165,25 @@ TEST(ProxyAuthentication, MaskOfTheMethodList) {
                "The proxy authentication method set is not valid.");
   EXPECT_STREQ(FIPSNotSupportedAuthenticationMethodError().what(),
                "The proxy authentication method set is not supported in fips mode.");
+}
+
+TEST(ProxyAuthentication, CredentialsInTheProxyURL) {
+  const struct {
+    const char* proxy;
+    bool credentials;
+  } cases[] = {
+      {"http://pu:pp@127.0.0.1:3128", true},
+      {"pu:pp@proxy", true},
+      {"https://pu@proxy/", true},
+      {"http://:pp@proxy", true},
+      {"socks5h://p%40u:pp@proxy", true},
+      {"http://127.0.0.1:3128", false},
+      {"proxy:3128", false},
+      {"http://:@proxy", false},  // nothing given
+      {"http://proxy/a@b", false},  // not before the host
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProxyURLHasCredentials(c.proxy), c.credentials) << c.proxy;
+  }
 }

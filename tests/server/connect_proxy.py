@@ -7,11 +7,22 @@ connections, and stops when its standard input closes. Each tunnel goes to
 --to (127.0.0.1 by default) at the port the CONNECT request names, whatever
 host it names, so a client may use names that only it can resolve. The
 request line of every request is appended to --log, one line each, before
-it is answered; any method but CONNECT is answered 501.
+it is answered, and its whole head to --heads, each head followed by an
+empty line; any method but CONNECT is answered 501.
+
+With --cert and --key it is a TLS proxy: a client speaks TLS to it first.
+With --basic USER:PASSWORD and/or --negotiate it asks for credentials: a
+CONNECT without a Proxy-Authorization it accepts (Basic with those
+credentials; Negotiate with any token) is answered 407, offering Negotiate,
+NTLM and Basic, and the connection closed. With --intercept-cert and
+--intercept-key it is a man in the middle: it answers CONNECT, then speaks
+TLS to the client itself with that certificate and closes.
 """
 
 import argparse
+import base64
 import socket
+import ssl
 import sys
 import threading
 
@@ -32,7 +43,39 @@ def pump(source, sink):
             pass
 
 
-def handle(client, target_address, log_path, log_lock):
+def authorized(head, args):
+    if not args.basic and not args.negotiate:
+        return True
+    for line in head.split(b'\r\n')[1:]:
+        name, _, value = line.partition(b':')
+        if name.strip().lower() != b'proxy-authorization':
+            continue
+        scheme, _, token = value.strip().partition(b' ')
+        if (args.basic and scheme.lower() == b'basic'
+                and token.strip() == base64.b64encode(args.basic.encode())):
+            return True
+        if args.negotiate and scheme.lower() == b'negotiate' and token.strip():
+            return True
+    return False
+
+
+def intercept(client, args):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.intercept_cert, args.intercept_key)
+    try:
+        with context.wrap_socket(client, server_side=True) as tls:
+            tls.recv(1)
+    except (ssl.SSLError, OSError):
+        pass
+
+
+def handle(client, target_address, log_path, log_lock, args):
+    if args.tls_context is not None:
+        try:
+            client = args.tls_context.wrap_socket(client, server_side=True)
+        except (ssl.SSLError, OSError):
+            client.close()
+            return
     with client:
         head = b''
         while b'\r\n\r\n' not in head:
@@ -46,9 +89,23 @@ def handle(client, target_address, log_path, log_lock):
         if log_path:
             with log_lock, open(log_path, 'a', encoding='utf-8') as log:
                 log.write(request_line + '\n')
+        if args.heads:
+            with log_lock, open(args.heads, 'a', encoding='utf-8') as heads:
+                heads.write(head.split(b'\r\n\r\n', 1)[0].decode('latin-1') + '\n\n')
         parts = request_line.split()
         if len(parts) != 3 or parts[0] != 'CONNECT':
             client.sendall(b'HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\n\r\n')
+            return
+        if not authorized(head, args):
+            client.sendall(b'HTTP/1.1 407 Proxy Authentication Required\r\n'
+                           b'Proxy-Authenticate: Negotiate\r\n'
+                           b'Proxy-Authenticate: NTLM\r\n'
+                           b'Proxy-Authenticate: Basic realm="proxy"\r\n'
+                           b'Content-Length: 0\r\nConnection: close\r\n\r\n')
+            return
+        if args.intercept_cert:
+            client.sendall(b'HTTP/1.1 200 Connection established\r\n\r\n')
+            intercept(client, args)
             return
         port = int(parts[1].rsplit(':', 1)[1])
         try:
@@ -73,7 +130,18 @@ def main():
     parser.add_argument('--listen', default='127.0.0.1', help='the address to listen on')
     parser.add_argument('--to', default='127.0.0.1', help='the address every tunnel goes to')
     parser.add_argument('--log', help='the request lines received, one per line')
+    parser.add_argument('--heads', help='the heads received, each followed by an empty line')
+    parser.add_argument('--cert', help='the TLS proxy\'s certificate (PEM)')
+    parser.add_argument('--key', help='its private key (PEM)')
+    parser.add_argument('--basic', help='USER:PASSWORD that Basic must carry')
+    parser.add_argument('--negotiate', action='store_true', help='accept any Negotiate token')
+    parser.add_argument('--intercept-cert', help='the certificate of the man in the middle')
+    parser.add_argument('--intercept-key', help='its private key')
     args = parser.parse_args()
+    args.tls_context = None
+    if args.cert:
+        args.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        args.tls_context.load_cert_chain(args.cert, args.key)
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -87,7 +155,7 @@ def main():
                 client, _ = listener.accept()
             except OSError:
                 return
-            threading.Thread(target=handle, args=(client, args.to, args.log, log_lock),
+            threading.Thread(target=handle, args=(client, args.to, args.log, log_lock, args),
                              daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()

@@ -352,6 +352,9 @@ def main():
     parser.add_argument("--listen", default="127.0.0.1", help="the address to listen on")
     parser.add_argument("--security-level", type=int,
                         help="the TLS security level (0 serves keys and digests that 2 refuses)")
+    parser.add_argument("--name-cert", nargs=3, metavar=("NAME", "CERT", "KEY"),
+                        help="the certificate for a client that names NAME (SNI), byte for "
+                             "byte; every other name, and none, gets --cert")
     args = parser.parse_args()
 
     context = None
@@ -360,6 +363,14 @@ def main():
         if args.security_level is not None:
             context.set_ciphers("DEFAULT:@SECLEVEL=%d" % args.security_level)
         context.load_cert_chain(args.cert, args.key)
+    if args.name_cert:
+        named = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        named.load_cert_chain(args.name_cert[1], args.name_cert[2])
+
+        def choose(connection, name, _):
+            if name == args.name_cert[0]:
+                connection.context = named
+        context.sni_callback = choose
     answers = {}
     if args.answers:
         with open(args.answers, encoding="utf-8") as file:
