@@ -366,8 +366,8 @@ TEST(Registry, HivesLiveInTheirPlacesWithTheModesOfTheirScope) {
 }
 
 // No umask narrows the hives, their folders or the lock files beside them,
-// which every later writer opens: a write under the usual umask after one
-// under a strict one works.
+// which every later writer opens (and every reader, the machine's lock): a
+// write under the usual umask after one under a strict one works.
 TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
   for (const mode_t mask : {0000, 0022, 0077, 0777}) {
     SCOPED_TRACE(mask);
@@ -386,7 +386,7 @@ TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
       unsigned mode;
     } made[] = {
         {registry.MachineHive(), 0644},
-        {registry.MachineHive() + ".lock", 0600},
+        {registry.MachineHive() + ".lock", 0644},
         {registry.Directory().Path("machine/registry"), 0755},
         {registry.UserHive(), 0600},
         {registry.UserHive() + ".lock", 0600},
