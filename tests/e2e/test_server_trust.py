@@ -389,10 +389,11 @@ class OwnFilesMadeFifosTest(ServerTrustTest):
              255, unexpected + b'Windows Error 0xd: The data is invalid.\n'),
             ('user key', lambda: self.win32_file('user', 'dpapi', 'user.key'), 'GET', True,
              2, expired),
-            # A hive that cannot be read leaves the settings at their defaults.
+            # A machine hive that cannot be read ends the run: its settings
+            # do not give way to their defaults.
             ('machine hive',
              lambda: self.win32_file('machine', 'registry', 'HKEY_LOCAL_MACHINE.reg'),
-             'GET', True, 0, b''),
+             'GET', True, 255, unexpected + b'Failed to read the registry hive "'),
         ]
         for name, where, command, logged_in, code, error in rows:
             with self.subTest(file=name, command=command):
