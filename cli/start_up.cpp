@@ -15,6 +15,7 @@
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/setup/tls_cipher_list.h"
 #include "base/files/program_directory.h"
+#include "base/registry/registry_hive_check.h"
 #include "win32/registry_read_batch.h"
 
 namespace {
@@ -86,6 +87,9 @@ std::int32_t StartUp(FileLocation& mastheadLocation) {
   const win32::RegistryReadBatch agentSettings;
   try {
     RegisterCoreExceptionTranslators(CryptoStartUpExceptionTranslators());
+    // A machine hive that is there but cannot be read whole ends the run: its
+    // settings (the FIPS mode among them) must not give way to defaults.
+    RequireReadableRegistryHive(win32::HKEY_LOCAL_MACHINE);
     SetUpTextAndProgramDirectory();
     mastheadLocation = LocateAgentMasthead();
   } catch (...) {

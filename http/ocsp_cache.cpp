@@ -63,8 +63,12 @@ std::int32_t OCSPCache::Lookup(const std::string& key) {
   const auto found = entries_.find(key);
   if (found == entries_.end()) return kUnknown;
   const Entry& entry = found->second;
-  const std::int64_t limit = static_cast<std::int64_t>(validityHours_) * 3600000000LL;
-  if (validityHours_ != 0 && clocks_.steady() - entry.stored < limit) {
+  // Every number of hours fits in microseconds as an unsigned 64-bit value
+  // (2^32 hours are under 2^44 seconds), where a signed product overflows
+  // from 2562047789 hours on; an age below zero counts as new.
+  const std::uint64_t limit = std::uint64_t{validityHours_} * 3600000000ULL;
+  const std::int64_t age = clocks_.steady() - entry.stored;
+  if (validityHours_ != 0 && (age < 0 || static_cast<std::uint64_t>(age) < limit)) {
     const TimePoint now = clocks_.wall();
     if (entry.period.from <= now && now <= entry.period.until) return entry.status;
   }

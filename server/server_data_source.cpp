@@ -3,6 +3,7 @@
 #include <openssl/x509.h>
 
 #include "base/registry/configuration_value.h"
+#include "base/registry/registry_hive_check.h"
 #include "server/server_trust.h"
 #include "win32/registry_read_batch.h"
 
@@ -30,8 +31,10 @@ ServerDataSource::ServerDataSource(const ServerConnectionParameters& parameters,
 ServerDataSource::~ServerDataSource() = default;
 
 std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
-  // The three time-outs come from one view of the configuration values.
+  // The three time-outs come from one view of the configuration values, of
+  // a machine hive that reads whole: never the defaults in its place.
   const win32::RegistryReadBatch configuration;
+  RequireReadableRegistryHive(win32::HKEY_LOCAL_MACHINE);
   auto settings = std::make_unique<HTTPRequestSettings>();
   const ServerConnectionParameters& p = parameters_;
   if (!p.m_user.IsEmpty()) {

@@ -233,7 +233,7 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
   }
   if (missing) {
     try {
-      WindowsPlatform::CreateNewDirectory(directory, SecurityAttributesRef());
+      WindowsPlatform::CreateNewDirectory(directory, SecurityAttributesRef::OwnerOnly());
     } catch (...) {
       OXL_LOG(UTextRange<UTF8>("debug")) << "Error in creating " << Text(directory.TextRange())
                                          << " directory: " << Text(CurrentExceptionText().Text());

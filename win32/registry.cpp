@@ -485,6 +485,18 @@ LSTATUS RegFlushKey(HKEY key) noexcept {
   });
 }
 
+LSTATUS CheckRegistryHive(HKEY root, std::string& path, std::size_t& line) noexcept {
+  return RegistryCall([&]() -> DWORD {
+    if (root != HKEY_LOCAL_MACHINE && root != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    KeyReference reference;
+    const DWORD status = Resolve(root, reference);
+    if (status != ERROR_SUCCESS) return status;
+    path = reference.hivePath;
+    RegistryHiveSnapshot snapshot;
+    return ReadRegistryHiveFile(reference.hivePath, reference.root, snapshot, &line);
+  });
+}
+
 LSTATUS HoldRegistryHive(HKEY key) noexcept {
   return RegistryCall([&]() -> DWORD {
     KeyReference reference;

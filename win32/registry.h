@@ -34,7 +34,9 @@
 // is the same key to the handles open on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "win32/kernel_object.h"
 #include "win32/registry_value_types.h"
@@ -177,5 +179,15 @@ LSTATUS RegFlushKey(HKEY key) noexcept;
 // ERROR_BADDB for one that does not parse, ...); ERROR_INVALID_FUNCTION (1)
 // outside a batch. Nothing is changed.
 LSTATUS HoldRegistryHive(HKEY key) noexcept;
+
+// Not a Win32 function: reads the hive of a root (HKEY_LOCAL_MACHINE or
+// HKEY_CURRENT_USER) as every call does, for a caller that must not go on
+// without it: 0 when it reads whole or its file is missing (an empty
+// hive); ERROR_BADDB when its text does not parse, with line set to the
+// number of the first line that does not (1 for the first); else the Win32
+// code of the failed read (ERROR_ACCESS_DENIED for a file the process may
+// not read or that is no regular file, ...). path is set to the hive file's
+// path whenever it is known; ERROR_INVALID_HANDLE for any other key.
+LSTATUS CheckRegistryHive(HKEY root, std::string& path, std::size_t& line) noexcept;
 
 }  // namespace win32

@@ -115,6 +115,8 @@ struct CachedHive {
   // (see IsRacy); null once the signature alone tells.
   std::shared_ptr<const std::string> text;
   std::uint64_t lastUse = 0;
+  // For a text that does not parse: the number of its first bad line.
+  std::size_t badLine = 0;
 };
 
 // The cache entry for a file's text, parsed.
@@ -122,8 +124,9 @@ CachedHive ParsedHive(std::string text, const FileSignature& signature, Registry
   CachedHive entry;
   entry.signature = signature;
   auto hive = std::make_shared<RegistryHive>();
-  entry.status =
-      ParseRegistryHive(text, RegistryRootName(root), *hive) ? ERROR_SUCCESS : ERROR_BADDB;
+  entry.status = ParseRegistryHive(text, RegistryRootName(root), *hive, &entry.badLine)
+                     ? ERROR_SUCCESS
+                     : ERROR_BADDB;
   if (entry.status == ERROR_SUCCESS) entry.hive = std::move(hive);
   if (IsRacy(signature)) entry.text = std::make_shared<const std::string>(std::move(text));
   return entry;
@@ -215,6 +218,115 @@ DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signat
   return status;
 }
 
+// The hives whose lock this process holds (exclusively, as a writer), by
+// path, with how many times.
+class HeldHiveLocks {
+ public:
+  static HeldHiveLocks& Instance() {
+    static HeldHiveLocks locks;
+    return locks;
+  }
+
+  void Add(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++held_[path];
+  }
+
+  void Remove(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = held_.find(path);
+    if (found != held_.end() && --found->second == 0) held_.erase(found);
+  }
+
+  bool Holds(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_.count(path) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> held_;
+};
+
+// Closes a descriptor when it goes.
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() { ::close(fd); }
+};
+
+// How long a reader waits for the shared lock: far longer than any writer
+// holds it, yet a lock held for ever (by a writer that hangs, or by any
+// local user, who may open the machine's lock file and lock it) ends the
+// read instead of holding the run.
+constexpr std::int64_t kSharedLockWaitNanoseconds = 30'000'000'000;
+
+std::int64_t MonotonicNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Takes flock shared on the descriptor, waiting for an exclusive holder
+// (by short pauses, which double up to 16 ms) no longer than the limit
+// above: 0, ERROR_SHARING_VIOLATION (32) after the limit, or the error.
+DWORD TakeSharedLock(int fd) {
+  const std::int64_t start = MonotonicNanoseconds();
+  long pause = 1'000'000;
+  while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return ErrorFromErrno(errno);
+    if (MonotonicNanoseconds() - start >= kSharedLockWaitNanoseconds) {
+      return ERROR_SHARING_VIOLATION;
+    }
+    const timespec wait{0, pause};
+    ::nanosleep(&wait, nullptr);
+    if (pause < 16'000'000) pause *= 2;
+  }
+  return ERROR_SUCCESS;
+}
+
+// ReadFile under the hive's lock, taken shared for the time of the read: a
+// writer that rewrites the file in place while it holds the lock
+// exclusively is never read half-way, and readers, which share it, never
+// wait on one another. The program's own writers replace the file whole
+// and need no lock from readers.
+// - A hive whose lock this process holds is read without it: no other
+//   process writes it meanwhile, and the shared lock would wait for the
+//   holder (for ever, on the holding thread).
+// - The lock file is opened for reading only and never made here: a reader
+//   of the machine's hive may not make files in its folder. Without a lock
+//   file no writer has taken the lock yet, since a writer makes the file
+//   before it locks: the hive is read without it, and read again under the
+//   lock when a lock file has appeared meanwhile.
+// - A lock file the process may not open (one a writer made for its own
+//   user alone) cannot be shared: the hive is read without it, as before.
+// Any other failure to open or lock is the read's failure, and so is a lock
+// held longer than a reader waits (TakeSharedLock).
+DWORD ReadFileUnderLock(const std::string& path, std::string& text, FileSignature& signature) {
+  if (HeldHiveLocks::Instance().Holds(path)) return ReadFile(path, text, signature);
+  const std::string lockPath = path + ".lock";
+  for (int attempt = 0;; ++attempt) {
+    const int fd = OpenWithoutWaiting(lockPath.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EACCES || error == EPERM) return ReadFile(path, text, signature);
+      if (error != ENOENT && error != ENOTDIR) {
+        return ErrorFromErrno(error, ErrnoContext::General, lockPath.c_str());
+      }
+      const DWORD status = ReadFile(path, text, signature);
+      struct stat info;
+      if (status != ERROR_SUCCESS || attempt == 2 || ::lstat(lockPath.c_str(), &info) != 0) {
+        return status;
+      }
+      continue;  // a writer made the lock file while the hive was read
+    }
+    const ClosedAtEnd closed{fd};
+    const DWORD status = TakeSharedLock(fd);
+    if (status != ERROR_SUCCESS) return status;
+    return ReadFile(path, text, signature);
+  }
+}
+
 // The entry for the file at path, whose signature was just taken: kept, the
 // kept one when it still describes the file (its text compared again while
 // that is needed), an empty hive when there was no file, else the file read
@@ -230,7 +342,7 @@ DWORD CurrentEntry(const std::string& path, RegistryRoot root, const FileSignatu
   }
   std::string text;
   FileSignature current;
-  const DWORD status = ReadFile(path, text, current);
+  const DWORD status = ReadFileUnderLock(path, text, current);
   if (status != ERROR_SUCCESS) return status;
   stale = true;
   if (found && current == entry.signature && entry.text != nullptr && text == *entry.text) {
@@ -246,6 +358,7 @@ class HiveLock {
  public:
   HiveLock() = default;
   ~HiveLock() {
+    if (!held_.empty()) HeldHiveLocks::Instance().Remove(held_);
     if (fd_ >= 0) ::close(fd_);
   }
   HiveLock(const HiveLock&) = delete;
@@ -255,34 +368,39 @@ class HiveLock {
   // missing, and the hive's directories with it when they are missing too.
   DWORD Take(const std::string& hivePath, StateScope scope) {
     const std::string lockPath = hivePath + ".lock";
-    fd_ = Open(lockPath);
+    const unsigned mode = scope == StateScope::Machine ? 0644u : 0600u;
+    fd_ = Open(lockPath, mode);
     if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
       const std::string directory = ParentOfSystemPath(hivePath);
       if (const int error = CreateStateDirectories(scope, directory); error != 0) {
         if (error == kModeRefused) return ERROR_NOT_SUPPORTED;
         return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
       }
-      fd_ = Open(lockPath);
+      fd_ = Open(lockPath, mode);
     }
     if (fd_ < 0) return ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
     RunFaultAction(FaultPoint::HiveLock);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) return ErrorFromErrno(errno);
     }
+    held_ = hivePath;
+    HeldHiveLocks::Instance().Add(held_);
     return ERROR_SUCCESS;
   }
 
  private:
-  // Opens the lock file, making it when missing with mode 0600 whatever the
-  // umask: every later writer of the hive opens it for writing.
-  static int Open(const std::string& lockPath) {
+  // Opens the lock file, making it when missing with the mode whatever the
+  // umask: every later writer of the hive opens it for writing, every
+  // reader for reading (0644 for the machine's hive, which every local user
+  // reads; 0600 for the user's).
+  static int Open(const std::string& lockPath, unsigned mode) {
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     for (int attempt = 0;; ++attempt) {
       const int existing = ::open(lockPath.c_str(), kFlags);
       if (existing >= 0 || errno != ENOENT) return existing;
-      const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+      const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, mode);
       if (fd >= 0) {
-        if (::fchmod(fd, 0600) == 0) return fd;
+        if (::fchmod(fd, mode) == 0) return fd;
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -294,6 +412,7 @@ class HiveLock {
   }
 
   int fd_ = -1;
+  std::string held_;  // the hive's path while the lock is held
 };
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
@@ -453,7 +572,8 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
   return ERROR_SUCCESS;
 }
 
-DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out) {
+DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out,
+                           std::size_t* badLine) {
   const ThreadBatch& batch = CurrentBatch();
   if (const auto pending = batch.hives.find(path); pending != batch.hives.end()) {
     out.hive = pending->second.entry.hive;
@@ -473,7 +593,10 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
   status = CurrentEntry(path, root, signature, found, entry, stale);
   if (status != ERROR_SUCCESS) return status;
   if (stale) HiveCache::Instance().Store(path, entry);
-  if (entry.status != ERROR_SUCCESS) return entry.status;
+  if (entry.status != ERROR_SUCCESS) {
+    if (badLine != nullptr) *badLine = entry.badLine;
+    return entry.status;
+  }
   out.hive = std::move(entry.hive);
   out.lastWriteTime = FileTimeOf(entry.signature);
   KeepBatchedRegistryHive(path, changeCount, out);

@@ -11,11 +11,16 @@
 // made 0755 (every local user reads the machine's settings; only who may
 // write there changes them), a new user hive 0600 in directories made 0700;
 // a write keeps the mode the file has. The lock is flock on "<hive>.lock"
-// beside the hive, taken by every writer and by no reader: readers see the
-// old file or the new one, never a part. A write under the lock removes the
+// beside the hive (0644 for the machine's hive, 0600 for the user's),
+// taken exclusively by every writer, and shared by a reader for the time
+// it reads the file: the program's writers replace the file whole, so
+// readers see the old file or the new one, and a writer of another hand
+// that rewrites the file in place under the exclusive lock is never read
+// half-way (see ReadRegistryHiveFile). A write under the lock removes the
 // temporary files that writers killed mid-write left beside the hive.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -43,10 +48,18 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
 // one that no later change gets, see atomic_file.h). A missing file is an
 // empty hive at once. Inside a write batch of the calling thread, the hive
 // the batch changes; inside a read batch (registry_read_batch.h), the hive
-// the batch found, while no change of this process has ended since. 0;
-// ERROR_BADDB (1009) when the file does not parse; the Win32 code of a
-// failed read (ERROR_ACCESS_DENIED, 5, for one refused).
-DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out);
+// the batch found, while no change of this process has ended since. The
+// file is read under its lock taken shared, unless this process holds the
+// lock; a lock file that is missing or that the process may not open is
+// not waited for (no writer has taken the lock, or it cannot be shared),
+// and a writer that holds the lock is waited for 30 seconds at most. 0;
+// ERROR_BADDB (1009) when the file does not parse, with the number of its
+// first bad line in badLine when given; ERROR_SHARING_VIOLATION (32) when
+// the lock stayed held; the Win32 code of a failed read or lock
+// (ERROR_ACCESS_DENIED, 5, for a file refused or one that is no regular
+// file).
+DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out,
+                           std::size_t* badLine = nullptr);
 
 // 0 when the process may replace the hive file: the file is a regular file
 // that is not read-only (see file_attributes.h) and that the process may

@@ -222,13 +222,19 @@ class HiveParser {
   HiveParser(std::string_view text, std::string_view rootName, RegistryHive& hive)
       : text_(text), rootName_(rootName), hive_(hive) {}
 
-  bool Parse() {
+  // False with the number of the line that does not parse (the first of a
+  // value continued over several) in badLine.
+  bool Parse(std::size_t& badLine) {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
     while (NextLine()) {
       const std::string_view line = Trim(line_);
       if (line.empty() || line.front() == ';') continue;
+      const std::size_t first = lineNumber_;
       const bool parsed = line.front() == '[' ? ParseSection(line) : ParseValue(line);
-      if (!parsed) return false;
+      if (!parsed) {
+        badLine = first;
+        return false;
+      }
     }
     return true;
   }
@@ -244,6 +250,7 @@ class HiveParser {
       line_ = text_.substr(position_, end - position_);
       position_ = end + 1;
     }
+    ++lineNumber_;
     return true;
   }
 
@@ -337,6 +344,7 @@ class HiveParser {
   RegistryHive& hive_;
   std::size_t position_ = 0;
   std::string_view line_;
+  std::size_t lineNumber_ = 0;
   RegistryHiveKey* key_ = nullptr;
 };
 
@@ -394,9 +402,13 @@ std::string FormatRegistryHive(const RegistryHive& hive, std::string_view rootNa
   return out;
 }
 
-bool ParseRegistryHive(std::string_view text, std::string_view rootName, RegistryHive& out) {
+bool ParseRegistryHive(std::string_view text, std::string_view rootName, RegistryHive& out,
+                       std::size_t* badLine) {
   out = RegistryHive();
-  return HiveParser(text, rootName, out).Parse();
+  std::size_t line = 0;
+  const bool parsed = HiveParser(text, rootName, out).Parse(line);
+  if (!parsed && badLine != nullptr) *badLine = line;
+  return parsed;
 }
 
 }  // namespace win32

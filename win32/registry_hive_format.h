@@ -23,6 +23,7 @@
 // order mark at the start is skipped; lines may end in CR LF.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,11 @@ std::string FormatRegistryHive(const RegistryHive& hive, std::string_view rootNa
 // Reads a file's text into out (a fresh hive). False when the text does not
 // parse: a line that is none of the forms above, a section of another root,
 // a value before the first section, text that is not UTF-8, a bad escape, a
-// name beyond its limit. A section or value given twice is merged, the last
-// data winning and the first spelling of the name kept.
-bool ParseRegistryHive(std::string_view text, std::string_view rootName, RegistryHive& out);
+// name beyond its limit; badLine, when given, then gets the number of the
+// first line that does not parse (1 for the first line; for a value
+// continued over several lines, its first). A section or value given twice
+// is merged, the last data winning and the first spelling of the name kept.
+bool ParseRegistryHive(std::string_view text, std::string_view rootName, RegistryHive& out,
+                       std::size_t* badLine = nullptr);
 
 }  // namespace win32

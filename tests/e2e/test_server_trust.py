@@ -274,6 +274,23 @@ class CustomCertificatesTest(ServerTrustTest):
         self.assertEqual(list(self.custom_directory().iterdir()), [])
         self.assertEqual(self.login(server).code, 4)
 
+    def test_the_folder_is_made_for_the_user_alone_whatever_the_umask(self):
+        """A folder another local user could write would let that user add a
+        CA that the folder test trusts for the host."""
+        server = self.serve('host')
+        for mask in (0o000, 0o002, 0o022):
+            with self.subTest(umask='%03o' % mask):
+                if self.custom_directory().exists():
+                    self.custom_directory().rmdir()
+                self.trust_directory().mkdir(mode=0o755, parents=True, exist_ok=True)
+                self.trust_directory().chmod(0o755)  # made before, as a user may have
+                result = self.world.run(
+                    'login', '-q', '--server=' + server.url(), '--user=alice', '--password=secret',
+                    program=['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask, OXL])
+                self.assertEqual((result.code, result.err), (4, NOT_TRUSTED))
+                self.assertEqual(stat.S_IMODE(self.custom_directory().stat().st_mode), 0o700)
+                self.assertEqual(stat.S_IMODE(self.trust_directory().stat().st_mode), 0o755)
+
 
 class SystemStoreTest(ServerTrustTest):
     """The system's CA store (SSL_CERT_FILE) holds the root of the server's
@@ -373,10 +390,11 @@ class OwnFilesMadeFifosTest(ServerTrustTest):
              255, unexpected + b'File error "class FilePermissionError" on "'),
             ('user key', lambda: self.win32_file('user', 'dpapi', 'user.key'), 'GET', True,
              2, expired),
-            # A hive that cannot be read leaves the settings at their defaults.
+            # A machine hive that cannot be read ends the run: its settings
+            # do not give way to their defaults.
             ('machine hive',
              lambda: self.win32_file('machine', 'registry', 'HKEY_LOCAL_MACHINE.reg'),
-             'GET', True, 0, b''),
+             'GET', True, 255, unexpected + b'Failed to read the registry hive "'),
         ]
         for name, where, command, logged_in, code, error in rows:
             with self.subTest(file=name, command=command):

@@ -83,6 +83,40 @@ TEST_F(OCSPCacheClocks, AnEntryHoldsWithinItsPeriodAndValidityOnly) {
   }
 }
 
+// Every validity the setting can hold, the largest whose microseconds no
+// longer fit a signed 64-bit number among them: an entry is believed while
+// younger, however long that is.
+TEST_F(OCSPCacheClocks, EveryNumberOfHoursIsAValidity) {
+  constexpr std::int64_t kLongest = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    std::uint32_t hours;
+    std::int64_t age;
+    bool believed;
+  };
+  const Case cases[] = {
+      {6, 0, true},
+      {6, 6 * kHour - 1, true},
+      {6, 6 * kHour, false},
+      {2562047788u, 0, true},
+      {2562047788u, 2562047788 * kHour - 1, true},
+      {2562047788u, 2562047788 * kHour, false},
+      {2562047789u, 0, true},
+      {2562047789u, kLongest, true},
+      {4294967295u, 0, true},
+      {4294967295u, kLongest, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hours << " hours, age " << c.age);
+    cache_.SetValidity(c.hours);
+    steadyNow = 0;
+    cache_.Store("key", OCSPCache::kNotRevoked);
+    steadyNow = c.age;
+    EXPECT_EQ(cache_.Lookup("key"), c.believed ? OCSPCache::kNotRevoked : OCSPCache::kUnknown);
+    cache_.SetValidity(0);
+    EXPECT_EQ(cache_.Lookup("key"), OCSPCache::kUnknown);
+  }
+}
+
 // A status stored again unchanged keeps its first stamp and period; a
 // changed one takes the new ones.
 TEST_F(OCSPCacheClocks, OnlyAChangedStatusIsRestamped) {

@@ -189,3 +189,32 @@ TEST(RegistryHiveFormat, RefusesTextThatDoesNotParse) {
     EXPECT_FALSE(ParseRegistryHive(text, "HKEY_LOCAL_MACHINE", hive)) << text;
   }
 }
+
+// The line a refusal names, as an editor numbers it: comments, blank lines,
+// a byte order mark and CR LF ends counted as they stand, a value continued
+// over several lines by its first.
+TEST(RegistryHiveFormat, NamesTheFirstLineThatDoesNotParse) {
+  const struct {
+    const char* text;
+    std::size_t line;
+  } cases[] = {
+      {"\"a\"=\"b\"\n", 1},
+      {"\xEF\xBB\xBF; made by hand\r\n\r\n[HKEY_LOCAL_MACHINE]\r\n\"a\"=dword:zz\r\n", 4},
+      {"[HKEY_LOCAL_MACHINE]\n\"a\"=\"caf\xE9\"\n\"b\"=\"x\"\n", 2},
+      {"[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):01,\\\n  02,\\\n  0\n\"b\"=\"x\"\n", 2},
+      {"[HKEY_LOCAL_MACHINE]\n\"a\"=hex(3):01,\\\n  02\n\"b\"=\"x\n", 4},
+      {"[HKEY_LOCAL_MACHINE]\n\"a\"=\"b\"\n[HKEY_LOCAL_MACHINE\\Soft", 3},  // cut off
+  };
+  for (const auto& c : cases) {
+    RegistryHive hive;
+    std::size_t line = 0;
+    EXPECT_FALSE(ParseRegistryHive(c.text, "HKEY_LOCAL_MACHINE", hive, &line)) << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+  }
+  // A text that parses leaves the number alone.
+  RegistryHive hive;
+  std::size_t line = 7;
+  EXPECT_TRUE(ParseRegistryHive("[HKEY_LOCAL_MACHINE]\n\"a\"=\"b\"", "HKEY_LOCAL_MACHINE", hive,
+                                &line));
+  EXPECT_EQ(line, 7u);
+}

@@ -366,8 +366,8 @@ TEST(Registry, HivesLiveInTheirPlacesWithTheModesOfTheirScope) {
 }
 
 // No umask narrows the hives, their folders or the lock files beside them,
-// which every later writer opens: a write under the usual umask after one
-// under a strict one works.
+// which every later writer opens (and every reader, the machine's lock): a
+// write under the usual umask after one under a strict one works.
 TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
   for (const mode_t mask : {0000, 0022, 0077, 0777}) {
     SCOPED_TRACE(mask);
@@ -386,7 +386,7 @@ TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
       unsigned mode;
     } made[] = {
         {registry.MachineHive(), 0644},
-        {registry.MachineHive() + ".lock", 0600},
+        {registry.MachineHive() + ".lock", 0644},
         {registry.Directory().Path("machine/registry"), 0755},
         {registry.UserHive(), 0600},
         {registry.UserHive() + ".lock", 0600},
@@ -744,6 +744,51 @@ TEST(Registry, AHeldHiveIsLockedFromTheHoldToTheBatchEnd) {
   EXPECT_EQ(HoldRegistryHive(HKEY_CURRENT_USER), static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(HoldRegistryHive(key), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(HiveLockIsFree(registry.UserHive()));
+}
+
+// A reader takes the hive's lock shared, for the time it reads the file: it
+// does not wait for another reader that holds the lock, nor for a writer of
+// its own process (no other process writes meanwhile; waiting would last
+// until the reader gives up, 32). It never makes the lock file, and one it
+// may not open it reads without.
+TEST(Registry, ReadersShareTheLockAndNeverMakeIt) {
+  PrivateRegistry registry;
+  const std::string hive = registry.MachineHive();
+  const std::string lock = hive + ".lock";
+  const auto write = [&](int value) {
+    WriteText(hive, "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:0000000" +
+                        std::to_string(value) + "\n\"pad\"=\"" + std::string(value, 'x') + "\"\n");
+  };
+  std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
+  write(1);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(QueryDword(key, u"v"), 1u);
+  EXPECT_FALSE(std::filesystem::exists(lock));
+
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // another reader
+  write(2);
+  EXPECT_EQ(QueryDword(key, u"v"), 2u);
+  ASSERT_EQ(::flock(fd, LOCK_UN), 0);
+  {
+    RegistryWriteBatch batch;
+    ASSERT_EQ(HoldRegistryHive(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+    write(3);
+    DWORD read = 0;
+    std::thread reader([&] { read = QueryDword(key, u"v"); });
+    reader.join();
+    EXPECT_EQ(read, 3u);
+  }
+  if (::geteuid() != 0) {  // root opens it whatever its mode
+    ASSERT_EQ(::fchmod(fd, 0), 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // a writer whose lock cannot be shared
+    write(4);
+    EXPECT_EQ(QueryDword(key, u"v"), 4u);
+  }
+  ::close(fd);
+  RegCloseKey(key);
 }
 
 TEST(Registry, ConcurrentWritersLoseNoUpdate) {

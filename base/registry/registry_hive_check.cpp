@@ -1,0 +1,43 @@
+#include "base/registry/registry_hive_check.h"
+
+#include <cstdio>
+#include <string>
+
+#include "base/errors/windows_error.h"
+#include "win32/error_codes.h"
+
+namespace {
+
+CopiedUString<UTF8> UnreadableMessage(const UTextRange<UTF8>& path, std::size_t line,
+                                      win32::DWORD code) {
+  CopiedUString<UTF8> message(UTextRange<UTF8>("Failed to read the registry hive \""));
+  message += path;
+  message += UTextRange<UTF8>("\": ");
+  char text[64];
+  if (code == win32::ERROR_BADDB) {
+    std::snprintf(text, sizeof text, "line %zu does not parse: ", line);
+    message += UTextRange<UTF8>(text);
+  }
+  std::snprintf(text, sizeof text, "Windows Error 0x%x: ", static_cast<unsigned>(code));
+  message += UTextRange<UTF8>(text);
+  message += Windows::ErrorText(code, 0).Text();
+  return message;
+}
+
+}  // namespace
+
+UnreadableRegistryHive::UnreadableRegistryHive(const UTextRange<UTF8>& path, std::size_t line,
+                                               win32::DWORD code)
+    : ExceptionPL(UnreadableMessage(path, line, code).Text()), code_(code) {}
+
+UnreadableRegistryHive::~UnreadableRegistryHive() = default;
+
+void RequireReadableRegistryHive(win32::HKEY root) {
+  std::string path;
+  std::size_t line = 0;
+  const auto status = static_cast<win32::DWORD>(win32::CheckRegistryHive(root, path, line));
+  if (status == win32::ERROR_SUCCESS) return;
+  if (path.empty()) Windows::Error::Throw(Windows::Error(status));
+  throw UnreadableRegistryHive(UTextRange<UTF8>(path.data(), path.data() + path.size()), line,
+                               status);
+}

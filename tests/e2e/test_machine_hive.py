@@ -1,0 +1,209 @@
+"""End-to-end tests of the machine's registry hive as a run reads it: a hive
+that is there but cannot be read whole ends the run before its command, naming
+the hive and what is wrong, where its settings (FIPS mode, time-outs,
+character set) would otherwise give way to their defaults; and a hive is read
+under its lock, taken shared, so that a writer that rewrites it in place
+while it holds the lock is never read half-way."""
+import ctypes
+import fcntl
+import os
+import select
+import stat
+import struct
+import subprocess
+import sys
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from oxl_runner import OXL, TIMEOUT  # noqa: E402
+from test_login_road import UNEXPECTED, LoginRoadTest  # noqa: E402
+
+SETTING = ('[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\_%s]\n'
+           '"value"="%s"\n')
+FIPS_REQUIRED = SETTING % ('VOQClient_Cryptography_FipsMode', 'required')
+FIPS_NONE = SETTING % ('VOQClient_Cryptography_FipsMode', 'none')
+LATIN_1 = SETTING % ('VOQClient_KtdEncoding_IANAName', 'ISO-8859-1')
+CORRUPT = b'Windows Error 0x3f1: The configuration registry database is corrupt.\n'
+DENIED = b'Windows Error 0x5: Access is denied.\n'
+WARNING = (b'Warning: KTD encoding will be used for the resource URL because it contains '
+           b'non-ASCII characters\n')
+COMPUTERS = b'resource /api/computers\n'
+
+
+class MachineHiveTest(LoginRoadTest):
+    def setUp(self):
+        super().setUp()
+        self.write_cache('session-1')
+        self.hive = self.world.root / 'win32' / 'machine' / 'registry' / 'HKEY_LOCAL_MACHINE.reg'
+        self.hive.parent.mkdir(parents=True)
+
+    def refusal(self, what):
+        return (UNEXPECTED + b'Failed to read the registry hive "' + bytes(self.hive) + b'": '
+                + what)
+
+    def put_hive(self, content):
+        """Puts text (bytes), a FIFO (None) or nothing ('missing') in the
+        hive's place."""
+        if self.hive.exists() or self.hive.is_symlink():
+            self.hive.chmod(0o644)
+            self.hive.unlink()
+        if content is None:
+            os.mkfifo(self.hive, 0o644)
+        elif content != 'missing':
+            self.hive.write_bytes(content)
+
+    def test_a_hive_that_cannot_be_read_whole_ends_the_run(self):
+        fips = FIPS_REQUIRED.encode()
+        rows = [
+            # (case, hive, exit code, standard error)
+            ('a line the parser refuses', fips + b'"other"=dword:zz\n', 255,
+             self.refusal(b'line 3 does not parse: ' + CORRUPT)),
+            ('a bad line before the setting', b'; settings\n[HKEY_LOCAL_MACHINE\\SOFTWARE\n' + fips,
+             255, self.refusal(b'line 2 does not parse: ' + CORRUPT)),
+            ('a cut-off end', fips + FIPS_NONE.encode()[:-6], 255,
+             self.refusal(b'line 4 does not parse: ' + CORRUPT)),
+            ('a Latin-1 byte', fips + b'"site"="caf\xe9"\n', 255,
+             self.refusal(b'line 3 does not parse: ' + CORRUPT)),
+            ('a FIFO in its place', None, 255, self.refusal(DENIED)),
+            # Neighbours: no hive and a sound one give what they gave.
+            ('no hive', 'missing', 0, b''),
+            ('a sound hive', FIPS_NONE.encode(), 0, b''),
+            ('a sound hive that requires FIPS', fips, 255,
+             UNEXPECTED + b'FIPS config file not found'),
+        ]
+        for case, content, code, err in rows:
+            with self.subTest(case=case):
+                self.put_hive(content)
+                before = len(self.requests())
+                result = self.world.run('GET', 'computers')
+                self.assertEqual(result.code, code, result.err)
+                if code == 0:
+                    self.assertEqual((result.out, result.err), (COMPUTERS, b''))
+                    self.assertEqual(len(self.requests()), before + 1)
+                else:
+                    self.assertTrue(result.err.startswith(err), result.err)
+                    self.assertEqual(result.out, b'')
+                    self.assertEqual(len(self.requests()), before)
+                if case == 'a line the parser refuses':
+                    self.assertEqual(result.err, err)
+                    # A login is refused the same way, before it asks anything.
+                    login = self.password_login()
+                    self.assertEqual((login.code, login.err), (255, err))
+        self.put_hive(None)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.hive).st_mode))  # left as it was
+
+    def test_a_hive_the_user_may_not_read(self):
+        if os.geteuid() == 0:
+            self.skip_saying_so('root reads a hive whatever its mode')
+        self.put_hive(FIPS_REQUIRED.encode())
+        self.hive.chmod(0)
+        result = self.world.run('GET', 'computers')
+        self.assertEqual((result.code, result.out, result.err), (255, b'', self.refusal(DENIED)))
+        self.assertEqual(self.requests(), [])
+
+    def test_the_users_own_hive_keeps_its_rules(self):
+        """The user's hive holds no setting a run reads: one that does not
+        parse is no reason to stop."""
+        user_hive = self.world.root / 'win32' / 'user' / 'registry' / 'HKEY_CURRENT_USER.reg'
+        user_hive.parent.mkdir(parents=True)
+        user_hive.write_bytes(b'[HKEY_CURRENT_USER\\Software\n')
+        self.put_hive(FIPS_NONE.encode())
+        self.assertRun(self.world.run('GET', 'computers'), 0, COMPUTERS)
+
+
+class OpenWatch:
+    """inotify on a folder: the names of its files that any process opens."""
+
+    IN_OPEN = 0x20
+
+    def __init__(self, folder):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, bytes(folder), self.IN_OPEN) < 0:
+            raise OSError(ctypes.get_errno(), 'inotify')
+
+    def next_opened(self, timeout):
+        """The names opened next (empty after the timeout)."""
+        if not select.select([self.fd], [], [], timeout)[0]:
+            return []
+        data = os.read(self.fd, 65536)
+        names = []
+        while data:
+            _, _, _, length = struct.unpack_from('iIII', data)
+            names.append(data[16:16 + length].rstrip(b'\0').decode())
+            data = data[16 + length:]
+        return names
+
+    def close(self):
+        os.close(self.fd)
+
+
+class HiveLockTest(LoginRoadTest):
+    """Another hand (an agent) that writes the machine's hive in place under
+    the hive's lock, as the lock file beside the hive says."""
+
+    RESOURCE = '/api/custom/caf\u00e9/computers'
+
+    def setUp(self):
+        super().setUp()
+        self.write_cache('session-1')
+        self.world.machine_hive(LATIN_1)
+        hive = self.world.root / 'win32' / 'machine' / 'registry' / 'HKEY_LOCAL_MACHINE.reg'
+        # Settings before the character set, so that the first half of the
+        # file is a hive of its own, without the set.
+        self.text = ('; written in place by the agent\n'
+                     + SETTING % ('VOQData_Comm_TimeoutSeconds', '600') * 40 + LATIN_1).encode()
+        hive.write_bytes(self.text)
+        self.hive = hive
+        self.lock_name = hive.name + '.lock'
+        self.lock = os.open(hive.parent / self.lock_name, os.O_RDWR | os.O_CREAT, 0o644)
+        self.addCleanup(os.close, self.lock)
+
+    def start_request(self):
+        return subprocess.Popen([OXL, 'GET', self.RESOURCE], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.world.env)
+
+    def assertSentInTheHivesSet(self, process):
+        out, err = process.communicate(timeout=TIMEOUT * 2)
+        self.assertEqual((process.returncode, err), (0, WARNING), out)
+
+    def sent_targets(self):
+        return [urllib.parse.unquote_to_bytes(entry['path']) for entry in self.requests()]
+
+    def test_a_reader_waits_for_a_writer_that_rewrites_the_hive_in_place(self):
+        """The writer holds the lock, writes the first half (a hive without
+        the character set), lets the reader come as far as it goes (to the
+        lock, or to the half-written file), then writes the rest and lets
+        go: the request is made in the hive's set."""
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+        half = self.text.index(LATIN_1.encode())
+        with open(self.hive, 'r+b', buffering=0) as hive:
+            hive.truncate(0)
+            hive.write(self.text[:half])
+            watch = OpenWatch(self.hive.parent)
+            self.addCleanup(watch.close)
+            process = self.start_request()
+            try:
+                opened = []
+                while not {self.hive.name, self.lock_name} & set(opened):
+                    names = watch.next_opened(TIMEOUT)
+                    self.assertTrue(names, 'the reader opened neither the hive nor its lock')
+                    opened += names
+                hive.write(self.text[half:])
+            finally:
+                fcntl.flock(self.lock, fcntl.LOCK_UN)
+            self.assertSentInTheHivesSet(process)
+        self.assertEqual(self.sent_targets(), [b'/api/custom/caf\xe9/computers'])
+
+    def test_readers_never_wait_on_one_another(self):
+        # Another reader holds the lock shared all along.
+        fcntl.flock(self.lock, fcntl.LOCK_SH)
+        processes = [self.start_request() for _ in range(2)]
+        for process in processes:
+            self.assertSentInTheHivesSet(process)
+        self.assertEqual(self.sent_targets(), [b'/api/custom/caf\xe9/computers'] * 2)
+
+
+if __name__ == '__main__':
+    unittest.main()
