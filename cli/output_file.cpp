@@ -17,11 +17,11 @@ constexpr std::uint32_t kDirectoryBit = 0x10;
 
 class OutputFileFailed {};
 
-// Each read waits for a full piece (or the body's end), and each piece is
-// one write. One TLS record's worth: the transfer delivers pieces of that
-// size straight into the buffer, and the page cache takes writes of this
-// size at less cost than much larger ones, whose big pages cost the kernel
-// more to provide than the system calls saved.
+// Each piece is filled (or the body ends) before it is written, and each
+// piece is one write. One TLS record's worth: the transfer delivers pieces
+// of that size straight into the buffer, and the page cache takes writes of
+// this size at less cost than much larger ones, whose big pages cost the
+// kernel more to provide than the system calls saved.
 constexpr std::size_t kPieceSize = 16 * 1024;
 
 // The body's bytes into the writer; a refused write ends the transfer.
@@ -29,7 +29,11 @@ void CopyBody(DataReader& body, win32::ReplacingFileWriter& writer) {
   const auto buffer = std::make_unique<std::uint8_t[]>(kPieceSize);
   while (body.HasMore()) {
     ByteCursor out{buffer.get(), buffer.get() + kPieceSize};
-    body.Read(out);
+    // A read returns what has come so far: the piece is filled first, so
+    // that a slow body still makes writes of the full size.
+    do {
+      body.Read(out);
+    } while (!out.IsFull() && body.HasMore());
     const auto size = static_cast<std::size_t>(out.position - buffer.get());
     if (size != 0 && !writer.Write(buffer.get(), size)) throw OutputFileFailed();
   }

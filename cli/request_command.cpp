@@ -30,14 +30,17 @@ UTextRange<UTF8> ResourcePathPart(const UTextRange<UTF8>& resource) {
 }
 
 // A pipe's buffer: the transfer delivers what it receives straight into the
-// range of the read that waits for it while the range has room, so a piece
-// this large takes most of what one round of the transfer brings without a
-// copy, and each full piece is one write. (Pieces of 16 KiB cost a quarter
-// more processor time on a 1 GiB body through a pipe.)
+// range of the read that waits for it while the range has room, and a read
+// takes along what the connection already holds, so that a fast body comes
+// in pieces this large without a copy, each piece one write. (Pieces of
+// 16 KiB cost a quarter more processor time on a 1 GiB body through a pipe.)
 constexpr std::size_t kOutputPieceSize = 64 * 1024;
 
-// The body to standard output as it arrives, in pieces of kOutputPieceSize
-// (the last one shorter), so that a body of any size takes constant memory.
+// The body to standard output as it arrives: each read returns what has
+// come (at most kOutputPieceSize), and it is written at once, so that a
+// body of any size takes constant memory and a slow or stalled one shows
+// every byte received. A transfer that fails raises its error from the read
+// after the last bytes it brought, which are written by then.
 void StreamToStandardOutput(DataReader& body) {
   const auto buffer = std::make_unique<std::uint8_t[]>(kOutputPieceSize);
   const auto* const text = reinterpret_cast<const char*>(buffer.get());

@@ -283,6 +283,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   unread_ = ConstByteCursor();
   unreadMark_ = nullptr;
   readTarget_ = nullptr;
+  failure_ = nullptr;
   bodySize_ = bodyGiven_ = 0;
   errorBuffer_[0] = '\0';
   refusal_ = nullptr;
@@ -585,25 +586,39 @@ DataReader& HTTPRequestSender::BodyReader() { return *this; }
 
 void HTTPRequestSender::Rewind() {}
 
-bool HTTPRequestSender::AtEnd() { return finished_ && unread_.IsExhausted(); }
+bool HTTPRequestSender::AtEnd() { return finished_ && unread_.IsExhausted() && !failure_; }
 
 void HTTPRequestSender::Read(ByteCursor& out) {
   CheckRequestComplete();
-  for (;;) {
-    DrainInto(unread_, out);
-    if (out.IsFull() || finished_) return;
-    // The transfer writes into the range itself while it has room (see
-    // WriteCallback), saving a copy of every byte of a large body.
-    readTarget_ = &out;
-    StartWaiting();
-    try {
-      while (unread_.IsExhausted() && !finished_ && !out.IsFull()) DriveOnce();
-    } catch (...) {
-      readTarget_ = nullptr;
-      throw;
+  const std::uint8_t* const start = out.position;
+  DrainInto(unread_, out);
+  if (out.position != start || out.IsFull()) return;
+  if (failure_) std::rethrow_exception(failure_);
+  if (finished_) return;
+  // The transfer writes into the range itself while it has room (see
+  // WriteCallback), saving a copy of every byte of a large body.
+  readTarget_ = &out;
+  StartWaiting();
+  try {
+    while (out.position == start && unread_.IsExhausted() && !finished_) DriveOnce();
+    // Once something has come, what the connection holds already comes
+    // along, so that a fast body still fills the range and the caller
+    // takes it in few pieces; nothing more is waited for.
+    while (unread_.IsExhausted() && !finished_ && !out.IsFull() && TakeArrived()) {
     }
+  } catch (...) {
     readTarget_ = nullptr;
+    failure_ = std::current_exception();
+    if (out.position == start && unread_.IsExhausted()) throw;
   }
+  readTarget_ = nullptr;
+  DrainInto(unread_, out);
+}
+
+bool HTTPRequestSender::TakeArrived() {
+  const std::uint8_t* const before = readTarget_->position;
+  if (curl::MultiPerform(multi_.Get()) == 0) Finish();
+  return readTarget_->position != before || !unread_.IsExhausted();
 }
 
 void HTTPRequestSender::RewindUpload() noexcept {

@@ -97,8 +97,13 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   void Receive(const std::uint8_t* begin, const std::uint8_t* end) override;
   void End() override;
 
-  // The response body (DataReader): Rewind does nothing; Read fills the
-  // whole range unless the body ends first.
+  // The response body (DataReader): Rewind does nothing. Read waits only
+  // while nothing of the body has arrived; then it returns what has arrived
+  // (with what the connection already holds, as far as the range takes it)
+  // or, at the body's end, nothing. When the transfer fails, the bytes
+  // received before the failure are returned first, and the failure is
+  // raised by the Read after them (and by every later one; AtEnd stays
+  // false).
   void Rewind() override;
   bool AtEnd() override;
   void Read(ByteCursor& out) override;
@@ -147,6 +152,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   void WaitStep();
   // The transfer has ended: reads its completion and raises its failure.
   void Finish();
+  // Runs the transfer once without waiting, taking what the connection
+  // already holds; true when that brought body bytes.
+  bool TakeArrived();
   // Drives the transfer until the header block of the final response is
   // complete or the transfer has ended.
   void AwaitHeader();
@@ -208,6 +216,8 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   ConstByteCursor unread_;
   const std::uint8_t* unreadMark_ = nullptr;
   ByteCursor* readTarget_ = nullptr;  // the range of a Read that waits for bytes
+  // The transfer's failure, raised once the bytes received before it are read.
+  std::exception_ptr failure_;
   char errorBuffer_[CURL_ERROR_SIZE];
   curl_socket_t connectionSocket_ = CURL_SOCKET_BAD;
   // The latest sockets opened for this handle, newest last; a closed one

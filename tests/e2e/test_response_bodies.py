@@ -24,7 +24,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from login_road_support import CERT_DIR  # noqa: E402
+from login_road_support import CERT_DIR, TestServer  # noqa: E402
 from oxl_runner import OXL, TIMEOUT, World  # noqa: E402
 
 UNEXPECTED = b'An unexpected error occurred : '
@@ -32,6 +32,12 @@ TOO_LARGE = b"The server's answer is larger than 16 MiB, the most that is read w
 CAP = 16 << 20
 OUTPUT_FAILED = b'Failed to write to standard output: '
 LOGIN_TOO_LARGE = b'Logon Failed: Failed to connect to server: ' + TOO_LARGE
+DROPPED = (UNEXPECTED + b'HTTP Error 18: An unknown error occurred while transferring data from '
+           b'the server: transfer closed with 4096 bytes remaining to read\n')
+TIMED_OUT = UNEXPECTED + b'HTTP Error 28: Timeout was reached\n'
+# The machine's idle limit: 2 s of silence from the server end a transfer.
+IDLE_LIMIT_2S = ('[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\'
+                 '_VOQData_Comm_TimeoutSeconds]\n"value"="2"\n')
 
 
 def pattern(size):
@@ -186,6 +192,64 @@ class StreamedBodyTest(ResponseBodyTest):
         self.assertEqual((process.wait(timeout=TIMEOUT * 4), err), (0, b''))
         self.assertEqual(len(received), len(body) + 1)
         self.assertTrue(received == body + b'\n', 'the bytes differ')
+
+
+def served(size):
+    """The first size bytes of the project's test server's pattern."""
+    return bytes(i % 251 for i in range(size))
+
+
+class BrokenOffBodyTest(unittest.TestCase):
+    """Bodies from the project's test server that break off (drop) or fall
+    silent (stall) after a given size: standard output holds every byte that
+    arrived, without the line end, and the run ends with the transfer's
+    error; whole bodies beside them are unchanged."""
+
+    def setUp(self):
+        self.world = World()
+        self.addCleanup(self.world.close)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+        server = TestServer()
+        self.addCleanup(server.close)
+        data = self.world.default_data_directory()
+        data.mkdir(parents=True, exist_ok=True)
+        (data / 'cli.config').write_text(json.dumps(
+            {'host': server.url(), 'user': 'alice', 'session': 'session-1'}))
+
+    def test_standard_output_holds_every_byte_that_arrived(self):
+        cases = [  # the request, with the idle limit at 2 s or not, and what the run gives
+            (['large', '--size', '3000000'], False, 0, served(3000000) + b'\n', b''),
+            (['large', '--size', '0'], False, 0, b'\n', b''),
+            (['drop', '--size', '3000000'], True, 255, served(3000000), DROPPED),
+            (['stall', '--size', '200000'], True, 255, served(200000), TIMED_OUT),
+        ]
+        for arguments, idle_limit, code, out, err in cases:
+            with self.subTest(request=' '.join(arguments), idle_limit=idle_limit):
+                self.world.machine_hive(IDLE_LIMIT_2S if idle_limit else '')
+                result = self.world.run('GET', *arguments)
+                self.assertEqual((result.code, len(result.out), result.err), (code, len(out), err))
+                self.assertTrue(result.out == out, 'the bytes differ')
+
+    def test_the_bytes_before_a_stall_show_before_the_idle_limit_ends_the_run(self):
+        self.world.machine_hive(IDLE_LIMIT_2S)
+        process = subprocess.Popen([OXL, 'GET', 'stall', '--size', '5000'],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=self.world.env)
+        self.addCleanup(process.kill)
+        received = b''
+        deadline = time.monotonic() + TIMEOUT * 4
+        while len(received) < 5000 and time.monotonic() < deadline:
+            piece = os.read(process.stdout.fileno(), 65536)
+            if not piece:
+                break
+            received += piece
+        # They are there while the run waits out the server's silence, which
+        # ends it 2 s after they came.
+        running = process.poll() is None
+        self.assertEqual(received, served(5000))
+        self.assertTrue(running, 'the bytes came only as the run ended')
+        out, err = process.communicate(timeout=TIMEOUT * 4)
+        self.assertEqual((process.returncode, out, err), (255, b'', TIMED_OUT))
 
 
 class StandardOutputFailureTest(ResponseBodyTest):

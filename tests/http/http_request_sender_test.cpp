@@ -138,7 +138,8 @@ TEST_F(SenderTest, LargeResponseBodiesAreReadWhole) {
   EXPECT_EQ(answer.body.size(), 3145728u);
   EXPECT_TRUE(answer.body == PatternBytes(3145728));
   // Ranges larger than one arrival of the transfer (which fills them
-  // directly) arrive whole and in order too, a range at a time.
+  // directly) take the body whole and in order too; each read brings some
+  // of it until its end.
   for (const std::size_t range : {std::size_t{262144}, std::size_t{1000003}, std::size_t{4194304}}) {
     sender.StartRequest(HTTPMethod::GET, Text(server_->Url("/large?size=3145728")));
     sender.BeginBody(0);
@@ -148,7 +149,7 @@ TEST_F(SenderTest, LargeResponseBodiesAreReadWhole) {
     while (reader.HasMore()) {
       ByteCursor out{pieces.data(), pieces.data() + pieces.size()};
       reader.Read(out);
-      EXPECT_TRUE(out.IsFull() || reader.AtEnd()) << range;
+      EXPECT_TRUE(out.position != pieces.data() || reader.AtEnd()) << range;
       body.append(reinterpret_cast<const char*>(pieces.data()),
                   static_cast<std::size_t>(out.position - pieces.data()));
     }
@@ -164,6 +165,51 @@ TEST_F(SenderTest, LargeResponseBodiesAreReadWhole) {
   EXPECT_EQ(out.position - buffer, 10);
   EXPECT_TRUE(sender.AtEnd());
   EXPECT_THROW(sender.ReadFullBody(buffer, buffer + 1), NoMoreData);
+}
+
+// A read returns what has arrived without waiting for its range to fill,
+// and a transfer that fails gives every byte received before the failure,
+// which the read after them raises.
+TEST_F(SenderTest, ReadReturnsWhatHasArrivedAndTheFailureAfterIt) {
+  settings_->m_idleTimeout = 2000000;
+  HTTPRequestSender sender(*settings_);
+  const struct {
+    const char* path;
+    std::size_t sent;
+    int code;  // of the failure after the bytes
+  } cases[] = {
+      {"/stall?after=5000&seconds=30", 5000, 28},       // the server falls silent
+      {"/stall?after=200000&seconds=30", 200000, 28},
+      {"/api/drop?size=3000000", 3000000, 18},          // it closes the connection early
+  };
+  for (const auto& c : cases) {
+    sender.StartRequest(HTTPMethod::GET, Text(server_->Url(c.path)));
+    SendHeader(sender, Text("SessionToken"), Text("c2Vzc2lvbi0x"));  // "session-1"
+    sender.BeginBody(0);
+    ASSERT_EQ(sender.StatusCode(), 200u) << c.path;
+    std::vector<std::uint8_t> piece(65536);
+    std::string body;
+    DataReader& reader = sender.BodyReader();
+    std::pair<int, std::string> failure;
+    while (failure.first == 0) {
+      ASSERT_TRUE(reader.HasMore()) << c.path << " " << body.size();
+      ByteCursor out{piece.data(), piece.data() + piece.size()};
+      failure = CurlFailure([&] { reader.Read(out); });
+      // Each read brings bytes or the failure, never both.
+      EXPECT_NE(out.position == piece.data(), failure.first == 0) << c.path << " " << body.size();
+      body.append(reinterpret_cast<const char*>(piece.data()),
+                  static_cast<std::size_t>(out.position - piece.data()));
+    }
+    EXPECT_EQ(failure.first, c.code) << c.path << " " << failure.second;
+    EXPECT_EQ(body.size(), c.sent) << c.path;
+    EXPECT_TRUE(body == PatternBytes(c.sent)) << c.path;
+    // The failure stands: the body never looks complete.
+    EXPECT_TRUE(reader.HasMore()) << c.path;
+    EXPECT_EQ(CurlFailure([&] { sender.ReadFullBody(piece.data(), piece.data() + 1); }).first, c.code)
+        << c.path;
+  }
+  // The next exchange on the sender starts afresh.
+  EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/large?size=100000")).body, PatternBytes(100000));
 }
 
 TEST_F(SenderTest, A307ResendsABodyOnlyWhileThePostBufferHoldsIt) {
