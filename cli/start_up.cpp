@@ -90,6 +90,8 @@ std::int32_t StartUp(FileLocation& mastheadLocation) {
     // A machine hive that is there but cannot be read whole ends the run: its
     // settings (the FIPS mode among them) must not give way to defaults.
     RequireReadableRegistryHive(win32::HKEY_LOCAL_MACHINE);
+    // Nor does a user hive that another user may have put in place.
+    RequireOwnUserRegistryHive();
     SetUpTextAndProgramDirectory();
     mastheadLocation = LocateAgentMasthead();
   } catch (...) {

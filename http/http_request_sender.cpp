@@ -86,6 +86,16 @@ bool IsRedirect(const UTextRange<UTF8>& statusLine) {
   }
 }
 
+// Whether the status line is one of a successful answer (2xx).
+bool IsSuccessStatus(const UTextRange<UTF8>& statusLine) {
+  try {
+    const std::uint32_t status = HTTPStatusCode(statusLine);
+    return status >= 200 && status < 300;
+  } catch (...) {
+    return false;
+  }
+}
+
 // Whether the CA file can be given to libcurl: it exists, is not a
 // directory and is not empty.
 bool UsableCAFile(const FileLocation& file) {
@@ -553,7 +563,16 @@ void HTTPRequestSender::DriveOnce() {
 void HTTPRequestSender::AwaitHeader() {
   CheckRequestComplete();
   StartWaiting();
-  while (!finished_ && !headerComplete_) DriveOnce();
+  try {
+    while (!finished_ && !headerComplete_) DriveOnce();
+  } catch (...) {
+    // A successful answer whose body broke off in the round that completed
+    // its header block: the body's bytes that came are read first, and the
+    // failure is raised after them, as for one that breaks off later. Any
+    // other answer fails here, as it always has.
+    if (!headerComplete_ || !IsSuccessStatus(statusLine_)) throw;
+    failure_ = std::current_exception();
+  }
 }
 
 std::uint32_t HTTPRequestSender::StatusCode() {

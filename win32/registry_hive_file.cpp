@@ -550,7 +550,9 @@ const char* RegistryRootName(RegistryRoot root) noexcept {
   return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
+namespace {
+
+DWORD HiveFilePath(RegistryRoot root, std::string& out, PlaceFinding& finding) {
   std::string directory;
   const DWORD status = StateDirectory(ScopeOf(root), directory);
   if (status != ERROR_SUCCESS) return status;
@@ -559,7 +561,6 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
     // The user's hive, its lock file and folders are used only when they
     // are the user's own: nothing another user put there is read or
     // written.
-    PlaceFinding finding;
     const std::size_t above = directory.rfind('/');
     for (const std::string& entry : {path, path + ".lock"}) {
       if (const int error = JudgePlace(entry, above == 0 ? 1 : above, finding)) {
@@ -570,6 +571,20 @@ DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
   }
   out = std::move(path);
   return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out) {
+  PlaceFinding finding;
+  return HiveFilePath(root, out, finding);
+}
+
+DWORD JudgeUserRegistryHive(PlaceFinding& finding) {
+  std::string path;
+  const DWORD status = HiveFilePath(RegistryRoot::CurrentUser, path, finding);
+  return status == ERROR_ACCESS_DENIED && finding.fault != PlaceFault::None ? ERROR_SUCCESS
+                                                                             : status;
 }
 
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out,

@@ -24,6 +24,8 @@
 #include <functional>
 #include <string>
 
+#include "win32/place_ownership.h"
+
 #include "win32/registry_hive.h"
 #include "win32/win32_types.h"
 
@@ -39,6 +41,11 @@ const char* RegistryRootName(RegistryRoot root) noexcept;
 // the way to them is not the user's own place (place_ownership.h; the
 // folders from the user's state directory down are the program's own).
 DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
+
+// Judges the user's hive, its lock file and the folders on the way to them
+// as RegistryHiveFilePath does: 0 with finding.fault set to the first fault
+// or None, the error of StateDirectory, or the error of a look that failed.
+DWORD JudgeUserRegistryHive(PlaceFinding& finding);
 
 // The hive as its file holds it now: the one kept from the last read or write
 // when the file's identity, size and times have not changed since, else

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "base/errors/windows_error.h"
+#include "base/files/file_io_error.h"
+#include "base/files/file_location.h"
+#include "base/files/own_place.h"
 #include "win32/error_codes.h"
+#include "win32/registry_hive_file.h"
 
 namespace {
 
@@ -40,4 +44,12 @@ void RequireReadableRegistryHive(win32::HKEY root) {
   if (path.empty()) Windows::Error::Throw(Windows::Error(status));
   throw UnreadableRegistryHive(UTextRange<UTF8>(path.data(), path.data() + path.size()), line,
                                status);
+}
+
+void RequireOwnUserRegistryHive() {
+  win32::PlaceFinding finding;
+  if (win32::JudgeUserRegistryHive(finding) != win32::ERROR_SUCCESS) return;
+  if (finding.fault == win32::PlaceFault::None) return;
+  throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(finding.path))),
+                        WindowsPlatform::PlaceFaultReason(finding).Text());
 }

@@ -37,3 +37,10 @@ class UnreadableRegistryHive : public ExceptionPL {
 // text), a file the process may not read or that is no regular file, a
 // failed read; Windows::Error for a root whose place is unknown.
 void RequireReadableRegistryHive(win32::HKEY root);
+
+// The user's hive, its lock file and the folders on the way to them must be
+// the user's own place (base/files/own_place.h): one that another user owns,
+// or that others may write, ends the run with UnsafeFileError naming it and
+// why, rather than leaving every user setting at its default. A user with no
+// known home, or a look that fails, is left to the registry calls.
+void RequireOwnUserRegistryHive();

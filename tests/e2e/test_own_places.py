@@ -117,8 +117,16 @@ class OwnPlacesTest(LoginRoadTest):
             (home / '.local/share/Quillon/CLI/cli.config').write_text(cache)
             return home / '.local/share/Quillon/CLI', 'its group may write it'
 
+        def another_users_hive(home):
+            registry = self.world.root / 'win32/user/registry'
+            make_tree(registry.parent, USER, 0o700)
+            make_tree(registry, OTHER, 0o777)
+            (registry / 'HKEY_CURRENT_USER.reg').write_text('')
+            return registry, another_users(above=False)
+
         rows = [another_users_trust, another_users_cache, another_users_file,
-                a_parent_everyone_may_write, a_data_folder_its_group_may_write]
+                a_parent_everyone_may_write, a_data_folder_its_group_may_write,
+                another_users_hive]
         for row in rows:
             for command in ('login', 'GET'):
                 with self.subTest(row.__name__, command=command):

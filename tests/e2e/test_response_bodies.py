@@ -221,6 +221,9 @@ class BrokenOffBodyTest(unittest.TestCase):
             (['large', '--size', '3000000'], False, 0, served(3000000) + b'\n', b''),
             (['large', '--size', '0'], False, 0, b'\n', b''),
             (['drop', '--size', '3000000'], True, 255, served(3000000), DROPPED),
+            # Small enough to come with the header block, in the same round.
+            (['drop', '--size', '5000'], True, 255, served(5000), DROPPED),
+            (['drop', '--size', '1'], True, 255, served(1), DROPPED),
             (['stall', '--size', '200000'], True, 255, served(200000), TIMED_OUT),
         ]
         for arguments, idle_limit, code, out, err in cases:
