@@ -75,12 +75,6 @@ void RequireOwnDataFile(const FileLocation& file) {
   WindowsPlatform::RequireOwnPlace(file, CLIDataDirectory());
 }
 
-FileLocation ConsoleDataDirectory() {
-  FileLocation folder;
-  Windows::GetSpecialFolder(folder, win32::CSIDL_LOCAL_APPDATA);
-  return Vendor(folder, UTextRange<UTF8>("Tessary Console"));
-}
-
 bool FindConsoleDataDirectory(FileLocation& directory) {
   FileLocation folder;
   if (!FindLocalDataFolder(folder)) return false;

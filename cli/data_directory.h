@@ -26,10 +26,7 @@ FileLocation FindCLIDataDirectory();
 void RequireOwnDataFile(const FileLocation& file);
 
 // The local application-data folder joined with "Quillon" and "Tessary
-// Console"; neither created nor checked. Throws Windows::Error when the
-// folder cannot be named.
-FileLocation ConsoleDataDirectory();
-
-// ConsoleDataDirectory; false when the user has no home to find it in, for
-// the console's folder is then taken as absent.
+// Console", neither created nor checked; false when the user has no home to
+// find it in, for the console's folder is then taken as absent. Throws
+// Windows::Error when the folder cannot be named for another reason.
 bool FindConsoleDataDirectory(FileLocation& directory);

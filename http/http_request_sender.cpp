@@ -76,23 +76,14 @@ std::string CheckedCurlURL(const UTextRange<UTF8>& url, const HTTPRequestSetting
   }
 }
 
-// Whether the status line is one of a redirect (3xx).
-bool IsRedirect(const UTextRange<UTF8>& statusLine) {
+// The class of the status line's code (2 for 2xx, 3 for a redirect ...);
+// 0 for a line that gives no code, which libcurl neither follows nor takes
+// as a success.
+std::uint32_t StatusClass(const UTextRange<UTF8>& statusLine) {
   try {
-    const std::uint32_t status = HTTPStatusCode(statusLine);
-    return status >= 300 && status < 400;
+    return HTTPStatusCode(statusLine) / 100;
   } catch (...) {
-    return false;  // libcurl follows no answer it cannot read
-  }
-}
-
-// Whether the status line is one of a successful answer (2xx).
-bool IsSuccessStatus(const UTextRange<UTF8>& statusLine) {
-  try {
-    const std::uint32_t status = HTTPStatusCode(statusLine);
-    return status >= 200 && status < 300;
-  } catch (...) {
-    return false;
+    return 0;
   }
 }
 
@@ -165,7 +156,8 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
   // server's (IsProxyTLSContext): TLS 1.2 to 1.3, the program's own range,
   // and no record splitting, which only TLS 1.0 and older would use.
   curl_easy_setopt(easy, CURLOPT_PROXY_SSLVERSION,
-                   static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_3));
+                   static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                       static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
   curl_easy_setopt(easy, CURLOPT_PROXY_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_ALLOW_BEAST));
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, 0L);
@@ -353,7 +345,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   const bool proxyCredentials = ProxyURLHasCredentials(proxy);
   httpsProxy_ = IsHTTPSProxy(proxy);
   if (proxyOptionSet_) {
-    curl_easy_setopt(easy, CURLOPT_PROXY, AnsiString(s.m_proxy).c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY,
                      s.m_noProxy.IsEmpty() ? nullptr : AnsiString(s.m_noProxy).c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, s.m_proxyTunnel ? 1L : 0L);
@@ -570,7 +562,7 @@ void HTTPRequestSender::AwaitHeader() {
     // its header block: the body's bytes that came are read first, and the
     // failure is raised after them, as for one that breaks off later. Any
     // other answer fails here, as it always has.
-    if (!headerComplete_ || !IsSuccessStatus(statusLine_)) throw;
+    if (!headerComplete_ || StatusClass(statusLine_) != 2) throw;
     failure_ = std::current_exception();
   }
 }
@@ -663,7 +655,7 @@ std::size_t HTTPRequestSender::HeaderCallback(char* data, std::size_t size, std:
     if (line.StartsWith("HTTP/")) {
       sender.statusLine_ = line;
       sender.headerLines_.Clear();
-      sender.redirectAnswer_ = IsRedirect(line);
+      sender.redirectAnswer_ = StatusClass(line) == 3;
       sender.locationSeen_ = false;
     } else {
       sender.headerLines_.Append(line);

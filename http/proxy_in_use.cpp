@@ -1,8 +1,10 @@
 #include "http/proxy_in_use.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/strings/ascii.h"
 #include "base/strings/copied_ustring.h"
@@ -20,6 +22,19 @@ std::string Scheme(std::string_view url) {
     scheme += static_cast<char>(Ascii::LowerByte(static_cast<std::uint8_t>(c)));
   }
   return scheme;
+}
+
+// The variables libcurl reads for a URL of the scheme, in its order:
+// <scheme>_proxy, <SCHEME>_PROXY (except HTTP_PROXY, which it does not
+// read), all_proxy and ALL_PROXY.
+std::vector<std::string> ProxyVariables(const std::string& scheme) {
+  const std::string lower = scheme + "_proxy";
+  std::vector<std::string> names{lower};
+  if (scheme != "http") {
+    names.push_back(Ascii::UpperCaseString(UTextRange<UTF8>(std::string_view(lower))));
+  }
+  names.insert(names.end(), {"all_proxy", "ALL_PROXY"});
+  return names;
 }
 
 // The variable is set and not empty; one that cannot be read counts as set.
@@ -52,21 +67,16 @@ bool MayGoThroughProxy(const UTextRange<UTF8>& url, bool proxyOptionSet) {
   if (proxyOptionSet) return true;
   const std::string scheme = Scheme(std::string_view(url.begin(), url.Length()));
   if (scheme.empty()) return true;
-  const std::string lower = scheme + "_proxy";
-  const std::string upper = Ascii::UpperCaseString(UTextRange<UTF8>(std::string_view(lower)));
-  return IsSet(lower) || (scheme != "http" && IsSet(upper)) || IsSet("all_proxy") ||
-         IsSet("ALL_PROXY");
+  const std::vector<std::string> names = ProxyVariables(scheme);
+  return std::any_of(names.begin(), names.end(), IsSet);
 }
 
 std::string EnvironmentProxy(const UTextRange<UTF8>& url) {
   const std::string scheme = Scheme(std::string_view(url.begin(), url.Length()));
   if (scheme.empty()) return std::string();
-  const std::string lower = scheme + "_proxy";
-  std::string proxy = Value(lower);
-  if (proxy.empty() && scheme != "http") {
-    proxy = Value(Ascii::UpperCaseString(UTextRange<UTF8>(std::string_view(lower))));
+  for (const std::string& name : ProxyVariables(scheme)) {
+    std::string proxy = Value(name);
+    if (!proxy.empty()) return proxy;
   }
-  if (proxy.empty()) proxy = Value("all_proxy");
-  if (proxy.empty()) proxy = Value("ALL_PROXY");
-  return proxy;
+  return std::string();
 }

@@ -3,14 +3,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <string>
-
 #include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_store.h"
 #include "http/certificate_verify_callbacks.h"
 #include "http/http_request_settings.h"
-#include "win32/environment.h"
 
 namespace {
 
@@ -18,13 +15,6 @@ constexpr char kTLS12Ciphers[] = "HIGH:!ADH:!AECDH:!kDH:!kECDH:!PSK:!SRP";
 constexpr char kTLS13Suites[] =
     "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:"
     "TLS_AES_128_CCM_SHA256:TLS_AES_128_CCM_8_SHA256";
-
-// The value of the environment variable, else the fallback: where OpenSSL
-// looks for the system's certificates.
-std::string DefaultPlace(const char* variable, const char* fallback) {
-  std::string value;
-  return win32::ReadEnvironmentVariable(variable, value) ? value : fallback;
-}
 
 void SetUpProtocol(SSL_CTX* context, const HTTPRequestSettings& s);
 
@@ -57,13 +47,10 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
 
 void SetUpProxyTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
   {
-    // Places that cannot be read add nothing, as OpenSSL's default paths.
+    // The system's certificates (SSL_CERT_FILE and SSL_CERT_DIR honoured);
+    // places that cannot be read add nothing.
     const OpenSSL::ErrorQueueScope scope;
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
-    const std::string file = DefaultPlace(X509_get_default_cert_file_env(), X509_get_default_cert_file());
-    const std::string folder = DefaultPlace(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
-    X509_STORE_load_file(store, file.c_str());
-    X509_STORE_load_path(store, folder.c_str());
+    SSL_CTX_set_default_verify_paths(context);
   }
   SetUpProtocol(context, s);
 }

@@ -107,7 +107,8 @@ int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding
   }
   // The root, then every component of the resolved path: the last `own`
   // are the program's own.
-  const uid_t unmapped = UnmappedOwner();
+  // The namespace a process runs in never changes: looked up once.
+  static const uid_t unmapped = UnmappedOwner();
   std::vector<std::string> entries = Prefixes(resolved);
   entries.insert(entries.begin(), "/");
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -28,8 +28,7 @@ bool MakeDirectory(const FileLocation& location, const SecurityAttributesRef& se
                                        const SecurityAttributesRef& security, win32::DWORD code,
                                        bool table) {
   if (security.IsOwnerOnly() && code == win32::ERROR_NOT_SUPPORTED) {
-    throw DirectoryCreateFailed(location, code,
-                                UTextRange<UTF8>("the file system does not set its mode 0700"));
+    throw DirectoryModeRefused(location, code, 0700);
   }
   if (table) ThrowFileSystemError(location, code);
   throw DirectoryCreateFailed(location, code);

@@ -1,5 +1,7 @@
 #include "base/files/file_io_error.h"
 
+#include <cstdio>
+
 #include "base/errors/utf_conversions.h"
 #include "base/errors/windows_error.h"
 #include "base/format/format_arguments.h"
@@ -120,4 +122,11 @@ const char* FileIOError::what() const noexcept {
 UTextRange<UTF8> FileIOError::Message() const noexcept {
   if (!ComposeMessage()) return UTextRange<UTF8>(TypeName());
   return detail_->message.Text();
+}
+
+DirectoryCreateFailed DirectoryModeRefused(const FileLocation& location, win32::DWORD code,
+                                           unsigned mode) {
+  char reason[64];
+  std::snprintf(reason, sizeof reason, "the file system does not set its mode %04o", mode);
+  return DirectoryCreateFailed(location, code, UTextRange<UTF8>(reason));
 }

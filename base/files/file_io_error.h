@@ -68,6 +68,11 @@ class DirectoryCreateFailed : public FileIOError {
   OXL_EXCEPTION_TYPE_NAME("DirectoryCreateFailed")
 };
 
+// The folder was made, or found, but the file system will not give it the
+// mode (an octal number): "the file system does not set its mode 0700".
+DirectoryCreateFailed DirectoryModeRefused(const FileLocation& location, win32::DWORD code,
+                                           unsigned mode);
+
 // A move between a file and a directory.
 class DirectoryFoundError : public FileIOError {
  public:

@@ -1,6 +1,5 @@
 #include "base/system/data_protection.h"
 
-#include <cstdio>
 #include <limits>
 
 #include <string>
@@ -37,12 +36,7 @@ void ThrowKeyPlaceFailure(win32::DWORD code) {
   if (failure.place.fault != win32::PlaceFault::None) {
     throw UnsafeFileError(place, WindowsPlatform::PlaceFaultReason(failure.place).Text());
   }
-  if (failure.modeRefused) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", failure.mode);
-    const std::string reason = std::string("the file system does not set its mode ") + mode;
-    throw DirectoryCreateFailed(place, code, UTextRange<UTF8>(std::string_view(reason)));
-  }
+  if (failure.modeRefused) throw DirectoryModeRefused(place, code, failure.mode);
   WindowsPlatform::ThrowFileSystemError(place, code);
 }
 

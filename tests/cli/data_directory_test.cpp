@@ -37,7 +37,9 @@ TEST_F(DataDirectoryTest, OtherwiseTheDefaultIsCreatedForTheUserAlone) {
     EXPECT_EQ(ModeOf(Default()), 0700u);
     EXPECT_EQ(ModeOf(Directory().Path("share/Quillon")), 0700u);
   }
-  EXPECT_EQ(Str(ConsoleDataDirectory().TextRange()), Directory().Path("share/Quillon/Tessary Console"));
+  FileLocation console;
+  ASSERT_TRUE(FindConsoleDataDirectory(console));
+  EXPECT_EQ(Str(console.TextRange()), Directory().Path("share/Quillon/Tessary Console"));
   EXPECT_FALSE(Exists(Directory().Path("share/Quillon/Tessary Console")));
 }
 

@@ -315,7 +315,9 @@ TEST_F(SenderTest, TheUserAgentThroughAProxy) {
     const std::string& head = heads.back();
     EXPECT_EQ(head.rfind("CONNECT ", 0), 0u) << head;
     EXPECT_EQ(head.find("User-Agent:") != std::string::npos, !agent.empty()) << head;
-    if (!agent.empty()) EXPECT_NE(head.find("\nUser-Agent: " + agent + "\n"), std::string::npos) << head;
+    if (!agent.empty()) {
+      EXPECT_NE(head.find("\nUser-Agent: " + agent + "\n"), std::string::npos) << head;
+    }
     const LoggedRequest request = Logged("/echo").at(logBefore);
     EXPECT_EQ(request.Header("User-Agent"),
               agent.empty() ? std::vector<std::string>{} : std::vector<std::string>{agent});
