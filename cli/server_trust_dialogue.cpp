@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "base/charsets/deployment_charset.h"
 #include "base/files/file_location.h"
@@ -14,11 +15,15 @@
 #include "crypto/masthead/masthead.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_reader.h"
+#include "crypto/mime/not_a_signed_message.h"
+#include "crypto/verify/crl_set.h"
+#include "crypto/verify/x509_verify_errors.h"
 #include "crypto/x509/site_certificate_fields.h"
 #include "crypto/x509/x509_certificate.h"
 #include "server/masthead_download.h"
 #include "server/presented_certificate.h"
 #include "server/server_connection_parameters.h"
+#include "server/server_trust.h"
 #include "server/trust_storage.h"
 
 namespace {
@@ -77,24 +82,111 @@ bool OperatorAgrees(const CopiedUString<UTF8>& question, bool autoTrust) {
   return PromptYesNo(question.Text(), YesNoChoices(), true, autoTrust ? 0 : kNo) != kNo;
 }
 
-CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const Masthead& masthead) {
-  CopiedUString<UTF8> question(UTextRange<UTF8>("The security certificate used by "));
+// A masthead the server offers that vouches for the certificate the login
+// met: its text, as it is stored on a yes, and the site certificate of its
+// signature that the certificate chains to.
+struct OfferedMasthead {
+  CopiedUString<UTF8> text;
+  std::unique_ptr<Masthead> masthead;
+  X509* site = nullptr;  // borrowed from masthead's verifier
+};
+
+// The masthead the server offers, when it vouches for the leaf as the stored
+// masthead would in the handshake of the login that follows a yes (at that
+// handshake's security level). None when none could be downloaded, when
+// the body is no signed message at all (a web page where a masthead
+// should be), or when its signatures do not vouch for the leaf: the
+// certificate question is asked instead. A body that is a signed message
+// but fails verification raises, as it always has.
+std::optional<OfferedMasthead> VouchingMasthead(ServerDataSource& dataSource, X509* leaf) {
+  std::optional<CopiedUString<UTF8>> text = TryDownloadMasthead(dataSource);
+  if (!text) return std::nullopt;
+  OfferedMasthead offered;
+  try {
+    offered.masthead = VerifiedMasthead(text->Text());
+  } catch (const NotASignedMessage&) {
+    return std::nullopt;
+  }
+  try {
+    offered.site =
+        MastheadSiteVouchingFor(leaf, *offered.masthead, PresentedSecurityLevel(dataSource));
+  } catch (const X509VerifyGenericError&) {
+    return std::nullopt;
+  } catch (const CertificateRevoked&) {
+    return std::nullopt;
+  }
+  if (offered.site == nullptr) return std::nullopt;
+  offered.text = std::move(*text);
+  return offered;
+}
+
+// The line before a question when the server already has trust kept for
+// it, which the login did not accept: what is kept, and what a yes does to
+// it (the masthead and the certificate are kept side by side). Empty when
+// nothing is kept.
+CopiedUString<UTF8> KeptTrustLine(const ServerDataSource& dataSource, bool aboutMasthead) {
+  const bool masthead = dataSource.MastheadLocation().Exists();
+  const bool certificate = dataSource.CustomCertificateLocation().Exists();
+  if (!masthead && !certificate) return CopiedUString<UTF8>();
+  const CopiedUString<UTF8> host = dataSource.ServerHost();
+  const UTextRange<UTF8> asked(aboutMasthead ? "masthead" : "certificate");
+  const bool replaces = aboutMasthead ? masthead : certificate;
+  CopiedUString<UTF8> line(UTextRange<UTF8>(masthead && (aboutMasthead || !certificate)
+                                                ? "A masthead"
+                                                : "A certificate"));
+  line += UTextRange<UTF8>(" is already trusted for ");
+  line += host.Text();
+  if (!replaces && !aboutMasthead) {
+    line += UTextRange<UTF8>(", and the server now presents a certificate it does not vouch for");
+  } else {
+    line += UTextRange<UTF8>(", and the server now presents another one");
+  }
+  if (replaces) {
+    line += UTextRange<UTF8>(": yes replaces the trusted ");
+    line += asked;
+    line += UTextRange<UTF8>(".\n");
+  } else {
+    line += UTextRange<UTF8>(": yes adds this ");
+    line += asked;
+    line += UTextRange<UTF8>(" to the trust kept for ");
+    line += host.Text();
+    line += UTextRange<UTF8>(".\n");
+  }
+  return line;
+}
+
+// Names the organization of the site certificate whose signature vouches
+// for the server; the masthead's own "organization" header, which nothing
+// checks against the signer, only beside it and as the masthead's words,
+// when it says something else.
+CopiedUString<UTF8> MastheadQuestion(const UTextRange<UTF8>& host, const OfferedMasthead& offered,
+                                     const UTextRange<UTF8>& keptTrust) {
+  const UTextRange<UTF8> signer = OpenSSL::SubjectOrganization(offered.site);
+  const UTextRange<UTF8> header(offered.masthead->headers.organization.Text());
+  CopiedUString<UTF8> question(keptTrust);
+  question += UTextRange<UTF8>("The security certificate used by ");
   question += host;
   question +=
       UTextRange<UTF8>(" is not trusted. Do you want to trust security certificates signed by ");
-  question +=
-      EscapeControlCharactersInLine(UTextRange<UTF8>(masthead.headers.organization.Text())).Text();
+  question += EscapeControlCharactersInLine(signer).Text();
+  if (!header.IsEmpty() && header != signer) {
+    question += UTextRange<UTF8>(" (the masthead says \"");
+    question += EscapeControlCharactersInLine(header).Text();
+    question += UTextRange<UTF8>("\")");
+  }
   question += UTextRange<UTF8>(" when connecting to ");
   question += host;
   question += UTextRange<UTF8>("?");
   return question;
 }
 
-CopiedUString<UTF8> CertificateQuestion(X509* certificate, const UTextRange<UTF8>& errorText) {
-  CopiedUString<UTF8> question(UTextRange<UTF8>(
+CopiedUString<UTF8> CertificateQuestion(X509* certificate, const UTextRange<UTF8>& errorText,
+                                        const UTextRange<UTF8>& keptTrust) {
+  CopiedUString<UTF8> question(keptTrust);
+  question += UTextRange<UTF8>(
       "The Quillon Server could not be authenticated due to problems with its security\n"
       "certificate. It may be unsafe to proceed.\n"
-      "Name in the certificate from the Quillon Server: \n   "));
+      "Name in the certificate from the Quillon Server: \n   ");
   // The common name's bytes (the ANSI code page is UTF-8 here), with their
   // controls made visible: a name with line breaks and escape sequences
   // must not forge or hide the question.
@@ -146,19 +238,23 @@ LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UT
   if (!interactive && !autoTrust) return LogonResult(kLogonCertificateNotTrusted);
 
   const CopiedUString<UTF8> host = dataSource.ServerHost();
-  std::optional<CopiedUString<UTF8>> mastheadText;
+  std::optional<OfferedMasthead> offered;
   if (SiteCertificate::IsServerSigningCertificate(certificate.Get())) {
-    mastheadText = TryDownloadMasthead(dataSource);
+    offered = VouchingMasthead(dataSource, certificate.Get());
   }
-  if (mastheadText) {
-    const std::unique_ptr<Masthead> masthead = VerifiedMasthead(mastheadText->Text());
-    if (interactive && !OperatorAgrees(MastheadQuestion(host.Text(), *masthead), autoTrust)) {
+  if (offered) {
+    if (interactive &&
+        !OperatorAgrees(
+            MastheadQuestion(host.Text(), *offered, KeptTrustLine(dataSource, true).Text()),
+            autoTrust)) {
       return LogonResult(kLogonCertificateNotTrusted);
     }
-    StoreTrustedMasthead(mastheadText->Text(), dataSource, false);
+    StoreTrustedMasthead(offered->text.Text(), dataSource, false);
   } else {
     if (interactive &&
-        !OperatorAgrees(CertificateQuestion(certificate.Get(), errorText), autoTrust)) {
+        !OperatorAgrees(CertificateQuestion(certificate.Get(), errorText,
+                                            KeptTrustLine(dataSource, false).Text()),
+                        autoTrust)) {
       return LogonResult(kLogonCertificateNotTrusted);
     }
     StoreTrustedCertificate(certificate.Get(), dataSource);

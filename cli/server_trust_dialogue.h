@@ -28,9 +28,13 @@ void PrepareServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& ma
 // "Quillon Server" gives outcome 5 with the VOQAdmin message. Without
 // interactive or auto-trust, outcome 6. Otherwise asks (when interactive)
 // whether to trust the masthead that the server offers, for a server
-// signing certificate, or else the certificate itself; "no" gives outcome 6,
-// "yes" stores it and the login is tried once more, whose result is
-// returned. Fetch, verification and storing errors propagate.
+// signing certificate the masthead vouches for (named by the organization
+// of the signature's site certificate), or else the certificate itself; a
+// line before the question says so when a masthead or a certificate is
+// kept for the server already, and whether a yes replaces it. "no" gives
+// outcome 6, "yes" stores it and the login is tried once more, whose result
+// is returned. An offered body that is no signed message at all counts as
+// no masthead. Fetch, verification and storing errors propagate.
 LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
                                bool interactive, bool autoTrust);
 

@@ -369,6 +369,11 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   mayGoThroughProxy_ =
       MayGoThroughProxy(UTextRange<UTF8>(std::string_view(curlURL)), proxyOptionSet_);
 
+  // libcurl keeps the whole request's time and wakes the wait for it.
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   static_cast<long>(std::clamp<std::int64_t>(
+                       s.m_totalTimeout / 1000 + (s.m_totalTimeout % 1000 != 0 ? 1 : 0), 0,
+                       std::numeric_limits<long>::max())));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.m_followRedirects ? 1L : 0L);
   if (s.m_followRedirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
 

@@ -46,6 +46,9 @@ struct HTTPRequestSettings {
   bool m_keepProxyConnection = false;  // false with a proxy: "Connection: close"
   std::int64_t m_connectTimeout;       // microseconds
   std::int64_t m_idleTimeout = 30000000;  // microseconds without activity; 0: no limit
+  // Microseconds for a whole request, connect and redirects included, after
+  // which it fails with libcurl's error 28 however busy it is; 0: no limit.
+  std::int64_t m_totalTimeout = 0;
   CopiedUString<UTF8> m_range;         // "first-last"; empty: the whole resource
   Interruptor* m_interruptor;          // polled at every step
   HTTPDownloadThrottle m_downloadThrottle;

@@ -10,6 +10,9 @@ CopiedUString<UTF8> DownloadMasthead(const UTextRange<UTF8>& serverURL) {
   HTTPRequestSettings settings;
   settings.m_verifyPeer = false;
   settings.m_verifyHost = false;
+  // A masthead is a few kilobytes: a server that sends it slower than this
+  // does not hold the login up for long.
+  settings.m_totalTimeout = kMastheadDownloadTimeLimit;
 
   URLBuilder url{CopiedUString<UTF8>(serverURL)};
   url.SetPath(UTextRange<UTF8>("masthead"));

@@ -4,6 +4,7 @@
 
 #include <openssl/x509.h>
 
+#include "crypto/setup/tls_security_level.h"
 #include "crypto/x509/x509_certificate.h"
 #include "http/proxy_in_use.h"
 #include "url/url_info.h"
@@ -28,4 +29,9 @@ OpenSSL::X509Ptr PresentedCertificate(const ServerDataSource& dataSource,
     return OpenSSL::X509Ptr();
   }
   return FetchServerCertificate(parameters.m_serverURL.Text(), timeLimit);
+}
+
+int PresentedSecurityLevel(const ServerDataSource& dataSource) {
+  if (dataSource.PresentedCertificate() != nullptr) return dataSource.PresentedSecurityLevel();
+  return OpenSSL::DefaultTLSSecurityLevel();
 }

@@ -23,3 +23,8 @@ OpenSSL::X509Ptr FetchServerCertificate(
 // propagate; else null: behind a proxy no other route is taken.
 OpenSSL::X509Ptr PresentedCertificate(const ServerDataSource& dataSource,
                                       std::chrono::microseconds timeLimit);
+
+// The TLS security level the certificate PresentedCertificate gives was
+// judged at: that of the login's handshake when the data source kept one,
+// else the level a new client context gets (the bare handshake's).
+int PresentedSecurityLevel(const ServerDataSource& dataSource);

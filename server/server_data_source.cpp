@@ -4,6 +4,7 @@
 
 #include "base/registry/configuration_value.h"
 #include "base/registry/registry_hive_check.h"
+#include "crypto/setup/tls_security_level.h"
 #include "server/server_trust.h"
 #include "win32/registry_read_batch.h"
 
@@ -11,8 +12,10 @@ namespace {
 
 bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* object) {
   auto& dataSource = *static_cast<ServerDataSource*>(object);
-  // Kept before the judgement: the trust dialogue asks about this one.
-  dataSource.KeepPresentedCertificate(X509_STORE_CTX_get0_cert(storeContext));
+  // Kept before the judgement: the trust dialogue asks about this one, and
+  // judges an offered masthead as this handshake would.
+  dataSource.KeepPresentedCertificate(X509_STORE_CTX_get0_cert(storeContext),
+                                      OpenSSL::TLSSecurityLevel(storeContext));
   return VerifyServerCertificate(storeContext, dataSource.Parameters());
 }
 
@@ -75,9 +78,10 @@ std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
   return settings;
 }
 
-void ServerDataSource::KeepPresentedCertificate(X509* certificate) {
+void ServerDataSource::KeepPresentedCertificate(X509* certificate, int securityLevel) {
   if (certificate != nullptr) X509_up_ref(certificate);
   presented_.Reset(certificate);
+  presentedLevel_ = securityLevel;
 }
 
 CopiedUString<UTF8> ServerDataSource::ServerHost() const { return ServerHostOf(parameters_); }

@@ -53,9 +53,11 @@ class ServerDataSource {
 
   // The leaf certificate the server presented in the latest handshake that
   // the settings' certificate check judged, on whatever route the request
-  // took (a proxy's tunnel included); null before any. The check keeps it.
+  // took (a proxy's tunnel included); null before any. The check keeps it,
+  // with the TLS security level that handshake's chain was judged at.
   X509* PresentedCertificate() const noexcept { return presented_.Get(); }
-  void KeepPresentedCertificate(X509* certificate);
+  int PresentedSecurityLevel() const noexcept { return presentedLevel_; }
+  void KeepPresentedCertificate(X509* certificate, int securityLevel);
 
   // The host of the server URL, or the whole URL when it has no authority.
   CopiedUString<UTF8> ServerHost() const;
@@ -83,6 +85,7 @@ class ServerDataSource {
 
   ServerConnectionParameters parameters_;
   OpenSSL::X509Ptr presented_;
+  int presentedLevel_ = 0;
   std::unique_ptr<HTTPRequestSettings> settings_;
   HTTPRequestSender sender_;
   HTTPRequestReceiver* receiver_;

@@ -83,10 +83,8 @@ void JudgeAsTLSServer(X509StoreContext& context, int securityLevel) {
 }
 
 // Test 2: the stored masthead (or the program directory's) vouches for a
-// server signing certificate: the leaf chains to the root, registrar and
-// site certificate of one of the masthead's accepted signatures, and no
-// revocation list revokes the chain. A masthead that does not verify, a
-// chain that fails and a revoked certificate raise.
+// server signing certificate (MastheadSiteVouchingFor). A masthead that does
+// not verify, a chain that fails and a revoked certificate raise.
 bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& parameters,
                            int securityLevel) {
   if (!SiteCertificate::IsServerSigningCertificate(leaf)) return false;
@@ -103,26 +101,7 @@ bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& paramet
     quoted += UTextRange<UTF8>("\"");
     throw ResourceShortage(quoted.Text(), error.Code());
   }
-
-  OpenSSL::X509StorePtr store;
-  OpenSSL::NewX509Store(store);
-  OpenSSL::X509StackPtr untrusted;
-  OpenSSL::CreateX509Stack(untrusted);
-  OpenSSL::PushX509(untrusted, leaf);
-  for (const OpenSSL::X509StackPtr& chain : masthead.verifier.AcceptedChains()) {
-    for (X509* level :
-         {SiteCertificate::RootOf(chain.Get()), SiteCertificate::RegistrarOf(chain.Get()),
-          SiteCertificate::SiteCertificateOf(chain.Get())}) {
-      if (level == nullptr) continue;
-      OpenSSL::AddToX509StoreUnlessPresent(store.Get(), level);
-      OpenSSL::PushX509(untrusted, level);
-    }
-  }
-  X509StoreContext context(store.Get(), leaf, untrusted.Get());
-  JudgeAsTLSServer(context, securityLevel);
-  X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
-  context.Verify();
-  CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+  MastheadSiteVouchingFor(leaf, masthead, securityLevel);
   return true;
 }
 
@@ -243,6 +222,41 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
 }
 
 }  // namespace
+
+X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int securityLevel) {
+  OpenSSL::X509StorePtr store;
+  OpenSSL::NewX509Store(store);
+  OpenSSL::X509StackPtr untrusted;
+  OpenSSL::CreateX509Stack(untrusted);
+  OpenSSL::PushX509(untrusted, leaf);
+  for (const OpenSSL::X509StackPtr& chain : masthead.verifier.AcceptedChains()) {
+    for (X509* level :
+         {SiteCertificate::RootOf(chain.Get()), SiteCertificate::RegistrarOf(chain.Get()),
+          SiteCertificate::SiteCertificateOf(chain.Get())}) {
+      if (level == nullptr) continue;
+      OpenSSL::AddToX509StoreUnlessPresent(store.Get(), level);
+      OpenSSL::PushX509(untrusted, level);
+    }
+  }
+  X509StoreContext context(store.Get(), leaf, untrusted.Get());
+  JudgeAsTLSServer(context, securityLevel);
+  X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
+  context.Verify();
+  const STACK_OF(X509)* verified = X509_STORE_CTX_get0_chain(context.Get());
+  CRLSet::CheckChain(verified, CRLSet::Instance());
+  // The signers' site certificate that the verified chain passes through,
+  // else (a leaf issued higher up) the first signer's.
+  X509* first = nullptr;
+  for (const OpenSSL::X509StackPtr& chain : masthead.verifier.AcceptedChains()) {
+    X509* site = SiteCertificate::SiteCertificateOf(chain.Get());
+    if (site == nullptr) continue;
+    if (first == nullptr) first = site;
+    for (int i = 1; i < sk_X509_num(verified); ++i) {
+      if (X509_cmp(sk_X509_value(verified, i), site) == 0) return site;
+    }
+  }
+  return first;
+}
 
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement) {
   CopiedUString<UTF8> result(text);

@@ -10,6 +10,8 @@
 #include "base/strings/copied_ustring.h"
 #include "server/server_connection_parameters.h"
 
+struct Masthead;
+
 // A copy of the text with each of the double quote and * / : < > ? \ |
 // replaced by the replacement byte; every other byte kept.
 CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char replacement);
@@ -35,6 +37,17 @@ FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters
 // trust another user put there is read. Nothing to judge without a trust
 // base or a host.
 void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters);
+
+// The site certificate through which a verified action-site masthead
+// vouches for a server signing certificate: the leaf chains to the root,
+// registrar and site certificate of its accepted signatures, judged at the
+// TLS security level for a TLS server as test 2 below judges it, and no
+// revocation list revokes the chain. The result is the signers' site
+// certificate that the chain passes through (else the first signer's),
+// borrowed from the masthead's verifier. Throws X509VerifyGenericError (an
+// X509VerifyError<N>) when the chain fails and CertificateRevoked when it
+// is revoked.
+X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int securityLevel);
 
 // The check of the verification callback that every data source installs
 // (m_verifyCallback, with the data source as context), with the data

@@ -46,8 +46,31 @@ void AppendEscape(std::string& out, const char* prefix, std::uint8_t value) {
   out += kHexDigits[value & 0x0F];
 }
 
+// Whether the well-formed sequence at `at` is a bidirectional format
+// control: ALM U+061C, LRM and RLM U+200E-U+200F, the embeddings and
+// overrides U+202A-U+202E, the isolates U+2066-U+2069. A terminal that
+// lays text out in both directions would reorder what follows them.
+bool IsBidirectionalControl(const std::uint8_t* at, std::size_t length) {
+  if (length == 2) return at[0] == 0xD8 && at[1] == 0x9C;
+  if (length != 3 || at[0] != 0xE2) return false;
+  if (at[1] == 0x80) return at[2] == 0x8E || at[2] == 0x8F || (at[2] >= 0xAA && at[2] <= 0xAE);
+  return at[1] == 0x81 && at[2] >= 0xA6 && at[2] <= 0xA9;
+}
+
+// A backslash, "u" and the four lower-case hexadecimal digits of the code
+// point of the well-formed two- or three-byte sequence at `at`.
+void AppendCodePointEscape(std::string& out, const std::uint8_t* at, std::size_t length) {
+  const unsigned codePoint =
+      length == 2 ? ((at[0] & 0x1Fu) << 6) | (at[1] & 0x3Fu)
+                  : ((at[0] & 0x0Fu) << 12) | ((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu);
+  out += "\\u";
+  for (const int shift : {12, 8, 4, 0}) out += kHexDigits[(codePoint >> shift) & 0x0F];
+}
+
 // Copies the text with its controls escaped; with `multiLine`, TAB and LF
-// are kept and the CR of a CR LF is dropped.
+// are kept and the CR of a CR LF is dropped; without it (a one-line field),
+// bidirectional format controls and every byte of ill-formed UTF-8 are
+// escaped too.
 CopiedUString<UTF8> Escape(const UTextRange<UTF8>& text, bool multiLine) {
   const auto* at = reinterpret_cast<const std::uint8_t*>(text.begin());
   const auto* end = reinterpret_cast<const std::uint8_t*>(text.end());
@@ -68,7 +91,7 @@ CopiedUString<UTF8> Escape(const UTextRange<UTF8>& text, bool multiLine) {
       }
       ++at;
     } else if (length == 0) {
-      if (byte >= 0x80 && byte <= 0x9F) {
+      if (!multiLine || (byte >= 0x80 && byte <= 0x9F)) {
         AppendEscape(out, "\\x", byte);
       } else {
         out += static_cast<char>(byte);
@@ -77,6 +100,9 @@ CopiedUString<UTF8> Escape(const UTextRange<UTF8>& text, bool multiLine) {
     } else if (length == 2 && byte == 0xC2 && at[1] <= 0x9F) {
       AppendEscape(out, "\\u00", at[1]);
       at += 2;
+    } else if (!multiLine && IsBidirectionalControl(at, length)) {
+      AppendCodePointEscape(out, at, length);
+      at += length;
     } else {
       out.append(reinterpret_cast<const char*>(at), length);
       at += length;

@@ -440,6 +440,25 @@ def masthead(name):
     return PKI_DIR / 'mastheads' / (name + '.tkzp')
 
 
+def masthead_question(organization, kept=b''):
+    return (b'\n' + kept + b'The security certificate used by 127.0.0.1 is not trusted. Do you '
+            b'want to trust security certificates signed by ' + organization +
+            b' when connecting to 127.0.0.1?' + CHOICES)
+
+
+# The line before a question when trust is kept for the server already.
+KEPT_MASTHEAD_REPLACED = (b'A masthead is already trusted for 127.0.0.1, and the server now '
+                          b'presents another one: yes replaces the trusted masthead.\n')
+KEPT_MASTHEAD_CERTIFICATE_ADDED = (
+    b'A masthead is already trusted for 127.0.0.1, and the server now presents a certificate '
+    b'it does not vouch for: yes adds this certificate to the trust kept for 127.0.0.1.\n')
+KEPT_CERTIFICATE_MASTHEAD_ADDED = (
+    b'A certificate is already trusted for 127.0.0.1, and the server now presents another one: '
+    b'yes adds this masthead to the trust kept for 127.0.0.1.\n')
+KEPT_CERTIFICATE_REPLACED = (b'A certificate is already trusted for 127.0.0.1, and the server '
+                             b'now presents another one: yes replaces the trusted certificate.\n')
+
+
 class MastheadTrustTest(ServerTrustTest):
     """The program built with the test PKI's roots, and a server whose leaf
     is a server signing certificate of the test mastheads' action site."""
@@ -523,6 +542,141 @@ class MastheadTrustTest(ServerTrustTest):
         self.assertEqual((result.code, result.err),
                          (255, b'An unexpected error occurred : class IllegalFileName\n'))
         self.assertEqual(list(self.data().iterdir()), [])
+
+    def trust_first_site(self):
+        """Site A's masthead stored for 127.0.0.1, as a login with it left it."""
+        result = self.login(self.serve('signing'), '--masthead=' + str(masthead('good-sha256')))
+        self.assertEqual(result.code, 0, result.err)
+
+    def test_the_question_names_the_signers_organization(self):
+        """Nothing checks a masthead's organization header against its
+        signer: the question names the signing site certificate's, and the
+        header only beside it, shown as the masthead's words, and escaped."""
+        for name, organization in [
+                ('good-sha256', b'Quillon Test'),
+                ('organization-other', b'Quillon Test (the masthead says "Your Bank Inc")'),
+                ('no-organization', b'Quillon Test'),
+                ('organization-unsafe',
+                 b'Quillon Test (the masthead says "Your Bank\\u202e Inc\\xff\\xfe")')]:
+            with self.subTest(masthead=name):
+                server = self.serve('signing', masthead=masthead(name))
+                quiet = self.login(server)
+                self.assertEqual((quiet.code, quiet.err), (4, NOT_TRUSTED))
+                refused = self.dialogue(server, b'n')
+                self.assertEqual((refused.code, refused.err),
+                                 (4, masthead_question(organization) + NOT_TRUSTED))
+                self.assertFalse(self.stored_masthead().exists())
+        self.assertEqual(self.dialogue(server, b'y').code, 0)
+        self.assertEqual(self.stored_masthead().read_bytes(),
+                         masthead('organization-unsafe').read_bytes())
+
+    def test_a_second_site_in_the_middle(self):
+        """Site A's masthead is trusted; a man in the middle presents a leaf
+        of site B, under the same roots, and B's masthead with A's
+        organization in its header."""
+        self.trust_first_site()
+        real = self.serve('signing')
+        middle = self.serve('signing-second', masthead=masthead('second-site'))
+        question = masthead_question(b'Second Test Org (the masthead says "Quillon Test")',
+                                     KEPT_MASTHEAD_REPLACED)
+        quiet = self.login(middle)
+        self.assertEqual((quiet.code, quiet.err), (4, NOT_TRUSTED))
+        for answers in ((b'n',), (None,)):
+            refused = self.dialogue(middle, *answers)
+            self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED), answers)
+        self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
+        self.assertEqual(self.login(real).code, 0)
+        self.assertEqual(self.login(middle).code, 4)
+
+    def test_a_line_says_what_a_yes_does_to_the_trust_kept(self):
+        pinned = (TRUST_CERTS / 'pinned.pem').read_bytes()
+        # What is kept, the server, the line and the question that follows,
+        # and what is kept after a yes.
+        rows = [
+            ('masthead', ('signing-second', 'second-site'), KEPT_MASTHEAD_REPLACED,
+             b'Second Test Org (the masthead says "Quillon Test")',
+             {'masthead.tkzp': masthead('second-site')}),
+            ('masthead', ('pinned', None), KEPT_MASTHEAD_CERTIFICATE_ADDED, b'pinned.example',
+             {'masthead.tkzp': masthead('good-sha256'),
+              'CustomSSLCertificate.crt': TRUST_CERTS / 'pinned.pem'}),
+            ('certificate', ('signing', 'good-sha256'), KEPT_CERTIFICATE_MASTHEAD_ADDED,
+             b'Quillon Test',
+             {'masthead.tkzp': masthead('good-sha256'),
+              'CustomSSLCertificate.crt': TRUST_CERTS / 'pinned.pem'}),
+            ('certificate', ('new-key', None), KEPT_CERTIFICATE_REPLACED, b'pinned.example',
+             {'CustomSSLCertificate.crt': TRUST_CERTS / 'new-key.pem'}),
+        ]
+        for kept, (leaf, offered), line, named, after in rows:
+            with self.subTest(kept=kept, leaf=leaf):
+                if self.trust_directory().exists():
+                    shutil.rmtree(self.trust_directory())
+                if kept == 'masthead':
+                    self.trust_first_site()
+                else:
+                    self.trust_directory().mkdir(parents=True)
+                    self.stored_certificate().write_bytes(pinned)
+                server = self.serve(leaf, masthead=offered and masthead(offered))
+                refused = self.dialogue(server, b'n')
+                if offered:
+                    question = masthead_question(named, line)
+                else:
+                    error = re.search(rb'\n   "(.*)"\n', refused.err).group(1)
+                    question = b'\n' + line + certificate_question(named, error)[1:]
+                self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED))
+                result = self.dialogue(server, b'y')
+                self.assertEqual((result.code, result.err), (0, question))
+                for file, source in after.items():
+                    stored = (self.trust_directory() / file).read_bytes()
+                    if file.endswith('.crt'):
+                        self.assertEqual(pem_body(stored), pem_body(source.read_bytes()))
+                    else:
+                        self.assertEqual(stored, source.read_bytes())
+                self.assertEqual(
+                    sorted(set(os.listdir(self.trust_directory())) - {'CustomSSLCertificates'}),
+                    sorted(after))
+
+    def test_an_offered_masthead_that_does_not_vouch_for_the_certificate(self):
+        """Only a masthead that would trust the certificate the login met is
+        offered; a body that is no signed message is none. The certificate
+        question follows, as without a masthead, and a yes to it logs in."""
+        page = self.world.root / 'page.html'
+        page.write_bytes(b'<!DOCTYPE html>\n<html><head><title>Welcome</title></head>\n'
+                         b'<body>Nothing here.</body></html>\n')
+        empty = self.world.root / 'empty'
+        empty.write_bytes(b'')
+        for leaf, offered, name in [
+                ('signing', masthead('second-site'), b'ServerSigningCertificate 127.0.0.1'),
+                ('signing-second', masthead('good-sha256'), b'ServerSigningCertificate 127.0.0.1'),
+                ('signing-ca', masthead('good-sha256'), b'ServerSigningCertificate 127.0.0.1'),
+                ('signing', page, b'ServerSigningCertificate 127.0.0.1'),
+                ('signing', empty, b'ServerSigningCertificate 127.0.0.1')]:
+            with self.subTest(leaf=leaf, offered=offered.name):
+                if self.trust_directory().exists():
+                    shutil.rmtree(self.trust_directory())
+                server = self.serve(leaf, masthead=offered)
+                refused = self.dialogue(server, b'n')
+                error = re.search(rb'\n   "(.*)"\n', refused.err).group(1)
+                self.assertEqual((refused.code, refused.err),
+                                 (4, certificate_question(name, error) + NOT_TRUSTED))
+                self.assertFalse(self.trust_directory().exists())
+                result = self.dialogue(server, b'y')
+                self.assertEqual((result.code, result.err), (0, certificate_question(name, error)))
+                self.assertFalse(self.stored_masthead().exists())
+                self.assertEqual(pem_body(self.stored_certificate().read_bytes()),
+                                 pem_body((TRUST_CERTS / (leaf + '.pem')).read_bytes()))
+                self.assertEqual(self.login(server).code, 0)
+
+    def test_a_masthead_that_trickles_is_given_up(self):
+        """A good masthead sent 100 bytes a second would take about a
+        minute: the download gives up after a few seconds, and the
+        certificate question follows."""
+        server = self.serve('signing', masthead=masthead('good-sha256'),
+                            options=['--masthead-rate', '100'])
+        result = self.dialogue(server, b'n')
+        self.assertEqual(result.code, 4)
+        self.assertIn(b'\n   ServerSigningCertificate 127.0.0.1\n', result.err)
+        self.assertNotIn(b'signed by', result.err)
+        self.assertFalse(self.trust_directory().exists())
 
     def test_the_program_directory_masthead(self):
         program = self.world.root / 'program'

@@ -508,6 +508,27 @@ TEST_F(SenderTest, AStalledServerFailsWithTheIdleTimeout) {
   }
 }
 
+// The whole request's limit ends a body that keeps coming, never idle for
+// long; it holds for the requests it is set for, and a request without it
+// is not cut.
+TEST_F(SenderTest, AWholeRequestLimitEndsABodyThatKeepsComing) {
+  settings_->m_idleTimeout = 30000000;
+  HTTPRequestSender sender(*settings_);
+  settings_->m_totalTimeout = 2000000;
+  const auto start = std::chrono::steady_clock::now();
+  const auto [code, text] = CurlFailure(
+      [&] { Exchange(sender, HTTPMethod::GET, server_->Url("/trickle?size=4000&rate=100")); });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(code, 28) << text;
+  // Long before the 40 s the body would take, however loaded the machine.
+  EXPECT_LT(waited, std::chrono::seconds(20));
+  EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/large?size=10")).body,
+            PatternBytes(10));
+  settings_->m_totalTimeout = 0;
+  EXPECT_EQ(Exchange(sender, HTTPMethod::GET, server_->Url("/trickle?size=400&rate=100")).body,
+            PatternBytes(400));
+}
+
 TEST_F(SenderTest, TransportFaultsAreCurlErrorsAndTheSenderGoesOn) {
   HTTPRequestSender sender(*settings_);
   const auto [dropCode, dropText] =

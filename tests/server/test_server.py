@@ -26,7 +26,9 @@ survive; their parameters are in the query:
   /drop                       closes the connection without an answer
   /reset?after=N              reads N body bytes, then resets the connection
   /api/login, /api/...        the management server's REST side (api_routes.py)
-  /masthead                   the file of --masthead as it is, else 404
+  /trickle?size=N&rate=R      N pattern bytes, R bytes every second
+  /masthead                   the file of --masthead as it is (at --masthead-rate
+                              bytes a second when given), else 404
 """
 
 import argparse
@@ -153,6 +155,23 @@ class Request:
         h.end_headers()
         self.send_raw(pattern(sent))
 
+    def trickle(self, status, body, rate):
+        """An answer whose body comes rate bytes at a time, one piece a
+        second, until it is whole or the client goes."""
+        h = self.handler
+        h.send_response(status)
+        h.send_header("Content-Length", str(len(body)))
+        h.end_headers()
+        h.wfile.flush()
+        try:
+            for start in range(0, len(body), rate):
+                if start:
+                    time.sleep(1)
+                self.send_raw(body[start:start + rate])
+        except OSError:
+            pass
+        self.handler.close_connection = True
+
     def send_raw(self, data):
         self.handler.wfile.write(data)
         self.handler.wfile.flush()
@@ -200,7 +219,17 @@ def masthead(request):
         request.answer(404, "no masthead")
         return
     with open(path, "rb") as file:
-        request.answer(200, file.read(), [("Content-Type", "application/octet-stream")])
+        body = file.read()
+    rate = request.handler.server.masthead_rate
+    if rate:
+        request.trickle(200, body, rate)
+        return
+    request.answer(200, body, [("Content-Type", "application/octet-stream")])
+
+
+@route("/trickle")
+def trickle(request):
+    request.trickle(200, pattern(request.int_param("size", 0)), request.int_param("rate", 1))
 
 
 @route("/echo")
@@ -316,6 +345,7 @@ class Server(ThreadingHTTPServer):
             self.address_family = socket.AF_INET6
         super().__init__((address, 0), Handler)
         self.masthead_path = masthead_path
+        self.masthead_rate = None
         self.context = context
         self.log_path = log_path
         self.answers = answers
@@ -349,6 +379,8 @@ def main():
     parser.add_argument("--log", help="request log, one JSON object per line")
     parser.add_argument("--answers", help='canned answers: {"GET /path": {"status", "headers", "body"}}')
     parser.add_argument("--masthead", help="the file served at /masthead")
+    parser.add_argument("--masthead-rate", type=int,
+                        help="bytes a second /masthead sends (a server that trickles)")
     parser.add_argument("--listen", default="127.0.0.1", help="the address to listen on")
     parser.add_argument("--security-level", type=int,
                         help="the TLS security level (0 serves keys and digests that 2 refuses)")
@@ -377,6 +409,7 @@ def main():
             answers = json.load(file)
 
     server = Server(context, args.log, answers, args.masthead, args.listen)
+    server.masthead_rate = args.masthead_rate
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     try:

@@ -53,10 +53,28 @@ TEST(EscapeControlCharacters, OneLineFieldsAndTextsOfManyLines) {
       {"\x9b" "31m \x85", "\\x9b31m \\x85", "\\x9b31m \\x85"},  // lone C1 bytes, which
                                                                  // 8-bit terminals obey
       {"\xe2\x82\x9b", "\xe2\x82\x9b", "\xe2\x82\x9b"},  // a continuation 0x80-0x9F
-      {"\xc2", "\xc2", "\xc2"},                          // truncated: copied
-      {"\xc2\r\n", "\xc2\\x0d\\x0a", "\xc2\n"},          // truncated before a line end
-      {"\xc0\x9b\xed\xa0\x80\xff", "\xc0\\x9b\xed\xa0\\x80\xff",
+      // Bytes that are no UTF-8: each shown in a field, copied in a text
+      // but for those 0x80-0x9F.
+      {"\xc2", "\\xc2", "\xc2"},                     // truncated
+      {"\xc2\r\n", "\\xc2\\x0d\\x0a", "\xc2\n"},  // truncated before a line end
+      {"\xc0\x9b\xed\xa0\x80\xff", "\\xc0\\x9b\\xed\\xa0\\x80\\xff",
        "\xc0\\x9b\xed\xa0\\x80\xff"},  // overlong, surrogate
+      {"Bank\xff\xfe Inc", "Bank\\xff\\xfe Inc", "Bank\xff\xfe Inc"},
+      {"\xe2\x80 \xf0\x9f\x98", "\\xe2\\x80 \\xf0\\x9f\\x98", "\xe2\\x80 \xf0\\x9f\\x98"},
+      // The bidirectional format controls, which reorder the rest of a
+      // line: shown in a field, kept in a text, whose lines are its own.
+      {"Your \xe2\x80\xaeknaB", "Your \\u202eknaB", "Your \xe2\x80\xaeknaB"},
+      {"\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+       "\\u061c\\u200e\\u200f\\u202a\\u202b\\u202c\\u202d",
+       "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad"},
+      {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "\\u2066\\u2067\\u2068\\u2069",
+       "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"},
+      // Their neighbours are characters like any other: Arabic semicolon
+      // U+061B and alef U+0627, ZWJ U+200D, U+2010, NNBSP U+202F, U+2065,
+      // U+206A.
+      {"\xd8\x9b\xd8\xa7\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xd8\x9b\xd8\xa7\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xd8\x9b\xd8\xa7\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
       {"\\x1b stays", "\\x1b stays", "\\x1b stays"},
   };
   for (const Case& c : cases) {
