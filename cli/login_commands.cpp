@@ -1,5 +1,6 @@
 #include "cli/login_commands.h"
 
+#include <functional>
 #include <string>
 
 #include "cli/cli_error.h"
@@ -115,8 +116,14 @@ void ThrowLogonFailure(const LogonResult& result) {
 }
 
 bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource) {
+  return HandleLogonResult(std::move(result), dataSource,
+                           [&dataSource] { return TryDefaultLogon(dataSource, kLoginPath, true); });
+}
+
+bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource,
+                       const std::function<LogonResult()>& logInAgain) {
   if (result.outcome == kLogonCertificateNotTrusted) {
-    result = ConfirmServerTrust(dataSource, result.message.Text(), !IsQuietMode(), false);
+    result = ConfirmServerTrust(dataSource, result.message.Text(), !IsQuietMode(), false, logInAgain);
   }
   if (result.outcome != kLogonSucceeded) ThrowLogonFailure(result);
   const ServerConnectionParameters& parameters = dataSource.Parameters();
@@ -177,6 +184,16 @@ void CheckServerAnswer(KerberosClient& client, const ServicePrincipalName& princ
   }
 }
 
+// One attempt of the second step: a token of a fresh security context for
+// the principal, and the server's answer checked against that context.
+LogonResult KerberosLogon(ServerDataSource& dataSource, const ServicePrincipalName& principal) {
+  KerberosClient client;
+  const AuthorizationValue token = client.MakeAuthorization(principal, nullptr);
+  LogonResult answer = TryLogon(dataSource, kLoginPath, &token, true, false);
+  CheckServerAnswer(client, principal, answer);
+  return answer;
+}
+
 [[noreturn]] void ThrowForeignPrincipal(const ServicePrincipalName& principal,
                                         const UTextRange<UTF8>& host) {
   CopiedUString<UTF8> message(UTextRange<UTF8>("Logon Failed: The server named the Kerberos principal \""));
@@ -232,13 +249,12 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
     ThrowForeignPrincipal(principal, serverHost);
   }
 
-  // Second step: one Kerberos token for that principal.
-  KerberosClient client;
-  const AuthorizationValue token = client.MakeAuthorization(principal, nullptr);
+  // Second step: a Kerberos token for that principal. When the trust
+  // dialogue runs on this step, a yes makes the step again with a fresh
+  // token: the login stays a Kerberos login, its answer checked as always.
   ServerDataSource second(ServerConnectionParameters(serverURL.Text(), user.Text(), principal, nullptr,
                                                      TrustBase()));
   second.Parameters().m_proxy = first.Parameters().m_proxy;
-  LogonResult answer = TryLogon(second, kLoginPath, &token, true, false);
-  CheckServerAnswer(client, principal, answer);
-  return HandleLogonResult(std::move(answer), second);
+  const auto kerberosLogon = [&second, &principal] { return KerberosLogon(second, principal); };
+  return HandleLogonResult(kerberosLogon(), second, kerberosLogon);
 }

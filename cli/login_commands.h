@@ -3,6 +3,7 @@
 // false means the login was not attempted.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "cli/cli_configuration.h"
@@ -32,6 +33,10 @@ bool SendLoginRequest(ServerDataSource& dataSource);
 // of any outcome but 0, and on success saves the session cache (the data
 // source's server URL, user and session token). True or throws.
 bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource);
+// The same, a yes in the trust dialogue followed by logInAgain in place of
+// the default login on the data source.
+bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource,
+                       const std::function<LogonResult()>& logInAgain);
 // "Logon Failed: " and the outcome's text, with its exit code (4 for an
 // untrusted certificate, else 2).
 [[noreturn]] void ThrowLogonFailure(const LogonResult& result);

@@ -1,6 +1,7 @@
 #include "cli/server_trust_dialogue.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -220,7 +221,8 @@ std::optional<CopiedUString<UTF8>> TryDownloadMasthead(ServerDataSource& dataSou
 }
 
 LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
-                               bool interactive, bool autoTrust) {
+                               bool interactive, bool autoTrust,
+                               const std::function<LogonResult()>& logInAgain) {
   // The fetch may take as long to connect, and then to shake hands, as a
   // request may take to connect.
   const std::chrono::microseconds timeLimit(dataSource.RequestSettings()->m_connectTimeout);
@@ -259,5 +261,12 @@ LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UT
     }
     StoreTrustedCertificate(certificate.Get(), dataSource);
   }
-  return TryDefaultLogon(dataSource, UTextRange<UTF8>("/api/login"), true);
+  return logInAgain();
+}
+
+LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
+                               bool interactive, bool autoTrust) {
+  return ConfirmServerTrust(dataSource, errorText, interactive, autoTrust, [&dataSource] {
+    return TryDefaultLogon(dataSource, UTextRange<UTF8>("/api/login"), true);
+  });
 }

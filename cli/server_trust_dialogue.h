@@ -4,6 +4,7 @@
 // trusted.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "base/strings/copied_ustring.h"
@@ -37,6 +38,12 @@ void PrepareServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& ma
 // no masthead. Fetch, verification and storing errors propagate.
 LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
                                bool interactive, bool autoTrust);
+// The same, "yes" followed by logInAgain in place of the default login:
+// a login whose requests carry credentials of their own (a Kerberos token)
+// makes them again rather than falling back to the data source's user.
+LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& errorText,
+                               bool interactive, bool autoTrust,
+                               const std::function<LogonResult()>& logInAgain);
 
 // The server's masthead text, downloaded without any check of its
 // certificate; none on any failure.

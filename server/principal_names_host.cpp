@@ -36,12 +36,22 @@ bool ReadAsKerberosReadsIt(const ServicePrincipalName& principal) {
   return true;
 }
 
+// Whether the principal is the realm's ticket-granting service ("krbtgt", in
+// any case). A token for it carries the user's ticket-granting ticket, which
+// serves every service of the realm, whatever host its instance reads as (a
+// realm's name is often a host's too).
+bool NamesTicketGrantingService(const ServicePrincipalName& principal) {
+  const CopiedUString<UTF8>* serviceClass = principal.ServiceClass();
+  return serviceClass != nullptr &&
+         Ascii::EqualIgnoringCase(serviceClass->Text(), UTextRange<UTF8>("krbtgt"));
+}
+
 }  // namespace
 
 bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<UTF8>& host,
                         const UTextRange<UTF8>& connectedAddress,
                         std::span<const std::string> instanceAddresses) {
-  if (!ReadAsKerberosReadsIt(principal)) return false;
+  if (!ReadAsKerberosReadsIt(principal) || NamesTicketGrantingService(principal)) return false;
   const UTextRange<UTF8> named = InstanceHost(principal);
   const UTextRange<UTF8> asked = Unbracketed(host);
   if (named.IsEmpty() || asked.IsEmpty()) return false;
@@ -57,8 +67,8 @@ bool PrincipalNamesHost(const ServicePrincipalName& principal, const UTextRange<
                         const UTextRange<UTF8>& connectedAddress) {
   if (PrincipalNamesHost(principal, host, connectedAddress, {})) return true;
   const UTextRange<UTF8> named = InstanceHost(principal);
-  if (!ReadAsKerberosReadsIt(principal) || named.IsEmpty() || Unbracketed(host).IsEmpty() ||
-      connectedAddress.IsEmpty()) {
+  if (!ReadAsKerberosReadsIt(principal) || NamesTicketGrantingService(principal) || named.IsEmpty() ||
+      Unbracketed(host).IsEmpty() || connectedAddress.IsEmpty()) {
     return false;
   }
   const std::vector<std::string> addresses = HostAddresses(std::string(named.begin(), named.end()));

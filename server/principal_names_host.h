@@ -18,6 +18,8 @@
 // empty only the equal name counts. A principal without an instance names
 // no host. Neither does one that Kerberos would read otherwise than this
 // check: a text with "@" (which starts a realm) or "\" (which escapes).
+// Nor does the realm's ticket-granting service, "krbtgt" in any case: a
+// token for it would carry the user's ticket-granting ticket.
 //
 // Another address of the URL's host never counts: whoever answers for that
 // name also chooses its addresses, and could give it one of a host whose

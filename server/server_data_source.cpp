@@ -40,7 +40,10 @@ std::unique_ptr<HTTPRequestSettings> ServerDataSource::RequestSettings() {
   RequireReadableRegistryHive(win32::HKEY_LOCAL_MACHINE);
   auto settings = std::make_unique<HTTPRequestSettings>();
   const ServerConnectionParameters& p = parameters_;
-  if (!p.m_user.IsEmpty()) {
+  // The user of a Kerberos login is only the name its session is kept
+  // under: its requests carry the Kerberos token, never the user as a
+  // Basic login with an empty password.
+  if (!p.m_user.IsEmpty() && p.m_principalName == nullptr) {
     settings->m_credentials.m_user = p.m_user;
     settings->m_credentials.m_password = p.m_password;
   }

@@ -7,6 +7,7 @@ import json
 import os
 import pathlib
 import pwd
+import re
 import shutil
 import struct
 import subprocess
@@ -14,20 +15,21 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from login_road_support import CERT_DIR, LoopbackProxy, TestServer, header  # noqa: E402
+from login_road_support import CERT_DIR, LoopbackProxy, TestServer, b64, header  # noqa: E402
 from oxl_runner import OXL, World  # noqa: E402
 
 KDC_DIR = pathlib.Path(os.environ.get('OXL_TEST_KDC_DIR', ''))
 LOGGED_IN = b'Successfully logged in to server!\n'
 SESSION_FAILED = b'Logon Failed: Could not authenticate with your Windows session credentials\n'
+CHOICES = b' [Y/N] (default: N): '
 # The names the login tests give the test server, each run of oxl seeing
 # them in a private mount namespace whose /etc/hosts is this text. The
 # owner of evil.test also gave it a second address, which is fileserver's,
 # and gave the server's address names that Kerberos reads as fileserver's
-# principal.
+# principal. oxl.test is the realm's name as a host's.
 HOSTS = ('127.0.0.1 localhost\n'
          '::1 localhost\n'
-         '127.0.0.1 server.test evil.test\n'
+         '127.0.0.1 server.test evil.test oxl.test\n'
          '127.0.0.2 evil.test fileserver\n'
          '127.0.0.1 fileserver@OXL.TEST file\\server\n')
 
@@ -50,10 +52,7 @@ def write_principal_only_cache(path, name, realm):
 class WindowsLoginTest(unittest.TestCase):
     def setUp(self):
         self.assertTrue((KDC_DIR / 'ccache').exists(), 'the test realm is not running')
-        self.world = World()
-        self.addCleanup(self.world.close)
-        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
-        self.world.env.update(kerberos_environment())
+        self.world = self.new_world()
         # The test server accepts with the service's keytab; no replay cache
         # is kept between tests.
         for name, value in {**kerberos_environment(), 'KRB5_KTNAME': str(KDC_DIR / 'http.keytab'),
@@ -61,6 +60,15 @@ class WindowsLoginTest(unittest.TestCase):
             previous = os.environ.get(name)
             os.environ[name] = value
             self.addCleanup(self.restore, name, previous)
+
+    def new_world(self):
+        """A clean world whose system trust is the test root and whose
+        Kerberos credentials are the realm's."""
+        world = World()
+        self.addCleanup(world.close)
+        world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+        world.env.update(kerberos_environment())
+        return world
 
     @staticmethod
     def restore(name, value):
@@ -98,8 +106,8 @@ class WindowsLoginTest(unittest.TestCase):
                       and not line.startswith((b'Ticket cache', b'Default principal')))
 
     def named_server(self, answers=None):
-        """The test server with a certificate for server.test, evil.test and
-        localhost, made here by the test root."""
+        """The test server with a certificate for server.test, evil.test,
+        oxl.test and localhost, made here by the test root."""
         folder = self.world.root
         key, request, extensions, certificate = (folder / name for name in (
             'named.key', 'named.csr', 'named.ext', 'named.pem'))
@@ -109,11 +117,22 @@ class WindowsLoginTest(unittest.TestCase):
         self.addCleanup(server.close)
         return server
 
+    def self_signed(self, name):
+        """A self-signed certificate for localhost with the common name
+        name, which nothing trusts yet: its PEM file and key file."""
+        key, certificate = self.world.root / (name + '.key'), self.world.root / (name + '.pem')
+        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'ec', '-pkeyopt',
+                        'ec_paramgen_curve:P-256', '-nodes', '-keyout', str(key), '-out',
+                        str(certificate), '-subj', '/CN=' + name, '-days', '30',
+                        '-addext', 'subjectAltName=DNS:localhost'], check=True, capture_output=True)
+        return certificate, key
+
     @staticmethod
     def make_certificate(key, request, extensions, certificate):
         extensions.write_text('basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n'
                               'extendedKeyUsage=serverAuth\n'
-                              'subjectAltName=DNS:server.test,DNS:evil.test,DNS:localhost\n')
+                              'subjectAltName=DNS:server.test,DNS:evil.test,DNS:oxl.test,'
+                              'DNS:localhost\n')
         for command in (
                 ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes',
                  '-keyout', key, '-out', request, '-subj', '/CN=server.test'],
@@ -363,6 +382,133 @@ class WindowsLoginTest(unittest.TestCase):
         self.assertEqual(result.out, b'User    : alice@OXL.TEST\n' + LOGGED_IN)
         self.assertEqual(proxy.requests(), ['CONNECT localhost:%d HTTP/1.1' % server.port] * 2)
         self.assertEqual(json.loads(self.cache().read_text(encoding='utf-8'))['host'], typed)
+
+    def kerberos_dialogue(self, url, env=None):
+        """oxl login --windowsauthentication answering yes to the trust
+        question."""
+        return self.world.run('login', '--windowsauthentication', '--server=' + url,
+                              stdin=b'y\n', env=env)
+
+    @staticmethod
+    def named_in_question(err):
+        """The name the certificate question shows, once asked."""
+        names = re.findall(rb'Name in the certificate from the Quillon Server: \n   (.*)\n', err)
+        return names[0] if len(names) == 1 and err.count(CHOICES) == 1 else names
+
+    def test_a_yes_on_the_second_step_goes_on_as_a_kerberos_login(self):
+        # The second step meets a certificate the first did not. A yes
+        # stores it and makes the step again with a fresh Kerberos token,
+        # whose answer must complete the context: the real service logs
+        # the user in, an impostor that takes any Basic login with an empty
+        # password and answers any token with a session does not.
+        forged = base64.b64encode(b'\x6f\x10not an AP-REP at all').decode()
+        session = [['SessionToken', b64('session-impostor')]]
+        impostor = {'GET /api/login Basic': {'status': 200, 'headers': session},
+                    'GET /api/login Kerberos': {'status': 200, 'headers': session + [
+                        ['WWW-Authenticate', 'Kerberos ' + forged]]}}
+        cases = [
+            # name, the certificate's common name, the later node's answers
+            # (None: the proxy intercepts the second tunnel, and the others
+            # reach the server), whether the login succeeds
+            ('a man in the middle of the second tunnel', 'man-in-the-middle', None, True),
+            ('a later node with its own certificate', 'node-b', {}, True),
+            ('an impostor on the later tunnels', 'impostor', impostor, False),
+        ]
+        for name, common_name, answers, succeeds in cases:
+            with self.subTest(name):
+                self.world = self.new_world()
+                server = self.start_server()
+                cert, key = self.self_signed(common_name)
+                later = None
+                if answers is None:
+                    options = ['--intercept-cert', str(cert), '--intercept-key', str(key),
+                               '--intercept-only', '2']
+                else:
+                    later = TestServer(answers, cert=cert, key=key)
+                    self.addCleanup(later.close)
+                    options = ['--later-port', str(later.port)]
+                proxy = LoopbackProxy(options=options)
+                self.addCleanup(proxy.close)
+                url = server.url('localhost')
+
+                result = self.kerberos_dialogue(url, env={'https_proxy': proxy.url()})
+                self.assertEqual(self.named_in_question(result.err), common_name.encode(),
+                                 result.err)
+                self.assertEqual(result.out, b'Server  : ' + url.encode() + b'\n'
+                                 b'User    : alice@OXL.TEST\n' + (LOGGED_IN if succeeds else b''))
+                self.assertEqual(result.code, 0 if succeeds else 2, result.err)
+                self.assertTrue(result.err.endswith(CHOICES + (b'' if succeeds else SESSION_FAILED)),
+                                result.err)
+                self.assertEqual(proxy.requests(), ['CONNECT localhost:%d HTTP/1.1' % server.port] * 3)
+
+                # The first step reached the server; the step made again
+                # reached the server or the later node, with a token.
+                first, *rest = server.log()
+                self.assertEqual(header(first, 'PrincipalName'), ['get'])
+                retried = rest if later is None else later.log()
+                (authorization,) = header(retried[0], 'Authorization')
+                self.assertTrue(authorization.startswith('Kerberos '), authorization)
+                if later is not None:
+                    self.assertEqual(rest, [])
+                if succeeds:
+                    self.assertEqual(retried[1]['kerberos_accepted'], authorization[len('Kerberos '):])
+                    cache = json.loads(self.cache().read_text())
+                    self.assertEqual((cache['host'], cache['user']), (url, 'alice@OXL.TEST'))
+                    self.assertIsNotNone(cache['session'])
+                else:
+                    self.assertEqual(len(retried), 1)
+                    self.assertFalse(self.cache().exists())
+                logged = server.log() + (later.log() if later else [])
+                self.assertEqual([value for entry in logged if 'headers' in entry
+                                  for value in header(entry, 'Authorization')
+                                  if not value.startswith('Kerberos ')], [])
+
+    def test_a_yes_on_the_first_step_asks_for_the_principal_again(self):
+        # The first step's question, as before: the principal asked again on
+        # the trust just stored, then the second step with the token.
+        cert, key = self.self_signed('node-a')
+        server = TestServer(cert=cert, key=key)
+        self.addCleanup(server.close)
+        url = server.url('localhost')
+        result = self.kerberos_dialogue(url)
+        self.assertEqual(self.named_in_question(result.err), b'node-a', result.err)
+        self.assertEqual((result.code, result.out), (0, b'Server  : ' + url.encode() + b'\n'
+                                                     b'User    : alice@OXL.TEST\n' + LOGGED_IN))
+        first, second, accepted = server.log()
+        self.assertEqual((header(first, 'PrincipalName'), header(first, 'Authorization')), (['get'], []))
+        (authorization,) = header(second, 'Authorization')
+        self.assertEqual(accepted['kerberos_accepted'], authorization[len('Kerberos '):])
+        self.assertTrue(self.cache().exists())
+
+    def test_the_ticket_granting_service_is_no_servers_principal(self):
+        # oxl.test is a host named as the realm: its name does not make the
+        # realm's ticket-granting service the server's, while its own
+        # service is taken.
+        self.private_mounts()
+        cache = self.ticket_cache()
+        before = self.services(cache)
+        for principal in ('krbtgt/OXL.TEST', 'KRBTGT/oxl.test'):
+            with self.subTest(principal):
+                server = self.named_server({'GET /api/login PrincipalName': {
+                    'status': 401, 'headers': [['PrincipalName', principal]]}})
+                result = self.login_by_name(server.url('oxl.test'), '-q',
+                                            env={'KRB5CCNAME': 'FILE:' + str(cache)})
+                self.assertEqual((result.code, result.out), (2, b'User    : alice@OXL.TEST\n'))
+                self.assertEqual(result.err, b'Logon Failed: The server named the Kerberos principal "' +
+                                 principal.encode() +
+                                 b'", which is not a service of the server "oxl.test".\n')
+                self.assertFalse(self.cache().exists())
+                self.assertEqual(len(server.log()), 1)
+        self.assertEqual(self.services(cache), before)
+
+        server = self.named_server({'GET /api/login PrincipalName': {
+            'status': 401, 'headers': [['PrincipalName', 'HTTP/oxl.test']]}})
+        result = self.login_by_name(server.url('oxl.test'), '-q',
+                                    env={'KRB5CCNAME': 'FILE:' + str(cache)})
+        self.assertEqual((result.code, result.err), (0, b''), result.err)
+        first, second, accepted = server.log()
+        self.assertEqual(accepted['initiator'], 'alice@OXL.TEST')
+        self.assertIn(b'HTTP/oxl.test@OXL.TEST', self.services(cache))
 
     def test_the_user_line_shows_a_principals_controls_escaped(self):
         cases = [

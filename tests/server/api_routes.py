@@ -20,7 +20,8 @@ Imported by test_server.py. Login is GET /api/login:
 Canned answers (--answers) for "GET /api/login" take precedence, so a test
 can script any other answer (500, a redirect, an over-long token); the keys
 "GET /api/login PrincipalName" and "GET /api/login Kerberos" script only the
-first or the second step of a Kerberos login.
+first or the second step of a Kerberos login, and "GET /api/login Basic" only
+the answer to Basic credentials.
 
 Every other path below /api/ needs a "SessionToken" header holding the
 Base64 of a text that begins with "session-" ("session-expired" is refused):
@@ -114,6 +115,8 @@ def login(request):
             request.answer(401, "", [("PrincipalName", SERVICE_PRINCIPAL)])
         return None
     if scheme == "Basic":
+        if _canned(request, "Basic"):
+            return None
         user, _, password = base64.b64decode(credentials).decode("utf-8").partition(":")
         if user == "alice" and password == "secret":
             return request.answer(200, "", _fresh_session_headers())

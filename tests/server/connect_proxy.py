@@ -16,7 +16,11 @@ CONNECT without a Proxy-Authorization it accepts (Basic with those
 credentials; Negotiate with any token) is answered 407, offering Negotiate,
 NTLM and Basic, and the connection closed. With --intercept-cert and
 --intercept-key it is a man in the middle: it answers CONNECT, then speaks
-TLS to the client itself with that certificate and closes.
+TLS to the client itself with that certificate and closes; with
+--intercept-only N as well, only the Nth tunnel (counted from 1) is
+intercepted and the others go on as without it. With --later-port PORT
+every tunnel after the first goes to PORT, whatever port it names: one
+server name whose later connections reach another node.
 """
 
 import argparse
@@ -103,11 +107,16 @@ def handle(client, target_address, log_path, log_lock, args):
                            b'Proxy-Authenticate: Basic realm="proxy"\r\n'
                            b'Content-Length: 0\r\nConnection: close\r\n\r\n')
             return
-        if args.intercept_cert:
+        with log_lock:
+            args.tunnels += 1
+            tunnel = args.tunnels
+        if args.intercept_cert and args.intercept_only in (None, tunnel):
             client.sendall(b'HTTP/1.1 200 Connection established\r\n\r\n')
             intercept(client, args)
             return
         port = int(parts[1].rsplit(':', 1)[1])
+        if args.later_port is not None and tunnel > 1:
+            port = args.later_port
         try:
             upstream = socket.create_connection((target_address, port), timeout=30)
         except OSError:
@@ -137,8 +146,11 @@ def main():
     parser.add_argument('--negotiate', action='store_true', help='accept any Negotiate token')
     parser.add_argument('--intercept-cert', help='the certificate of the man in the middle')
     parser.add_argument('--intercept-key', help='its private key')
+    parser.add_argument('--intercept-only', type=int, help='the one tunnel to intercept (1 is the first)')
+    parser.add_argument('--later-port', type=int, help='the port every tunnel after the first goes to')
     args = parser.parse_args()
     args.tls_context = None
+    args.tunnels = 0
     if args.cert:
         args.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         args.tls_context.load_cert_chain(args.cert, args.key)

@@ -52,6 +52,15 @@ TEST(PrincipalNamesHost, AcceptsTheServersNameOrAHostOfTheAddressReached) {
       {"HT\\TP/evil.test", "evil.test", "", {}, false},
       {"HTTP/localhost", std::string("localhost\0.evil", 15), "", {}, false},  // a NUL is not cut off
       {"HTTP/localhost", "", "127.0.0.1", {"127.0.0.1"}, false},
+      // The realm's ticket-granting service, whatever host it names; other
+      // classes of the same host stay services of it.
+      {"krbtgt/OXL.TEST", "oxl.test", "", {}, false},
+      {"KRBTGT/oxl.test", "oxl.test", "", {}, false},
+      {"KrbTgt/oxl.test/x", "oxl.test", "", {}, false},
+      {"krbtgt/localhost", "127.0.0.1", "127.0.0.1", {"127.0.0.1"}, false},
+      {"HTTP/oxl.test", "OXL.TEST", "", {}, true},
+      {"krbtgtx/oxl.test", "oxl.test", "", {}, true},
+      {"krbtg/oxl.test", "oxl.test", "", {}, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PrincipalNamesHost(ServicePrincipalName(Text(c.principal)), Text(c.host),
@@ -79,6 +88,8 @@ TEST(PrincipalNamesHost, ResolvesThePrincipalsHost) {
       {"HTTP/127.0.0.2", "127.0.0.1", "127.0.0.1", false},
       {"HTTP/127.0.0.1", "[::1]", "::1", false},
       {"cifs/fileserver.invalid", "127.0.0.1", "127.0.0.1", false},
+      {"krbtgt/localhost", "127.0.0.1", "127.0.0.1", false},
+      {"krbtgt/localhost", "localhost", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PrincipalNamesHost(ServicePrincipalName(Text(c.principal)), Text(c.host), Text(c.connected)),

@@ -61,6 +61,15 @@ TEST_F(DataSourceTest, SettingsTakeCredentialsOnlyWithAUser) {
   settings = noUser.RequestSettings();
   EXPECT_TRUE(settings->m_credentials.m_user.IsEmpty());
   EXPECT_TRUE(settings->m_credentials.m_password.IsEmpty());
+  // The user of a Kerberos login names its session only: libcurl gets no
+  // user to send as Basic.
+  ServerDataSource kerberos(ServerConnectionParameters(Text("https://server"), Text("alice@OXL.TEST"),
+                                                       ServicePrincipalName(Text("HTTP/server")), nullptr,
+                                                       nullptr));
+  settings = kerberos.RequestSettings();
+  EXPECT_TRUE(settings->m_credentials.m_user.IsEmpty());
+  EXPECT_TRUE(settings->m_credentials.m_password.IsEmpty());
+  EXPECT_EQ(StringOf(kerberos.Parameters().m_user), "alice@OXL.TEST");
 }
 
 TEST_F(DataSourceTest, SettingsCarryTheCertificateCheckAndNoHostCheck) {
