@@ -89,7 +89,7 @@ void JudgeAsTLSServer(X509StoreContext& context, int securityLevel) {
 // and a revoked certificate raise. Only the masthead's own signature allows
 // its signers to be outside their dates (the masthead reader judges it so):
 // a TLS server's chain outside them would leave an old key trusted for
-// ever, as the custom certificates' test says.
+// ever.
 bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& parameters,
                            int securityLevel) {
   if (!SiteCertificate::IsServerSigningCertificate(leaf)) return false;

@@ -498,10 +498,10 @@ TEST_F(VerifyCallbackTest, TheMastheadRoadHoldsTheServersChainToItsDates) {
   Masthead read;
   EXPECT_NO_THROW(ReadMastheadFromFile(read, FileLocation(Text(masthead)),
                                        MastheadKind::kActionSite | MastheadKind::kActionSiteToo));
+  const std::string leaf =
+      std::string(OXL_TEST_PKI_DIR) + "/mastheads/signing-under-expired-site.pem";
   OpenSSL::X509Ptr underExpiredSite;
-  OpenSSL::ReadPEMCertificateFile(
-      underExpiredSite,
-      FileLocation(Text(std::string(OXL_TEST_PKI_DIR) + "/mastheads/signing-under-expired-site.pem")));
+  OpenSSL::ReadPEMCertificateFile(underExpiredSite, FileLocation(Text(leaf)));
   EXPECT_THROW(AcceptsLeaf(underExpiredSite.Get()), X509VerifyError<10>);
 }
 
