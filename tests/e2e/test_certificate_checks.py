@@ -427,6 +427,27 @@ class MastheadRoadTest(CertificateCheckTest):
                     self.assert_login(self.login_by(road, 'good-sha256', server), code, row)
                     self.assertEqual(len(server.log()) > 0, code == 0, row)
 
+    def test_a_yes_to_the_masthead_of_a_server_outside_its_dates(self):
+        """The masthead question comes and a yes stores the masthead, but the
+        login it makes again is refused once, and the run ends there."""
+        server = TestServer(cert=self.signing_leaf('past', dates=('20200101000000Z',
+                                                                  '20200131000000Z'))[0],
+                            key=self.certificates.directory / 'past.key',
+                            masthead=PKI_DIR / 'mastheads' / 'good-sha256.tkzp')
+        self.addCleanup(server.close)
+        run = self.world.terminal('login', '--server=' + server.url(), '--user=alice',
+                                  '--password=secret')
+        self.addCleanup(run.close)
+        run.wait_for_error_text(CHOICES)
+        run.type(b'y\n')
+        result = run.finish()
+        self.assertEqual(result.code, 4)
+        self.assertIn(b'Do you want to trust security certificates signed by Quillon Test',
+                      result.err)
+        self.assertTrue(result.err.endswith(CHOICES + NOT_TRUSTED), result.err)
+        self.assertTrue((self.trust_directory('127.0.0.1') / 'masthead.tkzp').exists())
+        self.assertEqual([entry for entry in server.log() if entry['path'] != '/masthead'], [])
+
     def test_a_masthead_whose_signer_has_expired(self):
         """The masthead verifies as before (it is taken and stored), but the
         site certificate that signed it is in the server's chain too."""
