@@ -1,10 +1,12 @@
 """End-to-end tests of how a login judges the server's certificate on each
-road that checks a chain of its own (the system store of SSL_CERT_FILE and
-the CustomSSLCertificates folder): at the TLS security level of the
-connection, for the purpose of a TLS server, with host names as RFC 6125
-reads them, and against the address libcurl connects to. The certificates
-are made here with the openssl tool; curl 7.88 on the same OpenSSL, given
-the same CA, answers as these tests expect."""
+road that checks a chain of its own (the system store of SSL_CERT_FILE, the
+CustomSSLCertificates folder and, for a server signing certificate, the
+masthead): at the TLS security level of the connection, for the purpose of
+a TLS server, within the dates of every certificate, with host names as RFC
+6125 reads them, and against the address libcurl connects to. The
+certificates are made here with the openssl tool; curl 7.88 on the same
+OpenSSL, given the same CA (or the stored leaf), answers as these tests
+expect."""
 import os
 import pathlib
 import shutil
