@@ -25,7 +25,6 @@
 #include "crypto/masthead/masthead.h"
 #include "crypto/masthead/masthead_kind_mask.h"
 #include "crypto/masthead/masthead_reader.h"
-#include "crypto/verify/masthead_verify_callback.h"
 #include "crypto/x509/site_certificate_fields.h"
 #include "crypto/x509/site_chain_levels.h"
 #include "crypto/x509/x509_certificate.h"
@@ -173,9 +172,38 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
   }
 }
 
+// Whether the store holds the certificate itself (an equal one).
+bool StoreHolds(X509_STORE* store, X509* certificate) {
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+    X509* held = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+    if (held != nullptr && X509_cmp(held, certificate) == 0) return true;
+  }
+  return false;
+}
+
+// A stored certificate that is the leaf itself stands for the server on its
+// own, self-signed or issued by a CA the folder does not hold: it is its
+// own trust anchor (a partial chain), judged within its validity, as a TLS
+// server at the connection's level, and against the revocation lists. No
+// certificate-signing key usage is asked of it, since it issues nothing
+// here. A failure raises.
+void VerifyStoredLeaf(X509* leaf, int securityLevel) {
+  OpenSSL::X509StorePtr store;
+  OpenSSL::NewX509Store(store);
+  OpenSSL::AddToX509Store(store.Get(), leaf);
+  X509StoreContext context(store.Get(), leaf, nullptr);
+  JudgeAsTLSServer(context, securityLevel);
+  X509_STORE_CTX_set_flags(context.Get(), X509_V_FLAG_PARTIAL_CHAIN);
+  context.Verify();
+  CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+}
+
 // Test 5: the certificates of the server's CustomSSLCertificates directory
 // and the parameters' custom trust certificate, with the chain the server
-// sent, each certificate within its validity, and the revocation lists. Any
+// sent, each certificate within its validity, and the revocation lists; a
+// certificate there that is the leaf itself stands for the server alone
+// (VerifyStoredLeaf), whatever host it names. Any
 // failure only means no, but for a certificate not opened for want of
 // descriptors or memory; a missing directory is made for the operator to
 // fill.
@@ -196,15 +224,21 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
     }
     X509* custom = parameters.m_customTrustCertificate;
     if (custom != nullptr) OpenSSL::AddToX509StoreUnlessPresent(store.Get(), custom);
-    // OpenSSL's own checks, validity included for every certificate of the
-    // chain and the anchor: the expiry a masthead's signers are allowed has
-    // no place for a TLS server, whose old key would then be trusted for
-    // ever.
-    X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
-    JudgeAsTLSServer(context, securityLevel);
-    context.Verify();
-    CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
-    accepted = ChainFitsHost(context.Get(), leaf, parameters);
+    if (StoreHolds(store.Get(), leaf)) {
+      VerifyStoredLeaf(leaf, securityLevel);
+      accepted = true;
+    } else {
+      // OpenSSL's own checks, validity included for every certificate of
+      // the chain and the anchor: the expiry a masthead's signers are
+      // allowed has no place for a TLS server, whose old key would then be
+      // trusted for ever. Only a root anchors the chain: a CA of the folder
+      // that is not self-signed is no anchor without its own issuer.
+      X509StoreContext context(store.Get(), leaf, X509_STORE_CTX_get0_untrusted(storeContext));
+      JudgeAsTLSServer(context, securityLevel);
+      context.Verify();
+      CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+      accepted = ChainFitsHost(context.Get(), leaf, parameters);
+    }
   } catch (const ResourceShortage&) {
     throw;  // not an answer: the certificates could not be loaded
   } catch (...) {
@@ -240,7 +274,6 @@ X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int security
   }
   X509StoreContext context(store.Get(), leaf, untrusted.Get());
   JudgeAsTLSServer(context, securityLevel);
-  X509_STORE_CTX_set_verify_cb(context.Get(), &MastheadVerifyCallback);
   context.Verify();
   const STACK_OF(X509)* verified = X509_STORE_CTX_get0_chain(context.Get());
   CRLSet::CheckChain(verified, CRLSet::Instance());

@@ -41,8 +41,11 @@ void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters);
 // The site certificate through which a verified action-site masthead
 // vouches for a server signing certificate: the leaf chains to the root,
 // registrar and site certificate of its accepted signatures, judged at the
-// TLS security level for a TLS server as test 2 below judges it, and no
-// revocation list revokes the chain. The result is the signers' site
+// TLS security level for a TLS server as test 2 below judges it, every
+// certificate of that chain within its dates (only the masthead's own
+// signature lets its signers be outside them: a TLS server's chain outside
+// them would leave an old key trusted for ever), and no revocation list
+// revokes the chain. The result is the signers' site
 // certificate that the chain passes through (else the first signer's),
 // borrowed from the masthead's verifier. Throws X509VerifyGenericError (an
 // X509VerifyError<N>) when the chain fails and CertificateRevoked when it
@@ -60,7 +63,9 @@ X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int security
 //     ActionSite.tkzp of the program directory, when either exists, is read
 //     with its signature verified (an action-site masthead), and the leaf
 //     must chain to the root, registrar and site certificate of its accepted
-//     signatures, unrevoked; a masthead or chain that fails raises;
+//     signatures, unrevoked, every certificate of that chain within its
+//     validity (only the masthead's own signature allows its signers to be
+//     outside their dates); a masthead or chain that fails raises;
 //  3. the system trusts the leaf for the server's host, with the chain the
 //     server sent as intermediates;
 //  4. not for a server signing certificate: the parameters' extra trusted
@@ -69,10 +74,13 @@ X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int security
 //     first of each file; a file without one is skipped) and the
 //     parameters' custom trust certificate verify the leaf with the chain
 //     the server sent, every certificate of it within its validity, and no
-//     revocation list revokes the chain; the directory is made when missing.
+//     revocation list revokes the chain; one of them that is the leaf itself
+//     stands for the server alone, self-signed or not, whatever its key
+//     usage, within its validity; the directory is made when missing.
 // Tests 4 and 5 accept a chain only when the leaf names the server's host,
-// as test 3 requires, unless the chain's anchor is the leaf itself (a pinned
-// self-signed certificate); a failure in them only means no. Tests 2 to 5
+// as test 3 requires (its common name only when it has no subject
+// alternative name at all), unless the chain's anchor is the leaf itself (a
+// pinned certificate); a failure in them only means no. Tests 2 to 5
 // judge the chain as libssl's check of the connection would: at the
 // connection's TLS security level (TLSSecurityLevel: a key or signature
 // digest the level forbids fails) and, as test 3 does, for the purpose of a

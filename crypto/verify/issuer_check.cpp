@@ -22,6 +22,14 @@ int CheckIssuedWithEquivalentNames(X509_STORE_CTX* context, X509* certificate, X
     }
     const int result = X509_check_issued(issuer, candidate);
     if (result == X509_V_OK) return 1;
+    // A certificate that is not a CA, as its own issuer (a self-signed
+    // server certificate trusted as itself), issues nothing else: its key
+    // usage need not allow signing certificates (RFC 6818 section 2), as
+    // OpenSSL's own chain check does not ask it of such a certificate.
+    if (result == X509_V_ERR_KEYUSAGE_NO_CERTSIGN && X509_cmp(certificate, issuer) == 0 &&
+        X509_check_ca(issuer) == 0) {
+      return 1;
+    }
     if (result != X509_V_ERR_SUBJECT_ISSUER_MISMATCH) X509_STORE_CTX_set_error(context, result);
     return 0;
   } catch (...) {

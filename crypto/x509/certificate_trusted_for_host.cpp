@@ -100,7 +100,7 @@ bool IsCertificateTrustedForHost(X509* certificate, STACK_OF(X509) * presented,
   X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
   X509_VERIFY_PARAM_set_auth_level(parameters, securityLevel);
   if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) return false;
-  if (!OpenSSL::SetExpectedHost(parameters, host)) return false;
+  if (!OpenSSL::SetExpectedHost(parameters, certificate, host)) return false;
   const OpenSSL::ErrorQueueAside earlier;
   if (X509_verify_cert(context.get()) == 1) return true;
   // The folder's certificates are opened while the chain is built: one that

@@ -1,12 +1,15 @@
 """End-to-end tests of how a login judges the server's certificate on each
-road that checks a chain of its own (the system store of SSL_CERT_FILE and
-the CustomSSLCertificates folder): at the TLS security level of the
-connection, for the purpose of a TLS server, with host names as RFC 6125
-reads them, and against the address libcurl connects to. The certificates
-are made here with the openssl tool; curl 7.88 on the same OpenSSL, given
-the same CA, answers as these tests expect."""
+road that checks a chain of its own (the system store of SSL_CERT_FILE, the
+CustomSSLCertificates folder and, for a server signing certificate, the
+masthead): at the TLS security level of the connection, for the purpose of
+a TLS server, within the dates of every certificate, with host names as RFC
+6125 reads them, and against the address libcurl connects to. The
+certificates are made here with the openssl tool; curl 7.88 on the same
+OpenSSL, given the same CA (or the stored leaf), answers as these tests
+expect."""
 import os
 import pathlib
+import shutil
 import socket
 import subprocess
 import sys
@@ -23,6 +26,18 @@ NOT_TRUSTED = b"Logon Failed: The server's SSL certificate is not trusted.\n"
 CHOICES = b' [Y/N] (default: N): '
 EC = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256']
 ROADS = ('system store', 'folder')
+CA_CONFIGURATION = """[ca]
+default_ca = dated
+[dated]
+database = index.txt
+new_certs_dir = .
+serial = serial
+default_md = sha256
+policy = any
+unique_subject = no
+[any]
+commonName = supplied
+"""
 
 
 class Certificates:
@@ -42,21 +57,37 @@ class Certificates:
                        capture_output=True)
 
     def leaf(self, name, names, extensions=('extendedKeyUsage=serverAuth',), key=EC,
-             digest='sha256'):
-        """A leaf for the subject alternative names; its certificate and key."""
-        (self.directory / (name + '.ext')).write_text(
-            '\n'.join(['basicConstraints=CA:FALSE', 'subjectAltName=' + names, *extensions]) +
-            '\n')
+             digest='sha256', subject=None, dates=None, issuer=None):
+        """A leaf for the subject alternative names (none for None), with the
+        subject given (else the common name NAME), valid for two days or from
+        the first to the second of the dates, issued by the CA or by the
+        issuer's certificate and key; its certificate and key."""
+        (self.directory / (name + '.ext')).write_text('\n'.join(
+            ['basicConstraints=CA:FALSE', *(['subjectAltName=' + names] if names else []),
+             *extensions]) + '\n')
         self.openssl('req', *key, '-nodes', '-keyout', name + '.key', '-out', name + '.csr',
-                     '-subj', '/CN=' + name)
-        self.openssl('x509', '-req', '-in', name + '.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key',
-                     '-' + digest, '-days', '2', '-extfile', name + '.ext', '-out', name + '.pem')
+                     '-subj', subject or '/CN=' + name)
+        certificate, signing_key = issuer or (self.ca, self.directory / 'ca.key')
+        if dates:
+            # openssl ca places the validity anywhere, the past included.
+            (self.directory / 'ca.cnf').write_text(CA_CONFIGURATION)
+            (self.directory / 'index.txt').write_text('')
+            self.openssl('ca', '-config', 'ca.cnf', '-batch', '-notext', '-rand_serial',
+                         '-preserveDN', '-cert', str(certificate), '-keyfile', str(signing_key),
+                         '-md', digest, '-extfile', name + '.ext', '-startdate', dates[0],
+                         '-enddate', dates[1], '-in', name + '.csr', '-out', name + '.pem')
+        else:
+            self.openssl('x509', '-req', '-in', name + '.csr', '-CA', str(certificate),
+                         '-CAkey', str(signing_key), '-' + digest, '-days', '2',
+                         '-extfile', name + '.ext', '-out', name + '.pem')
         return self.directory / (name + '.pem'), self.directory / (name + '.key')
 
-    def self_signed(self, name, names):
+    def self_signed(self, name, names, extensions=()):
         self.openssl('req', '-x509', *EC, '-nodes', '-keyout', name + '.key', '-out',
                      name + '.pem', '-days', '2', '-subj', '/CN=' + name,
-                     '-addext', 'subjectAltName=' + names)
+                     '-addext', 'subjectAltName=' + names,
+                     *[argument for extension in extensions
+                       for argument in ('-addext', extension)])
         return self.directory / (name + '.pem'), self.directory / (name + '.key')
 
 
@@ -156,12 +187,10 @@ class HostNameTest(CertificateCheckTest):
     reach a name only the proxy knows, and that run ends in its error."""
 
     def test_final_dots_and_wildcards(self):
-        proxy = LoopbackProxy()
-        self.addCleanup(proxy.close)
         partial = self.serve(self.certificates.leaf('partial', 'DNS:a*.example.test'))
         wildcard = self.serve(self.certificates.leaf('wildcard', 'DNS:*.example.test'))
         local = self.serve(self.certificates.leaf('local', 'DNS:localhost'))
-        rows = [
+        self.judge_names([
             (partial, 'abc.example.test', 4),  # a wildcard for part of a label
             (wildcard, 'abc.example.test', 0),
             (wildcard, 'abc.example.test.', 0),
@@ -169,10 +198,30 @@ class HostNameTest(CertificateCheckTest):
             (local, 'LOCALHOST.', 0),
             (local, 'localhost', 0),
             (local, 'localhost..', 4),
-        ]
+        ])
+
+    def test_the_common_name_only_without_alternative_names(self):
+        """A certificate whose only subject alternative name is an address
+        does not stand for the name in its common name (curl's 60
+        "subjectAltName does not match"); one without any does."""
+        def served(name, names, common_name):
+            return self.serve(self.certificates.leaf(name, names, subject='/CN=' + common_name))
+        self.judge_names([
+            (served('beside-address', 'IP:127.0.0.9', 'a.test'), 'a.test', 4),
+            (served('wildcard-beside-address', 'IP:127.0.0.9', '*.a.test'), 'x.a.test', 4),
+            (served('common-name-only', None, 'a.test'), 'a.test', 0),
+            (served('common-name-only-wildcard', None, '*.a.test'), 'x.a.test', 0),
+            (served('dns', 'DNS:a.test', 'b.test'), 'a.test', 0),
+        ])
+
+    def judge_names(self, rows):
+        """Each row's server reached by its host name on each road: the exit
+        code, and whether a request reached the server."""
+        proxy = LoopbackProxy()
+        self.addCleanup(proxy.close)
         for road in ROADS:
-            for server, host, code in rows:
-                with self.subTest(road=road, host=host):
+            for row, (server, host, code) in enumerate(rows):
+                with self.subTest(road=road, host=host, row=row):
                     self.trust_by(road, host.lower())
                     before = len(server.log())
                     result = self.login(server.url(host), env={'https_proxy': proxy.url()})
@@ -290,6 +339,129 @@ class ConnectedAddressTest(CertificateCheckTest):
         run.type(b'y\n')
         self.assertEqual(run.finish().code, 0)
         self.assert_login(self.login(pinned.url(typed)), 0, 'after yes')
+
+
+class StoredLeafTest(CertificateCheckTest):
+    """The server's own leaf in the CustomSSLCertificates folder stands for
+    the server within its dates, whatever its key usage, self-signed or
+    issued by a CA found nowhere; curl given the stored certificate as its CA
+    file answers the same."""
+
+    def test_the_servers_own_leaf_in_the_folder(self):
+        names = 'IP:127.0.0.1'
+        self_signed = self.certificates.self_signed(
+            'self-signed', names, ['basicConstraints=CA:FALSE',
+                                   'keyUsage=critical,digitalSignature',
+                                   'extendedKeyUsage=serverAuth'])
+        issued = self.certificates.leaf('issued', names)
+        expired = self.certificates.leaf('expired', names,
+                                         dates=('20200101000000Z', '20201231000000Z'))
+        other = self.certificates.self_signed('other', names)
+        client = self.certificates.leaf('client', names, ['extendedKeyUsage=clientAuth'])
+        rows = [
+            # the leaf served, the certificate stored, the exit code
+            ('self-signed', self_signed, self_signed, 0),
+            ('issued', issued, issued, 0),
+            ('expired', expired, expired, 4),
+            ('another self-signed', self_signed, other, 4),
+            ('client only', client, client, 4),  # still for a TLS server only
+        ]
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'other-ca.pem')
+        folder = self.trust_directory('127.0.0.1') / 'CustomSSLCertificates'
+        for row, served, stored, code in rows:
+            with self.subTest(row=row):
+                shutil.rmtree(folder, ignore_errors=True)
+                folder.mkdir(parents=True)
+                (folder / 'stored.pem').write_bytes(stored[0].read_bytes())
+                self.assert_login(self.login(self.serve(served).url()), code, row)
+
+        # The self-signed leaf as the system store's only certificate, as before.
+        shutil.rmtree(folder)
+        self.world.env['SSL_CERT_FILE'] = str(self_signed[0])
+        self.assert_login(self.login(self.serve(self_signed).url()), 0, 'system store')
+
+
+class MastheadRoadTest(CertificateCheckTest):
+    """A server signing leaf of the test mastheads' action site, judged by
+    the stored masthead and by one given with --masthead: the TLS server's
+    chain must be within its dates (curl's 60 "certificate has expired",
+    "certificate is not yet valid"), while a masthead signed by a site
+    certificate past its dates still verifies."""
+
+    def setUp(self):
+        super().setUp()
+        saved = oxl_runner.OXL
+        oxl_runner.OXL = ROOTS_BINARY
+        self.addCleanup(setattr, oxl_runner, 'OXL', saved)
+        self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'other-ca.pem')
+
+    def signing_leaf(self, name, site='site-action-sha256', keys=PKI_DIR / 'keys', dates=None):
+        return self.certificates.leaf(
+            name, 'IP:127.0.0.1', ['keyUsage=critical,digitalSignature',
+                                   'extendedKeyUsage=serverAuth'],
+            subject='/O=Quillon Test/CN=ServerSigningCertificate 127.0.0.1', dates=dates,
+            issuer=(PKI_DIR / (site + '.pem') if keys == PKI_DIR / 'keys'
+                    else keys.parent / (site + '.pem'), keys / (site + '.key')))
+
+    def login_by(self, road, masthead, server):
+        masthead_file = PKI_DIR / 'mastheads' / (masthead + '.tkzp')
+        trust = self.trust_directory('127.0.0.1')
+        shutil.rmtree(trust, ignore_errors=True)
+        if road == '--masthead':
+            return self.world.run('login', '-q', '--server=' + server.url(), '--user=alice',
+                                  '--password=secret', '--masthead=' + str(masthead_file))
+        trust.mkdir(parents=True)
+        (trust / 'masthead.tkzp').write_bytes(masthead_file.read_bytes())
+        return self.login(server.url())
+
+    def test_the_servers_certificate_within_its_dates(self):
+        rows = [
+            ('valid now', self.signing_leaf('now'), 0),
+            ('January 2020', self.signing_leaf('past', dates=('20200101000000Z',
+                                                               '20200131000000Z')), 4),
+            ('from 2040', self.signing_leaf('future', dates=('20400101000000Z',
+                                                             '20401231000000Z')), 4),
+        ]
+        for road in ('stored', '--masthead'):
+            for row, leaf, code in rows:
+                with self.subTest(road=road, row=row):
+                    server = self.serve(leaf)
+                    self.assert_login(self.login_by(road, 'good-sha256', server), code, row)
+                    self.assertEqual(len(server.log()) > 0, code == 0, row)
+
+    def test_a_yes_to_the_masthead_of_a_server_outside_its_dates(self):
+        """The masthead question comes and a yes stores the masthead, but the
+        login it makes again is refused once, and the run ends there."""
+        server = TestServer(cert=self.signing_leaf('past', dates=('20200101000000Z',
+                                                                  '20200131000000Z'))[0],
+                            key=self.certificates.directory / 'past.key',
+                            masthead=PKI_DIR / 'mastheads' / 'good-sha256.tkzp')
+        self.addCleanup(server.close)
+        run = self.world.terminal('login', '--server=' + server.url(), '--user=alice',
+                                  '--password=secret')
+        self.addCleanup(run.close)
+        run.wait_for_error_text(CHOICES)
+        run.type(b'y\n')
+        result = run.finish()
+        self.assertEqual(result.code, 4)
+        self.assertIn(b'Do you want to trust security certificates signed by Quillon Test',
+                      result.err)
+        self.assertTrue(result.err.endswith(CHOICES + NOT_TRUSTED), result.err)
+        self.assertTrue((self.trust_directory('127.0.0.1') / 'masthead.tkzp').exists())
+        self.assertEqual([entry for entry in server.log() if entry['path'] != '/masthead'], [])
+
+    def test_a_masthead_whose_signer_has_expired(self):
+        """The masthead verifies as before (it is taken and stored), but the
+        site certificate that signed it is in the server's chain too."""
+        server = self.serve(self.signing_leaf(
+            'under-expired-site', site='site-expired', keys=PKI_DIR / 'mastheads' / 'keys'))
+        for road in ('stored', '--masthead'):
+            with self.subTest(road=road):
+                self.assert_login(self.login_by(road, 'expired-signer', server), 4, road)
+                self.assertEqual(
+                    (self.trust_directory('127.0.0.1') / 'masthead.tkzp').read_bytes(),
+                    (PKI_DIR / 'mastheads' / 'expired-signer.tkzp').read_bytes())
+        self.assertEqual(server.log(), [])
 
 
 if __name__ == '__main__':

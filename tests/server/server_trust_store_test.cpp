@@ -19,6 +19,9 @@
 #include "base/files/file_io_error.h"
 #include "base/files/file_location.h"
 #include "base/strings/file_name.h"
+#include "crypto/masthead/masthead.h"
+#include "crypto/masthead/masthead_kind_mask.h"
+#include "crypto/masthead/masthead_reader.h"
 #include "crypto/openssl/openssl_holders.h"
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_stack.h"
@@ -204,11 +207,14 @@ class VerifyCallbackTest : public TrustStoreTest {
  protected:
   // What the callback answers for the leaf, sent alone, at the server.
   bool Accepts(const std::string& leafName, const std::string& url = kServer) {
+    OpenSSL::X509Ptr leaf = Load(leafName);
+    return AcceptsLeaf(leaf.Get(), url);
+  }
+  bool AcceptsLeaf(X509* leaf, const std::string& url = kServer) {
     auto source = Source(url);
     source->Parameters().m_extraTrustedCertificate = extra_.Get();
     source->Parameters().m_customTrustCertificate = custom_.Get();
-    OpenSSL::X509Ptr leaf = Load(leafName);
-    Handshake handshake(leaf.Get(), {leaf.Get()});
+    Handshake handshake(leaf, {leaf});
     return VerifyServerCertificate(handshake.Context(), source->Parameters());
   }
   std::string CustomDirectory(const std::string& url = kServer) {
@@ -252,11 +258,21 @@ TEST_F(VerifyCallbackTest, ExtraAndCustomCertificatesCheckTheHost) {
       {"host", "ca", "https://[::1%25lo]:52311", true},
       {"host", "ca", "https://[::1%lo]:52311", true},
       {"other-host", "ca", "https://127.0.0.1:52311", false},  // the CA's, for another host
+      // The common name is a host name only beside no subject alternative
+      // name at all: an address there leaves it unread.
+      {"cn-only", "ca", "https://localhost:52311", true},
+      {"cn-only", "ca", "https://127.0.0.1:52311", false},
+      {"cn-beside-address", "ca", "https://localhost:52311", false},
+      {"cn-beside-address", "ca", "https://127.0.0.9:52311", true},
       {"pinned", "pinned", "https://127.0.0.1:52311", true},   // names pinned.example only
       {"pinned", "pinned", "https://[::1]:52311", true},
       {"new-key", "pinned", "https://127.0.0.1:52311", false},
       {"renewed", "pinned", "https://127.0.0.1:52311", false},  // same key, another certificate
       {"host", "pinned", "https://127.0.0.1:52311", false},
+      // Self-signed, but a leaf whose key usage has no keyCertSign: its own
+      // anchor all the same.
+      {"self-signed-leaf", "self-signed-leaf", "https://127.0.0.1:52311", true},
+      {"pinned", "self-signed-leaf", "https://127.0.0.1:52311", false},
   };
   enum Way { kDirectory, kCustomPointer, kExtraPointer };
   for (Way way : {kDirectory, kCustomPointer, kExtraPointer}) {
@@ -272,6 +288,52 @@ TEST_F(VerifyCallbackTest, ExtraAndCustomCertificatesCheckTheHost) {
           << "way " << way << ": " << c.leaf << " by " << c.anchor << " at " << c.url;
     }
   }
+}
+
+// A certificate of the folder (or the custom trust certificate) that is
+// the leaf itself stands for the server within its dates, self-signed or
+// issued by a CA found nowhere, whatever its key usage and whatever host it
+// names; a certificate that is not the leaf is judged as any other.
+TEST_F(VerifyCallbackTest, AStoredLeafStandsForItself) {
+  const struct {
+    const char* leaf;
+    std::vector<const char*> stored;
+    bool accepted;
+  } cases[] = {
+      {"self-signed-leaf", {"self-signed-leaf"}, true},
+      {"host", {"host"}, true},  // its CA nowhere
+      {"other-host", {"other-host"}, true},  // names other.example only
+      {"expired", {"expired"}, false},
+      {"not-yet-valid", {"not-yet-valid"}, false},
+      {"expired", {"expired", "ca"}, false},
+      {"self-signed-leaf", {"pinned"}, false},  // another self-signed certificate
+      {"renewed", {"pinned"}, false},           // the same key, another certificate
+      {"host", {"other-host"}, false},          // another leaf of the same CA
+      {"host", {"signing-ca"}, false},
+      // A leaf beside the CA it chains to: both ways say yes.
+      {"host", {"host", "ca"}, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(data_.Path());
+    std::filesystem::create_directories(data_.Path());
+    std::string names;
+    for (const char* name : c.stored) {
+      AddCustom(name);
+      names += std::string(name) + " ";
+    }
+    EXPECT_EQ(Accepts(c.leaf), c.accepted) << c.leaf << " with " << names;
+  }
+
+  std::filesystem::remove_all(data_.Path());
+  custom_ = Load("host");
+  EXPECT_TRUE(Accepts("host"));
+  custom_ = Load("expired");
+  EXPECT_FALSE(Accepts("expired"));
+  // The extra trusted certificate is an anchor as before: a leaf issued by
+  // a CA is no anchor there.
+  custom_.Reset();
+  extra_ = Load("host");
+  EXPECT_FALSE(Accepts("host"));
 }
 
 TEST_F(VerifyCallbackTest, CustomCertificatesDirectory) {
@@ -417,6 +479,30 @@ TEST_F(VerifyCallbackTest, TheStoredMastheadVouchesForServerSigningCertificates)
   std::filesystem::copy_file(TestMasthead("tampered"), masthead);
   EXPECT_ANY_THROW(Accepts("signing"));
   EXPECT_TRUE(Accepts("host"));
+}
+
+// The server's chain is held to its dates, as a TLS client holds it; only
+// the masthead's own signature allows its signers to be outside theirs.
+TEST_F(VerifyCallbackTest, TheMastheadRoadHoldsTheServersChainToItsDates) {
+  const std::string masthead = TrustDirectory() + "/masthead.tkzp";
+  std::filesystem::create_directories(TrustDirectory());
+  std::filesystem::copy_file(TestMasthead("good-sha256"), masthead);
+  EXPECT_TRUE(Accepts("signing"));
+  EXPECT_THROW(Accepts("signing-expired"), X509VerifyError<10>);
+  EXPECT_THROW(Accepts("signing-not-yet-valid"), X509VerifyError<9>);
+
+  // Signed by a site certificate valid only in 2020: the masthead verifies,
+  // but a leaf that site issued chains through it.
+  std::filesystem::remove(masthead);
+  std::filesystem::copy_file(TestMasthead("expired-signer"), masthead);
+  Masthead read;
+  EXPECT_NO_THROW(ReadMastheadFromFile(read, FileLocation(Text(masthead)),
+                                       MastheadKind::kActionSite | MastheadKind::kActionSiteToo));
+  const std::string leaf =
+      std::string(OXL_TEST_PKI_DIR) + "/mastheads/signing-under-expired-site.pem";
+  OpenSSL::X509Ptr underExpiredSite;
+  OpenSSL::ReadPEMCertificateFile(underExpiredSite, FileLocation(Text(leaf)));
+  EXPECT_THROW(AcceptsLeaf(underExpiredSite.Get()), X509VerifyError<10>);
 }
 
 TEST_F(TrustStoreTest, DownloadMastheadTrustsNoCertificateAndIgnoresThePath) {

@@ -46,6 +46,15 @@ class TrustedForHostTest : public testing::Test {
         "-extfile inter.ext -out inter.pem");
     Leaf("chained", "DNS:srv.test,IP:127.0.0.1", "serverAuth", "inter");
     Leaf("chained-other", "DNS:other.test", "serverAuth", "inter");
+    // Common names beside subject alternative names of other kinds, or
+    // none at all.
+    CommonNameLeaf("cn-only", "srv.test", "");
+    CommonNameLeaf("cn-address", "127.0.0.1", "");
+    CommonNameLeaf("cn-wildcard", "*.example.test", "");
+    CommonNameLeaf("cn-beside-address", "srv.test", "IP:127.0.0.9");
+    CommonNameLeaf("cn-wildcard-beside-address", "*.example.test", "IP:127.0.0.9");
+    CommonNameLeaf("cn-beside-email", "srv.test", "email:admin@srv.test");
+    CommonNameLeaf("final-dot", "x", "DNS:srv.test.");
     // Self-signed, with its own name; trusted once it is in the store.
     Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout self.key "
         "-out self.pem -days 2 -subj /CN=self.test -addext subjectAltName=DNS:self.test");
@@ -74,6 +83,19 @@ class TrustedForHostTest : public testing::Test {
     Run("openssl x509 -req -in " + name + ".csr -CA " + issuer + ".pem -CAkey " + issuer +
         ".key -" + digest + " -set_serial 7 -days 2 -extfile " + name + ".ext -out " + name +
         ".pem");
+  }
+
+  // A leaf of the root for server authentication with the common name and
+  // the subject alternative names (none when empty).
+  void CommonNameLeaf(const std::string& name, const std::string& commonName,
+                      const std::string& names) {
+    std::ofstream(directory_.Path(name + ".ext"))
+        << "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+        << (names.empty() ? "" : "subjectAltName=" + names + "\n");
+    Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + name +
+        ".key -out " + name + ".csr -subj '/CN=" + commonName + "'");
+    Run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -set_serial 9 -days 2 "
+        "-extfile " + name + ".ext -out " + name + ".pem");
   }
 
   OpenSSL::X509Ptr Read(const std::string& file) {
@@ -138,6 +160,19 @@ TEST_F(TrustedForHostTest, ChainPurposeAndName) {
       {"wildcard.pem", "a.b.example.test", "ca.pem", false},
       {"partial.pem", "abc.example.test", "ca.pem", false},
       {"partial.pem", "a.example.test", "ca.pem", false},
+      // The common name is a host name only for a certificate without
+      // subject alternative names; an address never is one.
+      {"cn-only.pem", "srv.test", "ca.pem", true},
+      {"cn-only.pem", "other.test", "ca.pem", false},
+      {"cn-wildcard.pem", "abc.example.test", "ca.pem", true},
+      {"cn-address.pem", "127.0.0.1", "ca.pem", false},
+      {"cn-beside-address.pem", "srv.test", "ca.pem", false},
+      {"cn-beside-address.pem", "127.0.0.9", "ca.pem", true},
+      {"cn-wildcard-beside-address.pem", "abc.example.test", "ca.pem", false},
+      {"cn-beside-email.pem", "srv.test", "ca.pem", false},
+      // A name written with a final dot matches no host.
+      {"final-dot.pem", "srv.test", "ca.pem", false},
+      {"final-dot.pem", "srv.test.", "ca.pem", false},
       {"self.pem", "self.test", "self.pem", true},    // a trusted self-signed certificate
       {"self.pem", "self.test", "ca.pem", false},
       // A non-ASCII host reaches the check as the same characters.
