@@ -429,9 +429,10 @@ class MastheadRoadTest(CertificateCheckTest):
                     self.assert_login(self.login_by(road, 'good-sha256', server), code, row)
                     self.assertEqual(len(server.log()) > 0, code == 0, row)
 
-    def test_a_yes_to_the_masthead_of_a_server_outside_its_dates(self):
-        """The masthead question comes and a yes stores the masthead, but the
-        login it makes again is refused once, and the run ends there."""
+    def test_a_masthead_is_not_offered_for_a_server_outside_its_dates(self):
+        """The masthead does not vouch for a server whose certificate is
+        outside its dates, so it is not offered: the certificate question
+        follows, and a yes stores that certificate, not the masthead."""
         server = TestServer(cert=self.signing_leaf('past', dates=('20200101000000Z',
                                                                   '20200131000000Z'))[0],
                             key=self.certificates.directory / 'past.key',
@@ -443,12 +444,12 @@ class MastheadRoadTest(CertificateCheckTest):
         run.wait_for_error_text(CHOICES)
         run.type(b'y\n')
         result = run.finish()
-        self.assertEqual(result.code, 4)
-        self.assertIn(b'Do you want to trust security certificates signed by Quillon Test',
-                      result.err)
-        self.assertTrue(result.err.endswith(CHOICES + NOT_TRUSTED), result.err)
-        self.assertTrue((self.trust_directory('127.0.0.1') / 'masthead.tkzp').exists())
-        self.assertEqual([entry for entry in server.log() if entry['path'] != '/masthead'], [])
+        self.assertEqual(result.code, 0, result.err)
+        self.assertNotIn(b'signed by', result.err)
+        self.assertIn(b'\n   ServerSigningCertificate 127.0.0.1\n', result.err)
+        self.assertFalse((self.trust_directory('127.0.0.1') / 'masthead.tkzp').exists())
+        self.assertTrue(
+            (self.trust_directory('127.0.0.1') / 'CustomSSLCertificate.crt').exists())
 
     def test_a_masthead_whose_signer_has_expired(self):
         """The masthead verifies as before (it is taken and stored), but the
