@@ -24,16 +24,33 @@ class OutputFileFailed {};
 // kernel more to provide than the system calls saved.
 constexpr std::size_t kPieceSize = 16 * 1024;
 
+// Fills the piece from the body until it is full or the body ends. A read
+// returns what has come so far: the piece is filled first, so that a slow
+// body still makes writes of the full size. When the transfer fails, a
+// target written in place (a pipe, a device) gets the bytes of the piece
+// that arrived before the failure, which then goes on: what came before it
+// is there, as on standard output. A replaced file gets nothing, as the
+// whole write is abandoned.
+void FillPiece(DataReader& body, ByteCursor& out, const std::uint8_t* piece,
+               win32::ReplacingFileWriter& writer) {
+  try {
+    do {
+      body.Read(out);
+    } while (!out.IsFull() && body.HasMore());
+  } catch (...) {
+    const auto size = static_cast<std::size_t>(out.position - piece);
+    // A write refused here changes nothing: the failure said is the transfer's.
+    if (writer.WritesInPlace() && size != 0) static_cast<void>(writer.Write(piece, size));
+    throw;
+  }
+}
+
 // The body's bytes into the writer; a refused write ends the transfer.
 void CopyBody(DataReader& body, win32::ReplacingFileWriter& writer) {
   const auto buffer = std::make_unique<std::uint8_t[]>(kPieceSize);
   while (body.HasMore()) {
     ByteCursor out{buffer.get(), buffer.get() + kPieceSize};
-    // A read returns what has come so far: the piece is filled first, so
-    // that a slow body still makes writes of the full size.
-    do {
-      body.Read(out);
-    } while (!out.IsFull() && body.HasMore());
+    FillPiece(body, out, buffer.get(), writer);
     const auto size = static_cast<std::size_t>(out.position - buffer.get());
     if (size != 0 && !writer.Write(buffer.get(), size)) throw OutputFileFailed();
   }

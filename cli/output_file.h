@@ -12,7 +12,8 @@
 // a device is written in place, and a file named as one of the program's
 // own descriptors (/dev/stdout, /dev/fd/N) through that descriptor, so that
 // the line end written to standard output afterwards follows the body
-// there. Missing parent directories
+// there; such a target gets every byte that arrived before a failure of the
+// transfer, before that failure is thrown. Missing parent directories
 // are created; a bare name lies in the current directory. Throws CLIError
 // "Specified output file is a directory." (7) when a directory stands there,
 // and "Failed to output the response to the specified output file." (7) for

@@ -7,6 +7,7 @@ A run either gets pipes for its three streams, or a pseudo-terminal as its
 standard input and controlling terminal (standard output and standard error
 stay pipes, so that each stream can be told apart from the terminal's echo).
 """
+import atexit
 import fcntl
 import os
 import pathlib
@@ -16,6 +17,7 @@ import subprocess
 import tempfile
 import termios
 import time
+import unittest
 
 OXL = os.environ.get('OXL_BINARY', 'oxl')
 # Seconds for any one wait. Generous: a sanitizer build on a loaded machine
@@ -45,6 +47,77 @@ def strace_missing():
     if probe.returncode != 0:
         return 'strace cannot trace here: ' + probe.stderr.decode(errors='replace').strip()
     return None
+
+
+def may_reach(uid, path, mode):
+    """Whether the user id, with no groups but its own id, may search every
+    folder above the path, as named and with its links resolved, and has the
+    mode bits (as for others: 0o4 read, 0o1 run) on the path itself."""
+    def allows(info, bits):
+        if info.st_uid == uid:
+            return info.st_mode & (bits << 6) == bits << 6
+        if info.st_gid == uid:
+            return info.st_mode & (bits << 3) == bits << 3
+        return info.st_mode & bits == bits
+    named = pathlib.Path(os.path.abspath(path))
+    folders = {*named.parents, *named.resolve().parents}
+    try:
+        return (all(allows(os.stat(folder), 0o1) for folder in folders)
+                and allows(os.stat(named), mode))
+    except OSError:
+        return False
+
+
+_copies = None  # the folder of copies that every user reaches, made on first use
+_copied = {}  # each file copied there, and its copy
+
+
+def reachable_by(uid, path, mode=0o4):
+    """The path of the file (the program, a fixture of the tree) that the user
+    id may reach with the mode: the file itself when it may, else a copy that
+    every user may read (and run) in a folder of this process's own that every
+    user may search, removed when the process ends. A run as another user
+    takes what it needs from the tree this way, so that it does not depend on
+    where the tree lies (below root's home, which others may not search). A
+    test for which no such folder can be had is skipped, saying why."""
+    global _copies
+    if may_reach(uid, path, mode):
+        return pathlib.Path(path)
+    if _copies is None:
+        folder = pathlib.Path(tempfile.mkdtemp(prefix='oxl-e2e-copies-'))
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        if not may_reach(uid, folder, 0o1):
+            raise unittest.SkipTest('user id %d cannot search %s, so nothing of the tree can '
+                                    'be given to it' % (uid, folder))
+        _copies = folder
+    source = pathlib.Path(path).resolve()
+    if source not in _copied:
+        copy = _copies / ('%d-%s' % (len(_copied), source.name))
+        shutil.copyfile(source, copy)
+        os.chmod(copy, 0o755 if os.access(source, os.X_OK) else 0o644)
+        _copied[source] = copy
+    return _copied[source]
+
+
+# The variables whose values name files of the tree a run reads.
+FIXTURE_VARIABLES = ('SSL_CERT_FILE',)
+
+
+def as_user(uid, env, program=OXL):
+    """The command that runs the program as the user id, with that id as its
+    group and no other groups, and the environment for it: the program and
+    the fixture files the environment names (FIXTURE_VARIABLES) are ones the
+    user may reach (reachable_by). Every program the tests start as another
+    user is started through here; the program is one whose libraries are
+    the system's (oxl), since a copy takes nothing along."""
+    env = dict(env)
+    for name in FIXTURE_VARIABLES:
+        if env.get(name):
+            env[name] = str(reachable_by(uid, env[name]))
+    program = reachable_by(uid, shutil.which(program) or program, 0o5)
+    return ['setpriv', '--reuid=%d' % uid, '--regid=%d' % uid, '--clear-groups',
+            str(program)], env
 
 
 class Result:

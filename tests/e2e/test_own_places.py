@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR  # noqa: E402
-from oxl_runner import OXL, World  # noqa: E402
+from oxl_runner import OXL, World, as_user  # noqa: E402
 from test_login_road import LOGGED_IN, LoginRoadTest  # noqa: E402
 
 USER = 12345  # a user id without a passwd entry
@@ -57,8 +57,10 @@ class OwnPlacesTest(LoginRoadTest):
             self.skip_saying_so('only root can ' + why)
 
     def as_user(self, uid=USER):
-        """The command that runs oxl as the user id, without a passwd entry."""
-        return ['setpriv', '--reuid=%d' % uid, '--regid=%d' % uid, '--clear-groups', OXL]
+        """The command that runs oxl as the user id, without a passwd entry;
+        the world's environment then names fixtures that user may reach."""
+        command, self.world.env = as_user(uid, self.world.env)
+        return command
 
     def shared_home(self, user=USER):
         """A home of the user's own below a sticky folder everyone may write,
@@ -76,7 +78,8 @@ class OwnPlacesTest(LoginRoadTest):
         return home
 
     def run_as(self, *arguments, uid=USER, env=None):
-        return self.world.run(*arguments, program=self.as_user(uid), env=env)
+        command, env = as_user(uid, {**self.world.env, **(env or {})})
+        return self.world.run(*arguments, program=command, env=env)
 
     def login_as(self, uid=USER, env=None):
         return self.run_as('login', '-q', '--server=' + self.server.url(), '--user=alice',
@@ -153,7 +156,6 @@ class OwnPlacesTest(LoginRoadTest):
         # Root runs oxl as a user id without a passwd entry; another user
         # runs it as itself.
         user = USER if os.geteuid() == 0 else os.geteuid()
-        run_as = self.as_user() if os.geteuid() == 0 else [OXL]
 
         def below_a_sticky_folder(home):
             return 0o022
@@ -167,6 +169,7 @@ class OwnPlacesTest(LoginRoadTest):
                 self.fresh_world()
                 home = self.shared_home(user)
                 mask = row(home)
+                run_as = self.as_user() if os.geteuid() == 0 else [OXL]
                 program = ['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask, *run_as]
                 result = self.world.run('login', '-q', '--server=' + self.server.url(),
                                         '--user=alice', '--password=secret', program=program)

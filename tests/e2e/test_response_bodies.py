@@ -31,6 +31,7 @@ UNEXPECTED = b'An unexpected error occurred : '
 TOO_LARGE = b"The server's answer is larger than 16 MiB, the most that is read whole.\n"
 CAP = 16 << 20
 OUTPUT_FAILED = b'Failed to write to standard output: '
+OUTPUT_FILE_FAILED = b'Failed to output the response to the specified output file.\n'
 LOGIN_TOO_LARGE = b'Logon Failed: Failed to connect to server: ' + TOO_LARGE
 DROPPED = (UNEXPECTED + b'HTTP Error 18: An unknown error occurred while transferring data from '
            b'the server: transfer closed with 4096 bytes remaining to read\n')
@@ -253,6 +254,65 @@ class BrokenOffBodyTest(unittest.TestCase):
         self.assertTrue(running, 'the bytes came only as the run ended')
         out, err = process.communicate(timeout=TIMEOUT * 4)
         self.assertEqual((process.returncode, out, err), (255, b'', TIMED_OUT))
+
+    def test_an_output_file_written_in_place_holds_every_byte_that_arrived(self):
+        # A FIFO or a device is written in place: it holds the bytes that came
+        # before the body broke off, and the run fails after them. A regular
+        # file is replaced only by a whole body.
+        self.world.machine_hive(IDLE_LIMIT_2S)
+        folder = self.world.root / 'out'
+        folder.mkdir()
+
+        def fifo(arguments):
+            path = folder / 'fifo'
+            os.mkfifo(path)
+            read = {}
+            reader = threading.Thread(target=lambda: read.update(data=path.read_bytes()))
+            reader.start()
+            result = self.world.run('GET', *arguments, '--outFile', str(path))
+            if reader.is_alive():  # the run never opened it: the reader is let go
+                os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+            reader.join(TIMEOUT)
+            path.unlink()
+            return result, read.get('data')
+
+        def standard_output(arguments):
+            result = self.world.run('GET', *arguments, '--outFile', '/dev/stdout')
+            return result, result.out
+
+        def regular_file(arguments):
+            path = folder / 'body.bin'
+            path.write_bytes(b'old contents')
+            result = self.world.run('GET', *arguments, '--outFile', str(path))
+            return result, path.read_bytes()
+
+        cases = [  # the request, its exit code, and the bytes that arrived
+            (['large', '--size', '70000'], 0, served(70000)),
+            (['drop', '--size', '16385'], 7, served(16385)),
+            (['drop', '--size', '70000'], 7, served(70000)),
+            (['stall', '--size', '5000'], 7, served(5000)),
+        ]
+        for arguments, code, arrived in cases:
+            whole = code == 0
+            rows = [  # the target, what the run's standard output and the target then hold
+                (fifo, b'\n' if whole else b'', arrived),
+                (standard_output, arrived + b'\n' if whole else arrived, None),
+                (regular_file, b'\n' if whole else b'', arrived if whole else b'old contents'),
+            ]
+            for target, out, held in rows:
+                with self.subTest(request=' '.join(arguments), target=target.__name__):
+                    result, got = target(arguments)
+                    self.assertEqual((result.code, result.err),
+                                     (code, b'' if whole else OUTPUT_FILE_FAILED))
+                    self.assertEqual(len(result.out), len(out))
+                    self.assertTrue(result.out == out, 'the bytes on standard output differ')
+                    if held is not None:
+                        self.assertEqual(len(got), len(held))
+                        self.assertTrue(got == held, 'the bytes of the target differ')
+                    self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                                     ['body.bin'] if target is regular_file else [])
+                    for left in folder.iterdir():
+                        left.unlink()
 
 
 class StandardOutputFailureTest(ResponseBodyTest):
