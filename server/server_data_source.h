@@ -51,9 +51,11 @@ class ServerDataSource {
   // they never travel to another host.
   std::unique_ptr<HTTPRequestSettings> RequestSettings();
 
-  // The leaf certificate the server presented in the latest handshake that
-  // the settings' certificate check judged, on whatever route the request
-  // took (a proxy's tunnel included); null before any. The check keeps it.
+  // The leaf certificate the server presented in the latest handshake with
+  // the server the parameters name (its scheme, host and port; never a
+  // redirect target elsewhere, never a proxy) that the settings'
+  // certificate check judged, on whatever route the request took (a
+  // proxy's tunnel included); null before any. The check keeps it.
   X509* PresentedCertificate() const noexcept { return presented_.Get(); }
   void KeepPresentedCertificate(X509* certificate);
 
