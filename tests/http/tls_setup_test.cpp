@@ -1,8 +1,11 @@
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
@@ -40,6 +43,53 @@ bool Decide(X509_STORE_CTX* storeContext, void* context) {
 }
 
 bool Throw(X509_STORE_CTX*, void*) { throw std::runtime_error("no"); }
+
+// SSL_CERT_FILE, the system's CA file that a TLS proxy is verified against,
+// names the file for the object's life.
+class SystemCAFile {
+ public:
+  explicit SystemCAFile(const std::string& file) {
+    const char* value = std::getenv("SSL_CERT_FILE");
+    if (value != nullptr) saved_ = std::make_unique<std::string>(value);
+    setenv("SSL_CERT_FILE", file.c_str(), 1);
+  }
+  ~SystemCAFile() {
+    if (saved_ == nullptr) {
+      unsetenv("SSL_CERT_FILE");
+    } else {
+      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
+    }
+  }
+
+ private:
+  std::unique_ptr<std::string> saved_;
+};
+
+// A TLS proxy on 127.0.0.1 with the test server's certificate, which the
+// test root issued for that address.
+std::vector<std::string> TLSProxyOptions() {
+  const std::string certs = TestCertificateDirectory();
+  return {"--cert", certs + "/server.pem", "--key", certs + "/server.key"};
+}
+
+// How a transfer failed: its code (0: it did not), and whether the failure
+// was the proxy's.
+struct Failure {
+  int code = 0;
+  bool atProxy = false;
+  std::string text;
+};
+
+template <class Call>
+Failure FailureOf(Call call) {
+  try {
+    call();
+  } catch (const curl::Error& error) {
+    return {error.TransferCode(), error.AtProxy(),
+            std::string(error.Message().begin(), error.Message().end())};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -115,6 +165,76 @@ TEST_F(TLSTest, ATLS11OnlyServerIsRefused) {
     Exchange(sender, HTTPMethod::GET, "https://127.0.0.1:" + port + "/");
   });
   EXPECT_EQ(code, 35) << text;
+}
+
+// libcurl reads the proxy variables as it connects, not when the request
+// starts: a program whose other thread sets https_proxy in between gets a
+// TLS proxy the sender did not see named. Its TLS is still the proxy's,
+// verified as the proxy against the system's CA file, never as the server.
+TEST_F(TLSTest, ATLSProxyNamedAfterTheRequestStartedIsVerifiedAsTheProxy) {
+  LoopbackProxy proxy(TLSProxyOptions());
+  const struct {
+    const char* when;  // the variable is set: before the request, between, never
+    const char* systemCAFile;
+    int code;
+    bool atProxy;
+    std::size_t tunnels;
+  } cases[] = {
+      {"before", "ca.pem", 0, false, 1},
+      {"between", "ca.pem", 0, false, 1},
+      {"never", "ca.pem", 0, false, 0},
+      // A proxy the system does not trust is refused as the proxy.
+      {"between", "other-ca.pem", 60, true, 0},
+      {"before", "other-ca.pem", 60, true, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::string(c.when) + " " + c.systemCAFile;
+    const SystemCAFile systemCAFile(TestCertificateDirectory() + "/" + c.systemCAFile);
+    const ProxyEnvironment environment;
+    if (std::string(c.when) == "before") setenv("https_proxy", proxy.Url().c_str(), 1);
+    const std::size_t tunnels = proxy.Requests().size();
+    const std::unique_ptr<HTTPRequestSettings> settings = TrustingSettings();
+    HTTPRequestSender sender(*settings);
+    const Failure failure = FailureOf([&] {
+      sender.StartRequest(HTTPMethod::GET, UTextRange<UTF8>(std::string_view(server_->Url("/echo"))));
+      if (std::string(c.when) == "between") {
+        std::thread([&] { setenv("https_proxy", proxy.Url().c_str(), 1); }).join();
+      }
+      sender.BeginBody(0);
+      sender.EndRequest();
+      EXPECT_EQ(sender.ResponseReader().StatusCode(), 200u) << label;
+    });
+    EXPECT_EQ(failure.code, c.code) << label << ": " << failure.text;
+    EXPECT_EQ(failure.atProxy, c.atProxy) << label;
+    EXPECT_EQ(proxy.Requests().size() - tunnels, c.tunnels) << label;
+  }
+}
+
+// Inside a TLS proxy's tunnel a server certificate that a check refuses is
+// the server's refusal, 60, as straight or through a plain proxy: OpenSSL's
+// own check against the CA file as much as the settings' callback.
+TEST_F(TLSTest, AServerRefusedInsideATLSProxysTunnelIsTheServersRefusal) {
+  const SystemCAFile systemCAFile(TestCertificateDirectory() + "/ca.pem");
+  const ProxyEnvironment environment;
+  LoopbackProxy tlsProxy(TLSProxyOptions());
+  LoopbackProxy plainProxy;
+  Verdict no{false};
+  for (const std::string& route : {std::string(), plainProxy.Url(), tlsProxy.Url()}) {
+    HTTPRequestSettings caFile;
+    caFile.m_caFile = std::make_unique<FileLocation>(Location(TestCertificateDirectory() + "/other-ca.pem"));
+    HTTPRequestSettings callback;
+    callback.m_verifyCallback = &Decide;
+    callback.m_verifyContext = &no;
+    const std::unique_ptr<HTTPRequestSettings> trusting = TrustingSettings();
+    for (HTTPRequestSettings* settings : {&caFile, &callback, trusting.get()}) {
+      settings->m_proxy = CopiedUString<UTF8>(UTextRange<UTF8>(std::string_view(route)));
+      HTTPRequestSender sender(*settings);
+      const Failure failure =
+          FailureOf([&] { Exchange(sender, HTTPMethod::GET, server_->Url("/echo")); });
+      EXPECT_EQ(failure.code, settings == trusting.get() ? 0 : 60) << route << ": " << failure.text;
+      EXPECT_FALSE(failure.atProxy) << route;
+    }
+  }
 }
 
 TEST(ProxyAuthentication, MaskOfTheMethodList) {
