@@ -187,6 +187,14 @@ class TLSProxyTest(BehindAProxyTest):
                 self.assertEqual((result.code, result.err), (0, b''))
                 self.assertEqual(trusted.requests()[tunnels:],
                                  ['CONNECT 127.0.0.1:%d HTTP/1.1' % server.port])
+        # Beside them: the server exempted by no_proxy, and a plain CONNECT
+        # proxy.
+        plain = self.proxy('127.0.0.3')
+        for env in ({'https_proxy': self_signed.url(), 'no_proxy': '127.0.0.1'},
+                    {'https_proxy': plain.url()}):
+            result = self.login(url, env)
+            self.assertEqual((result.code, result.err), (0, b''))
+        self.assertEqual(plain.requests(), ['CONNECT 127.0.0.1:%d HTTP/1.1' % server.port])
         self.assertEqual(self_signed.requests(), [])
         self.assertFalse(self.world.default_data_directory().joinpath('127.0.0.1').exists())
 

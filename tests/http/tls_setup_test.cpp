@@ -8,11 +8,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "http/curl_error.h"
 #include "http/http_request_sender.h"
 #include "http/proxy_authentication.h"
+#include "http/tls_context_setup.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
 
@@ -170,7 +172,8 @@ TEST_F(TLSTest, ATLS11OnlyServerIsRefused) {
 // libcurl reads the proxy variables as it connects, not when the request
 // starts: a program whose other thread sets https_proxy in between gets a
 // TLS proxy the sender did not see named. Its TLS is still the proxy's,
-// verified as the proxy against the system's CA file, never as the server.
+// verified as the proxy against the system's CA file, never as the server,
+// and the address libcurl names, the proxy's, is not taken for the server's.
 TEST_F(TLSTest, ATLSProxyNamedAfterTheRequestStartedIsVerifiedAsTheProxy) {
   LoopbackProxy proxy(TLSProxyOptions());
   const struct {
@@ -203,6 +206,9 @@ TEST_F(TLSTest, ATLSProxyNamedAfterTheRequestStartedIsVerifiedAsTheProxy) {
       sender.BeginBody(0);
       sender.EndRequest();
       EXPECT_EQ(sender.ResponseReader().StatusCode(), 200u) << label;
+      const CopiedUString<UTF8> address = sender.ConnectedAddress();
+      EXPECT_EQ(std::string(address.begin(), address.end()), c.tunnels == 0 ? "127.0.0.1" : "")
+          << label;
     });
     EXPECT_EQ(failure.code, c.code) << label << ": " << failure.text;
     EXPECT_EQ(failure.atProxy, c.atProxy) << label;
@@ -234,6 +240,37 @@ TEST_F(TLSTest, AServerRefusedInsideATLSProxysTunnelIsTheServersRefusal) {
       EXPECT_EQ(failure.code, settings == trusting.get() ? 0 : 60) << route << ": " << failure.text;
       EXPECT_FALSE(failure.atProxy) << route;
     }
+  }
+}
+
+// Whose context libcurl made, by what it set on it: the proxy's carries the
+// whole range and the option the sender gives for the proxy only, the
+// server's neither; any mixture is no one's.
+TEST(TLSContextOwner, TheProxysMarksWholeOrNone) {
+  const struct {
+    const char* what;
+    int minimum;  // 0: none set
+    int maximum;
+    bool noEmptyFragments;
+    TLSContextOwner owner;
+  } cases[] = {
+      {"the server's, as libcurl makes it", 0, 0, false, TLSContextOwner::kServer},
+      {"the server's, a minimum from the system", TLS1_2_VERSION, 0, false, TLSContextOwner::kServer},
+      {"the proxy's", TLS1_2_VERSION, TLS1_3_VERSION, true, TLSContextOwner::kProxy},
+      {"the range without the option", TLS1_2_VERSION, TLS1_3_VERSION, false, TLSContextOwner::kUnknown},
+      {"the option without a highest version", TLS1_2_VERSION, 0, true, TLSContextOwner::kUnknown},
+      {"another highest version", TLS1_2_VERSION, TLS1_2_VERSION, true, TLSContextOwner::kUnknown},
+      {"another lowest version", TLS1_3_VERSION, TLS1_3_VERSION, true, TLSContextOwner::kUnknown},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()),
+                                                                    &SSL_CTX_free);
+    ASSERT_NE(context, nullptr);
+    if (c.minimum != 0) SSL_CTX_set_min_proto_version(context.get(), c.minimum);
+    SSL_CTX_set_max_proto_version(context.get(), c.maximum);
+    SSL_CTX_clear_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
+    if (c.noEmptyFragments) SSL_CTX_set_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
+    EXPECT_EQ(TLSContextOwnerOf(context.get()), c.owner) << c.what;
   }
 }
 
