@@ -101,7 +101,8 @@ CURLcode HTTPRequestSender::TLSContextCallback(CURL*, void* sslContext, void* ob
     // the proxy, however it is written, and whatever scheme a redirect moved
     // to. What libcurl set on the context itself tells whose it is: the
     // proxy is libcurl's to verify, the server the settings'. A context
-    // that is neither clearly gets neither: the connection fails.
+    // that is not clearly one or the other gets neither: the connection
+    // fails.
     const TLSContextOwner owner = TLSContextOwnerOf(context);
     sender.proxyTLSPending_ = owner == TLSContextOwner::kProxy;
     if (owner == TLSContextOwner::kProxy) {
