@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -24,9 +25,19 @@ bool& Rejected() {
   return rejected;
 }
 
+// Notes a rejection where it fails the handshake: with SSL_VERIFY_NONE,
+// OpenSSL goes on and libcurl does not look at the outcome.
+void NoteRejection(X509_STORE_CTX* storeContext) {
+  const auto* connection = static_cast<const SSL*>(
+      X509_STORE_CTX_get_ex_data(storeContext, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  if (connection == nullptr || (SSL_get_verify_mode(connection) & SSL_VERIFY_PEER) != 0) {
+    Rejected() = true;
+  }
+}
+
 int Reject(X509_STORE_CTX* storeContext) {
   X509_STORE_CTX_set_error(storeContext, X509_V_ERR_CERT_REJECTED);
-  Rejected() = true;
+  NoteRejection(storeContext);
   return 0;
 }
 
@@ -156,6 +167,12 @@ int ForwardVerifyCallback(X509_STORE_CTX* storeContext, void* settings) {
   return Forward(storeContext, *static_cast<const HTTPRequestSettings*>(settings));
 }
 
+int OpenSSLVerifyCallback(X509_STORE_CTX* storeContext, void*) {
+  if (X509_verify_cert(storeContext) == 1) return 1;
+  NoteRejection(storeContext);
+  return 0;
+}
+
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
   const OpenSSL::ErrorQueueScope scope;
   KeptShortage() = nullptr;
@@ -184,5 +201,5 @@ int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* argument) {
   if (status != OCSPCache::kNotRevoked) return Reject(storeContext);
   OXL_LOG("debug") << "Certificate of HTTP server " << server << " is not revoked.";
   if (s.m_verifyCallback != nullptr) return Forward(storeContext, s);
-  return X509_verify_cert(storeContext) == 1 ? 1 : 0;
+  return OpenSSLVerifyCallback(storeContext, nullptr);
 }

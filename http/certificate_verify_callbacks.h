@@ -27,12 +27,18 @@ void RethrowVerifyShortage();
 // Whether one of these callbacks rejected a chain on the calling thread
 // since ForgetVerifyRejection, which the sender calls as it sets up the
 // server's TLS: a handshake that fails after that failed on the rejection,
-// however libcurl reports it.
+// however libcurl reports it. A rejection counts only where it fails the
+// handshake: on a connection that verifies its peer (SSL_VERIFY_PEER), or
+// one the callback cannot see.
 bool VerifyRejected() noexcept;
 void ForgetVerifyRejection() noexcept;
+
+// OpenSSL's own verification of the chain (X509_verify_cert), as a context
+// without a callback of its own does it; the argument is unused.
+int OpenSSLVerifyCallback(X509_STORE_CTX* storeContext, void* unused);
 
 // The sender's own revocation check: the status of the server's chain from
 // the process-wide cache, or asked of the OCSP responders its certificates
 // name and then cached. Not revoked goes on to m_verifyCallback when set,
-// else to OpenSSL's own chain verification; revoked or unknown rejects.
+// else to OpenSSLVerifyCallback; revoked or unknown rejects.
 int OCSPVerifyCallback(X509_STORE_CTX* storeContext, void* settings);

@@ -21,6 +21,7 @@
 #include "http/request_body_check.h"
 #include "http/request_header_check.h"
 #include "http/request_text_check.h"
+#include "http/tls_connection_url.h"
 #include "http/tls_context_setup.h"
 #include "http/url_origin.h"
 #include "http/wait_for_transfer_activity.h"
@@ -45,14 +46,6 @@ std::string StdString(const UTextRange<UTF8>& text) { return std::string(text.be
 
 // The text in the ANSI code page, as libcurl takes option texts.
 std::string AnsiString(const UTextRange<UTF8>& text) { return UTF8ToAnsiStdString(text); }
-
-// Whether a proxy text names an HTTPS proxy ("https://", in any case).
-bool IsHTTPSProxy(std::string_view proxy) {
-  constexpr std::string_view kScheme = "https://";
-  return proxy.size() >= kScheme.size() &&
-         Ascii::EqualIgnoringCase(UTextRange<UTF8>(proxy.substr(0, kScheme.size())),
-                                  UTextRange<UTF8>(kScheme));
-}
 
 // The URL as libcurl gets it, its host in ASCII form, once every text of
 // the request that libcurl takes as a C string is known to hold no NUL.
@@ -103,20 +96,25 @@ CURLcode HTTPRequestSender::TLSContextCallback(CURL*, void* sslContext, void* ob
   auto& sender = *static_cast<HTTPRequestSender*>(object);
   auto* context = static_cast<SSL_CTX*>(sslContext);
   try {
-    // libcurl makes a context for an HTTPS proxy's TLS too, the first of
-    // its connection, before the server's: the proxy is libcurl's to
-    // verify, the server the settings'. Only a request that may go through
-    // an HTTPS proxy has one; any later context of a connection is the
-    // server's, whatever it looks like.
-    sender.proxyTLSPending_ = sender.httpsProxy_ && !sender.connectionHasTLS_ &&
-                              IsProxyTLSContext(context);
-    sender.connectionHasTLS_ = true;
-    if (sender.proxyTLSPending_) {
+    // libcurl makes a context for a TLS proxy's connection too, before the
+    // server's on the same connection, whichever variable or option named
+    // the proxy, however it is written, and whatever scheme a redirect moved
+    // to. What libcurl set on the context itself tells whose it is: the
+    // proxy is libcurl's to verify, the server the settings'. A context
+    // that is not clearly one or the other gets neither: the connection
+    // fails.
+    const TLSContextOwner owner = TLSContextOwnerOf(context);
+    sender.proxyTLSPending_ = owner == TLSContextOwner::kProxy;
+    if (owner == TLSContextOwner::kProxy) {
+      sender.tunnelledTLS_ = sender.proxyTLSMet_ = true;
       SetUpProxyTLSContext(context, sender.Settings());
-    } else {
-      ForgetVerifyRejection();
-      SetUpTLSContext(context, sender.Settings());
+      return CURLE_OK;
     }
+    ForgetVerifyRejection();
+    if (owner != TLSContextOwner::kServer) return CURLE_SSL_CONNECT_ERROR;
+    // The certificate check learns which server the chain comes from.
+    KeepTLSConnectionURL(context, sender.CurrentURL());
+    SetUpTLSContext(context, sender.Settings());
     return CURLE_OK;
   } catch (...) {
     return CURLE_FAILED_INIT;
@@ -153,8 +151,10 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &HTTPRequestSender::TLSContextCallback);
   // What libcurl sets on a TLS proxy's context only, which tells it from the
-  // server's (IsProxyTLSContext): TLS 1.2 to 1.3, the program's own range,
-  // and no record splitting, which only TLS 1.0 and older would use.
+  // server's (TLSContextOwnerOf): TLS 1.2 to 1.3, the program's own range,
+  // and no record splitting, which only TLS 1.0 and older would use. The
+  // server's version and options (CURLOPT_SSLVERSION, CURLOPT_SSL_OPTIONS)
+  // stay libcurl's defaults, which set neither.
   curl_easy_setopt(easy, CURLOPT_PROXY_SSLVERSION,
                    static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
                        static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
@@ -343,7 +343,7 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
                                 ? AnsiString(s.m_proxy)
                                 : EnvironmentProxy(UTextRange<UTF8>(std::string_view(curlURL)));
   const bool proxyCredentials = ProxyURLHasCredentials(proxy);
-  httpsProxy_ = IsHTTPSProxy(proxy);
+  proxyTLSMet_ = false;
   if (proxyOptionSet_) {
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY,
@@ -521,8 +521,8 @@ void HTTPRequestSender::Finish() {
     // Inside a TLS proxy's tunnel, the alert the server's handshake sends on
     // a rejected certificate goes through the proxy's TLS, which clears
     // OpenSSL's error queue: libcurl reports a connect error. It was the
-    // server's certificate, as without the proxy.
-    if (result == CURLE_SSL_CONNECT_ERROR && httpsProxy_ && !proxyTLSPending_ &&
+    // server's certificate, as without the proxy, whichever check refused it.
+    if (result == CURLE_SSL_CONNECT_ERROR && tunnelledTLS_ && !proxyTLSPending_ &&
         VerifyRejected()) {
       result = CURLE_PEER_FAILED_VERIFICATION;
       detail = "SSL certificate problem: certificate rejected";
@@ -585,12 +585,25 @@ UTextRange<UTF8> HTTPRequestSender::ReasonPhrase() {
 CopiedUString<UTF8> HTTPRequestSender::ConnectedAddress() const {
   long redirects = 0;
   char* address = nullptr;
-  if (mayGoThroughProxy_ ||
+  long connectCode = 0;
+  // libcurl may have taken a proxy the variables did not name when the
+  // request started: one it spoke TLS to, or one that answered its CONNECT.
+  if (mayGoThroughProxy_ || proxyTLSMet_ ||
+      curl_easy_getinfo(easy_.Get(), CURLINFO_HTTP_CONNECTCODE, &connectCode) != CURLE_OK ||
+      connectCode != 0 ||
       curl_easy_getinfo(easy_.Get(), CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects != 0 ||
       curl_easy_getinfo(easy_.Get(), CURLINFO_PRIMARY_IP, &address) != CURLE_OK || address == nullptr) {
     return CopiedUString<UTF8>();
   }
   return CopiedUString<UTF8>(UTextRange<UTF8>(address));
+}
+
+std::string HTTPRequestSender::CurrentURL() const {
+  char* url = nullptr;
+  if (curl_easy_getinfo(easy_.Get(), CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) {
+    return std::string();
+  }
+  return url;
 }
 
 UTextRange<UTF8> HTTPRequestSender::HeaderLines() {
@@ -781,7 +794,7 @@ int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, 
       RaiseRequirementFailure(__FILE__, __LINE__, "false");
     }
     sender.RewindUpload();
-    sender.proxyTLSPending_ = sender.connectionHasTLS_ = false;
+    sender.proxyTLSPending_ = sender.tunnelledTLS_ = false;
     sender.connectionSocket_ = socket;
     // The new connection replaces the one kept open.
     sender.keptSocket_ = SocketHandle();

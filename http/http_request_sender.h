@@ -86,7 +86,8 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // address (libcurl's primary IP: IPv6 without brackets) of the server
   // that the transfer is connected to. Empty when the transfer followed a
   // redirect, since the answer then came from a URL other than the
-  // request's; when it may have gone through a proxy (MayGoThroughProxy),
+  // request's; when it may have gone through a proxy (MayGoThroughProxy, or
+  // libcurl spoke to one: a TLS proxy's handshake, a CONNECT answered),
   // whose address libcurl would name instead; or when libcurl names none.
   CopiedUString<UTF8> ConnectedAddress() const;
 
@@ -116,9 +117,10 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   static std::size_t ReadCallback(char* data, std::size_t size, std::size_t count, void* sender);
   static int SeekCallback(void* sender, curl_off_t offset, int origin);
   static int SocketOptionCallback(void* sender, curl_socket_t socket, curlsocktype purpose);
-  // CURLOPT_SSL_CTX_FUNCTION: SetUpProxyTLSContext for an HTTPS proxy's
-  // context, SetUpTLSContext for the server's; 0, or CURLE_FAILED_INIT when
-  // anything throws.
+  // CURLOPT_SSL_CTX_FUNCTION: SetUpProxyTLSContext for a TLS proxy's
+  // context, SetUpTLSContext for the server's (TLSContextOwnerOf); 0,
+  // CURLE_SSL_CONNECT_ERROR for a context of neither, or CURLE_FAILED_INIT
+  // when anything throws.
   static CURLcode TLSContextCallback(CURL* easy, void* sslContext, void* sender);
   // With m_keepConnection: keeps the socket libcurl closes open (see
   // keptSocket_).
@@ -169,6 +171,10 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   void ChooseHeadersForRedirect(const UTextRange<UTF8>& line);
   // The socket of the transfer's connection, -1 when it has none.
   int ActiveSocket() const;
+  // The URL the transfer is at, as libcurl has it (its effective URL): the
+  // request's, or, once libcurl follows a redirect, the target's, also
+  // while it connects there. Empty before any request.
+  std::string CurrentURL() const;
 
   const HTTPRequestSettings* settings_;
   ProgressMakingDataReceiver bodyProgress_;
@@ -192,11 +198,13 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   std::exception_ptr refusal_;  // why this request is refused: nothing more of it is sent
   bool proxyOptionSet_ = false;  // CURLOPT_PROXY is set for the current request
   bool mayGoThroughProxy_ = false;  // the current request may go through a proxy
-  bool httpsProxy_ = false;  // the proxy libcurl takes for the request speaks TLS
   // The latest TLS context of the connection was the proxy's: no server TLS
   // has begun on it yet.
   bool proxyTLSPending_ = false;
-  bool connectionHasTLS_ = false;  // a TLS context was made since the latest socket
+  // The latest connection began with a TLS proxy's handshake: the server's
+  // TLS runs inside the proxy's.
+  bool tunnelledTLS_ = false;
+  bool proxyTLSMet_ = false;  // libcurl made a TLS proxy's context for the request
   std::size_t postBufferSize_;
   std::unique_ptr<std::uint8_t[]> postBuffer_;
   std::uint8_t* copyPosition_;

@@ -26,6 +26,8 @@ void SetUpTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
     SSL_CTX_set_cert_verify_callback(context, &OCSPVerifyCallback, argument);
   } else if (s.m_verifyCallback != nullptr) {
     SSL_CTX_set_cert_verify_callback(context, &ForwardVerifyCallback, argument);
+  } else {
+    SSL_CTX_set_cert_verify_callback(context, &OpenSSLVerifyCallback, nullptr);
   }
   if (s.m_clientCertificate != nullptr && s.m_clientKey != nullptr) {
     SSL_CTX_use_certificate(context, s.m_clientCertificate);
@@ -55,10 +57,15 @@ void SetUpProxyTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
   SetUpProtocol(context, s);
 }
 
-bool IsProxyTLSContext(SSL_CTX* context) {
-  return SSL_CTX_get_min_proto_version(context) == TLS1_2_VERSION &&
-         SSL_CTX_get_max_proto_version(context) == TLS1_3_VERSION &&
-         (SSL_CTX_get_options(context) & SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS) != 0;
+TLSContextOwner TLSContextOwnerOf(SSL_CTX* context) {
+  const bool highest = SSL_CTX_get_max_proto_version(context) != 0;
+  const bool noEmptyFragments = (SSL_CTX_get_options(context) & SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS) != 0;
+  if (!highest && !noEmptyFragments) return TLSContextOwner::kServer;
+  if (noEmptyFragments && SSL_CTX_get_min_proto_version(context) == TLS1_2_VERSION &&
+      SSL_CTX_get_max_proto_version(context) == TLS1_3_VERSION) {
+    return TLSContextOwner::kProxy;
+  }
+  return TLSContextOwner::kUnknown;
 }
 
 namespace {

@@ -5,17 +5,36 @@
 #include "base/registry/configuration_value.h"
 #include "base/registry/registry_hive_check.h"
 #include "crypto/setup/tls_security_level.h"
+#include "http/tls_connection_url.h"
+#include "http/url_origin.h"
 #include "server/server_trust.h"
+#include "url/ascii_host_name.h"
 #include "win32/registry_read_batch.h"
 
 namespace {
 
+// Whether the chain comes from the server the parameters name: the URL its
+// connection was made for has the server URL's scheme, host and port, as
+// libcurl's own parser reads both. A redirect's target elsewhere has not.
+bool FromNamedServer(X509_STORE_CTX* storeContext, const ServerConnectionParameters& parameters) {
+  try {
+    const CopiedUString<UTF8> server = URLWithASCIIHost(parameters.m_serverURL.Text());
+    const std::string origin = URLOrigin(std::string(server.begin(), server.end()));
+    return !origin.empty() && URLOrigin(TLSConnectionURL(storeContext)) == origin;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* object) {
   auto& dataSource = *static_cast<ServerDataSource*>(object);
-  // Kept before the judgement: the trust dialogue asks about this one, and
+  // Kept before the judgement, when it is the named server's own: the trust
+  // dialogue asks about this one, never about a redirect target's, and
   // judges an offered masthead as this handshake would.
-  dataSource.KeepPresentedCertificate(X509_STORE_CTX_get0_cert(storeContext),
-                                      OpenSSL::TLSSecurityLevel(storeContext));
+  if (FromNamedServer(storeContext, dataSource.Parameters())) {
+    dataSource.KeepPresentedCertificate(X509_STORE_CTX_get0_cert(storeContext),
+                                        OpenSSL::TLSSecurityLevel(storeContext));
+  }
   return VerifyServerCertificate(storeContext, dataSource.Parameters());
 }
 

@@ -51,10 +51,12 @@ class ServerDataSource {
   // they never travel to another host.
   std::unique_ptr<HTTPRequestSettings> RequestSettings();
 
-  // The leaf certificate the server presented in the latest handshake that
-  // the settings' certificate check judged, on whatever route the request
-  // took (a proxy's tunnel included); null before any. The check keeps it,
-  // with the TLS security level that handshake's chain was judged at.
+  // The leaf certificate the server presented in the latest handshake with
+  // the server the parameters name (its scheme, host and port; never a
+  // redirect target elsewhere, never a proxy) that the settings'
+  // certificate check judged, on whatever route the request took (a
+  // proxy's tunnel included); null before any. The check keeps it, with
+  // the TLS security level that handshake's chain was judged at.
   X509* PresentedCertificate() const noexcept { return presented_.Get(); }
   int PresentedSecurityLevel() const noexcept { return presentedLevel_; }
   void KeepPresentedCertificate(X509* certificate, int securityLevel);

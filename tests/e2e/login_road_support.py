@@ -25,15 +25,18 @@ def stop_helper(process, directory):
 
 
 class TestServer:
-    """tests/server/test_server.py on TLS with the test certificates."""
+    """tests/server/test_server.py on TLS with the test certificates, or on
+    plain HTTP when tls is false."""
 
     def __init__(self, answers=None, cert=None, key=None, masthead=None, listen=None,
-                 security_level=None, options=()):
+                 security_level=None, options=(), tls=True):
         self.directory = pathlib.Path(tempfile.mkdtemp(prefix='oxl-server-'))
         self.log_path = self.directory / 'log.jsonl'
-        command = ['python3', str(SERVER_DIR / 'test_server.py'),
-                   '--cert', str(cert or CERT_DIR / 'server.pem'),
-                   '--key', str(key or CERT_DIR / 'server.key'), '--log', str(self.log_path)]
+        self.scheme = 'https' if tls else 'http'
+        command = ['python3', str(SERVER_DIR / 'test_server.py'), '--log', str(self.log_path)]
+        if tls:
+            command += ['--cert', str(cert or CERT_DIR / 'server.pem'),
+                        '--key', str(key or CERT_DIR / 'server.key')]
         if masthead is not None:
             command += ['--masthead', str(masthead)]
         if listen is not None:
@@ -53,7 +56,7 @@ class TestServer:
         self.port = int(line.split()[1])
 
     def url(self, host='127.0.0.1'):
-        return 'https://%s:%d' % (host, self.port)
+        return '%s://%s:%d' % (self.scheme, host, self.port)
 
     def log(self):
         if not self.log_path.exists():
@@ -105,6 +108,27 @@ class LoopbackProxy:
 
     def close(self):
         stop_helper(self.process, self.directory)
+
+
+def ip_certificate(folder, name, address, issuer=True):
+    """A certificate for the IP address, issued by the test root or
+    self-signed, made in the folder; its PEM file and key file."""
+    key = folder / (name + '.key')
+    cert = folder / (name + '.pem')
+    request = ['openssl', 'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256',
+               '-nodes', '-keyout', str(key), '-subj', '/CN=' + address,
+               '-addext', 'subjectAltName=IP:' + address]
+    if issuer:
+        csr = folder / (name + '.csr')
+        subprocess.run(request + ['-out', str(csr)], check=True, capture_output=True)
+        subprocess.run(['openssl', 'x509', '-req', '-in', str(csr), '-CA',
+                        str(CERT_DIR / 'ca.pem'), '-CAkey', str(CERT_DIR / 'ca.key'),
+                        '-days', '2', '-copy_extensions', 'copy', '-out', str(cert)],
+                       check=True, capture_output=True)
+    else:
+        subprocess.run(request + ['-x509', '-days', '2', '-out', str(cert)], check=True,
+                       capture_output=True)
+    return cert, key
 
 
 def header(entry, name):

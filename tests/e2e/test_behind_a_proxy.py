@@ -6,12 +6,11 @@ on loopback and stop with the test."""
 import base64
 import os
 import re
-import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from login_road_support import CERT_DIR, LoopbackProxy, TestServer  # noqa: E402
+from login_road_support import CERT_DIR, LoopbackProxy, TestServer, ip_certificate  # noqa: E402
 from oxl_runner import World  # noqa: E402
 
 TRUST_CERTS = CERT_DIR / 'trust'
@@ -72,22 +71,7 @@ class BehindAProxyTest(unittest.TestCase):
     def make_certificate(self, name, address, issuer=True):
         """A certificate for the IP address, issued by the test root or
         self-signed; its PEM file and key file."""
-        key = self.world.root / (name + '.key')
-        cert = self.world.root / (name + '.pem')
-        request = ['openssl', 'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256',
-                   '-nodes', '-keyout', str(key), '-subj', '/CN=' + address,
-                   '-addext', 'subjectAltName=IP:' + address]
-        if issuer:
-            csr = self.world.root / (name + '.csr')
-            subprocess.run(request + ['-out', str(csr)], check=True, capture_output=True)
-            subprocess.run(['openssl', 'x509', '-req', '-in', str(csr), '-CA',
-                            str(CERT_DIR / 'ca.pem'), '-CAkey', str(CERT_DIR / 'ca.key'),
-                            '-days', '2', '-copy_extensions', 'copy', '-out', str(cert)],
-                           check=True, capture_output=True)
-        else:
-            subprocess.run(request + ['-x509', '-days', '2', '-out', str(cert)], check=True,
-                           capture_output=True)
-        return cert, key
+        return ip_certificate(self.world.root, name, address, issuer)
 
 
 class TrustDialogueRouteTest(BehindAProxyTest):
@@ -167,6 +151,50 @@ class TLSProxyTest(BehindAProxyTest):
                             result.err)
             self.assertIn(b'self-signed certificate', result.err)
             self.assertNotIn(b'Do you want', result.err)
+        self.assertEqual(self_signed.requests(), [])
+        self.assertFalse(self.world.default_data_directory().joinpath('127.0.0.1').exists())
+
+    def test_the_proxy_is_the_one_libcurl_speaks_tls_to_however_it_is_written(self):
+        # Each https_proxy names the proxy at 127.0.0.3 (%d: its port) in a
+        # way libcurl reads as a TLS proxy: bytes that are no UTF-8 (written
+        # here as Python's stand-ins for them), one slash, capitals.
+        spellings = [
+            ('a Latin-1 password', 'https://pu:caf\udce9@127.0.0.3:%d'),
+            ('a Latin-1 path byte', 'https://127.0.0.3:%d/\udce9'),
+            ('one slash', 'https:/127.0.0.3:%d'),
+            ('one slash in capitals', 'HTTPS:/127.0.0.3:%d'),
+            ('capitals', 'HTTPS://127.0.0.3:%d'),
+            ('as usual', 'https://127.0.0.3:%d'),
+        ]
+        server = self.serve()
+        cert, key = self.make_certificate('proxy', '127.0.0.3')
+        trusted = self.proxy('127.0.0.3', ['--cert', str(cert), '--key', str(key)])
+        cert, key = self.make_certificate('self-signed', '127.0.0.3', issuer=False)
+        self_signed = self.proxy('127.0.0.3', ['--cert', str(cert), '--key', str(key)])
+        url = 'https://127.0.0.1:%d' % server.port
+        for name, spelling in spellings:
+            with self.subTest(name):
+                for quiet in (True, False):
+                    result = self.login(url, {'https_proxy': spelling % self_signed.port},
+                                        quiet=quiet)
+                    self.assertEqual(result.code, 2, result.err)
+                    self.assertTrue(result.err.startswith(
+                        b'Logon Failed: Failed to connect to server: '), result.err)
+                    self.assertIn(b'self-signed certificate', result.err)
+                    self.assertNotIn(b'Do you want', result.err)
+                tunnels = len(trusted.requests())
+                result = self.login(url, {'https_proxy': spelling % trusted.port})
+                self.assertEqual((result.code, result.err), (0, b''))
+                self.assertEqual(trusted.requests()[tunnels:],
+                                 ['CONNECT 127.0.0.1:%d HTTP/1.1' % server.port])
+        # Beside them: the server exempted by no_proxy, and a plain CONNECT
+        # proxy.
+        plain = self.proxy('127.0.0.3')
+        for env in ({'https_proxy': self_signed.url(), 'no_proxy': '127.0.0.1'},
+                    {'https_proxy': plain.url()}):
+            result = self.login(url, env)
+            self.assertEqual((result.code, result.err), (0, b''))
+        self.assertEqual(plain.requests(), ['CONNECT 127.0.0.1:%d HTTP/1.1' % server.port])
         self.assertEqual(self_signed.requests(), [])
         self.assertFalse(self.world.default_data_directory().joinpath('127.0.0.1').exists())
 

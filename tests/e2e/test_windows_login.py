@@ -15,7 +15,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from login_road_support import CERT_DIR, LoopbackProxy, TestServer, b64, header  # noqa: E402
+from login_road_support import (CERT_DIR, LoopbackProxy, TestServer, b64,  # noqa: E402
+                                header, ip_certificate)
 from oxl_runner import OXL, World  # noqa: E402
 
 KDC_DIR = pathlib.Path(os.environ.get('OXL_TEST_KDC_DIR', ''))
@@ -509,6 +510,98 @@ class WindowsLoginTest(unittest.TestCase):
         first, second, accepted = server.log()
         self.assertEqual(accepted['initiator'], 'alice@OXL.TEST')
         self.assertIn(b'HTTP/oxl.test@OXL.TEST', self.services(cache))
+
+    def tls_proxy(self, issuer=True, options=()):
+        """A TLS proxy on 127.0.0.3, its certificate for that address issued
+        by the test root or self-signed."""
+        cert, key = ip_certificate(self.world.root, 'proxy-%s' % issuer, '127.0.0.3', issuer)
+        proxy = LoopbackProxy('127.0.0.3', ['--cert', str(cert), '--key', str(key), *options])
+        self.addCleanup(proxy.close)
+        return proxy
+
+    def stored_certificates(self):
+        return sorted(self.world.root.rglob('CustomSSLCertificate.crt'))
+
+    def test_a_tls_proxy_a_redirect_leads_to_is_verified_as_the_proxy(self):
+        # The first step is redirected to plain http, for which only
+        # http_proxy names a proxy, a TLS one: libcurl speaks TLS to it,
+        # and it is verified as the proxy, never as the server.
+        plain = TestServer(tls=False)
+        self.addCleanup(plain.close)
+        target = plain.url('localhost') + '/api/login'
+        server = self.start_server({'GET /api/login PrincipalName': {
+            'status': 302, 'headers': [['Location', target]]}})
+        self_signed = self.tls_proxy(issuer=False, options=['--forward'])
+        for quiet in (['-q'], []):
+            with self.subTest(quiet=quiet):
+                result = self.world.run('login', '--windowsauthentication', *quiet,
+                                        '--server=' + server.url('localhost'),
+                                        env={'http_proxy': self_signed.url()})
+                self.assertEqual(result.code, 2, result.err)
+                self.assertTrue(result.out.endswith(b'User    : alice@OXL.TEST\n'), result.out)
+                self.assertTrue(result.err.startswith(
+                    b'Failed to get the principal name.\n'
+                    b'Logon Failed: Failed to connect to server: '), result.err)
+                self.assertIn(b'self-signed certificate', result.err)
+                self.assertNotIn(b'Do you want', result.err)
+        self.assertEqual((self_signed.requests(), plain.log()), ([], []))
+        self.assertEqual(self.stored_certificates(), [])
+
+        # The same proxy with a certificate from the test root carries the
+        # first step; the second goes to the server straight.
+        trusted = self.tls_proxy(options=['--forward'])
+        result = self.world.run('login', '--windowsauthentication', '-q',
+                                '--server=' + server.url('localhost'),
+                                env={'http_proxy': trusted.url()})
+        self.assertEqual((result.code, result.err), (0, b''), result.err)
+        self.assertEqual(trusted.requests(), ['GET %s HTTP/1.1' % target])
+        self.assertEqual(len(plain.log()), 1)
+        self.assertEqual(self.stored_certificates(), [])
+
+    def test_the_question_is_about_the_named_servers_certificate(self):
+        # The first step is redirected to another host, whose certificate
+        # (self-signed pinned.example) is refused: the question names the
+        # named server's certificate (127.0.0.1, trusted by the test root),
+        # and pinned.example is never stored as its trust.
+        pinned = CERT_DIR / 'trust' / 'pinned.pem'
+        elsewhere = TestServer(cert=pinned, key=CERT_DIR / 'trust' / 'pinned.key',
+                               listen='127.0.0.2')
+        self.addCleanup(elsewhere.close)
+        # Through the proxy, which tunnels every name to 127.0.0.1.
+        behind = TestServer(cert=pinned, key=CERT_DIR / 'trust' / 'pinned.key')
+        self.addCleanup(behind.close)
+        proxy = self.tls_proxy()
+        cases = [
+            ('straight', elsewhere.url('127.0.0.2'), None),
+            ('through a TLS proxy', behind.url('pinned.example'), {'https_proxy': proxy.url()}),
+        ]
+        for name, target, env in cases:
+            with self.subTest(name):
+                self.world = World()
+                self.addCleanup(self.world.close)
+                self.world.env['SSL_CERT_FILE'] = str(CERT_DIR / 'ca.pem')
+                self.world.env.update(kerberos_environment())
+                server = self.start_server({'GET /api/login PrincipalName': {
+                    'status': 302, 'headers': [['Location', target + '/api/login']]}})
+                result = self.login(server, '-q', env=env)
+                self.assertEqual(result.code, 4, result.err)
+                self.assertEqual(self.stored_certificates(), [])
+
+                run = self.world.terminal('login', '--windowsauthentication',
+                                          '--server=' + server.url(), env=env)
+                self.addCleanup(run.close)
+                run.wait_for_error_text(b' [Y/N] (default: N): ')
+                named = re.search(rb'Name in the certificate from the Quillon Server: \n   (.*)\n',
+                                  run.err())
+                self.assertEqual(named.group(1) if named else None, b'127.0.0.1', run.err())
+                run.type(b'y\n')
+                asked = run.finish()
+                self.assertEqual(asked.code, 4, asked.err)
+                stored = self.stored_certificates()
+                self.assertEqual(len(stored), 1)
+                self.assertNotEqual(stored[0].read_bytes(), pinned.read_bytes())
+                self.assertEqual(stored[0].read_bytes().split(b'-----')[2].split(),
+                                 (CERT_DIR / 'server.pem').read_bytes().split(b'-----')[2].split())
 
     def test_the_user_line_shows_a_principals_controls_escaped(self):
         cases = [

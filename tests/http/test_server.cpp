@@ -149,16 +149,21 @@ ProxyEnvironment::~ProxyEnvironment() {
   }
 }
 
-LoopbackProxy::LoopbackProxy() {
-  process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-      "python3", TestServerDirectory() + "/connect_proxy.py", "--log", directory_.Path() + "/log",
-      "--heads", directory_.Path() + "/heads"});
+LoopbackProxy::LoopbackProxy(const std::vector<std::string>& options)
+    : tls_(std::find(options.begin(), options.end(), "--cert") != options.end()) {
+  std::vector<std::string> arguments{"python3", TestServerDirectory() + "/connect_proxy.py",
+                                     "--log", directory_.Path() + "/log", "--heads",
+                                     directory_.Path() + "/heads"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  process_ = std::make_unique<ChildProcess>(arguments);
   const std::string line = process_->ReadLineContaining("PORT ", 60);
   if (line.empty()) throw std::runtime_error("the test proxy did not start");
   port_ = std::stoi(line.substr(line.find("PORT ") + 5));
 }
 
-std::string LoopbackProxy::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackProxy::Url() const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
 
 std::vector<std::string> LoopbackProxy::Requests() const {
   std::vector<std::string> lines;

@@ -74,11 +74,12 @@ class ProxyEnvironment {
 };
 
 // tests/server/connect_proxy.py on 127.0.0.1: an HTTP proxy that tunnels
-// CONNECT requests to 127.0.0.1 at the port they name.
+// CONNECT requests to 127.0.0.1 at the port they name. Its further options
+// are passed on as given; with --cert and --key it is a TLS proxy.
 class LoopbackProxy {
  public:
-  LoopbackProxy();
-  // "http://127.0.0.1:<port>".
+  explicit LoopbackProxy(const std::vector<std::string>& options = {});
+  // "http://127.0.0.1:<port>", https for a TLS proxy.
   std::string Url() const;
   // The request lines it received so far.
   std::vector<std::string> Requests() const;
@@ -88,6 +89,7 @@ class LoopbackProxy {
  private:
   TemporaryDirectory directory_;
   std::unique_ptr<ChildProcess> process_;
+  bool tls_ = false;
   int port_ = 0;
 };
 

@@ -1,15 +1,20 @@
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "http/curl_error.h"
 #include "http/http_request_sender.h"
 #include "http/proxy_authentication.h"
+#include "http/tls_context_setup.h"
 #include "tests/http/sender_test_support.h"
 #include "tests/http/test_server.h"
 
@@ -40,6 +45,53 @@ bool Decide(X509_STORE_CTX* storeContext, void* context) {
 }
 
 bool Throw(X509_STORE_CTX*, void*) { throw std::runtime_error("no"); }
+
+// SSL_CERT_FILE, the system's CA file that a TLS proxy is verified against,
+// names the file for the object's life.
+class SystemCAFile {
+ public:
+  explicit SystemCAFile(const std::string& file) {
+    const char* value = std::getenv("SSL_CERT_FILE");
+    if (value != nullptr) saved_ = std::make_unique<std::string>(value);
+    setenv("SSL_CERT_FILE", file.c_str(), 1);
+  }
+  ~SystemCAFile() {
+    if (saved_ == nullptr) {
+      unsetenv("SSL_CERT_FILE");
+    } else {
+      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
+    }
+  }
+
+ private:
+  std::unique_ptr<std::string> saved_;
+};
+
+// A TLS proxy on 127.0.0.1 with the test server's certificate, which the
+// test root issued for that address.
+std::vector<std::string> TLSProxyOptions() {
+  const std::string certs = TestCertificateDirectory();
+  return {"--cert", certs + "/server.pem", "--key", certs + "/server.key"};
+}
+
+// How a transfer failed: its code (0: it did not), and whether the failure
+// was the proxy's.
+struct Failure {
+  int code = 0;
+  bool atProxy = false;
+  std::string text;
+};
+
+template <class Call>
+Failure FailureOf(Call call) {
+  try {
+    call();
+  } catch (const curl::Error& error) {
+    return {error.TransferCode(), error.AtProxy(),
+            std::string(error.Message().begin(), error.Message().end())};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -115,6 +167,111 @@ TEST_F(TLSTest, ATLS11OnlyServerIsRefused) {
     Exchange(sender, HTTPMethod::GET, "https://127.0.0.1:" + port + "/");
   });
   EXPECT_EQ(code, 35) << text;
+}
+
+// libcurl reads the proxy variables as it connects, not when the request
+// starts: a program whose other thread sets https_proxy in between gets a
+// TLS proxy the sender did not see named. Its TLS is still the proxy's,
+// verified as the proxy against the system's CA file, never as the server,
+// and the address libcurl names, the proxy's, is not taken for the server's.
+TEST_F(TLSTest, ATLSProxyNamedAfterTheRequestStartedIsVerifiedAsTheProxy) {
+  LoopbackProxy proxy(TLSProxyOptions());
+  const struct {
+    const char* when;  // the variable is set: before the request, between, never
+    const char* systemCAFile;
+    int code;
+    bool atProxy;
+    std::size_t tunnels;
+  } cases[] = {
+      {"before", "ca.pem", 0, false, 1},
+      {"between", "ca.pem", 0, false, 1},
+      {"never", "ca.pem", 0, false, 0},
+      // A proxy the system does not trust is refused as the proxy.
+      {"between", "other-ca.pem", 60, true, 0},
+      {"before", "other-ca.pem", 60, true, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::string(c.when) + " " + c.systemCAFile;
+    const SystemCAFile systemCAFile(TestCertificateDirectory() + "/" + c.systemCAFile);
+    const ProxyEnvironment environment;
+    if (std::string(c.when) == "before") setenv("https_proxy", proxy.Url().c_str(), 1);
+    const std::size_t tunnels = proxy.Requests().size();
+    const std::unique_ptr<HTTPRequestSettings> settings = TrustingSettings();
+    HTTPRequestSender sender(*settings);
+    const Failure failure = FailureOf([&] {
+      sender.StartRequest(HTTPMethod::GET, UTextRange<UTF8>(std::string_view(server_->Url("/echo"))));
+      if (std::string(c.when) == "between") {
+        std::thread([&] { setenv("https_proxy", proxy.Url().c_str(), 1); }).join();
+      }
+      sender.BeginBody(0);
+      sender.EndRequest();
+      EXPECT_EQ(sender.ResponseReader().StatusCode(), 200u) << label;
+      const CopiedUString<UTF8> address = sender.ConnectedAddress();
+      EXPECT_EQ(std::string(address.begin(), address.end()), c.tunnels == 0 ? "127.0.0.1" : "")
+          << label;
+    });
+    EXPECT_EQ(failure.code, c.code) << label << ": " << failure.text;
+    EXPECT_EQ(failure.atProxy, c.atProxy) << label;
+    EXPECT_EQ(proxy.Requests().size() - tunnels, c.tunnels) << label;
+  }
+}
+
+// Inside a TLS proxy's tunnel a server certificate that a check refuses is
+// the server's refusal, 60, as straight or through a plain proxy: OpenSSL's
+// own check against the CA file as much as the settings' callback.
+TEST_F(TLSTest, AServerRefusedInsideATLSProxysTunnelIsTheServersRefusal) {
+  const SystemCAFile systemCAFile(TestCertificateDirectory() + "/ca.pem");
+  const ProxyEnvironment environment;
+  LoopbackProxy tlsProxy(TLSProxyOptions());
+  LoopbackProxy plainProxy;
+  Verdict no{false};
+  for (const std::string& route : {std::string(), plainProxy.Url(), tlsProxy.Url()}) {
+    HTTPRequestSettings caFile;
+    caFile.m_caFile = std::make_unique<FileLocation>(Location(TestCertificateDirectory() + "/other-ca.pem"));
+    HTTPRequestSettings callback;
+    callback.m_verifyCallback = &Decide;
+    callback.m_verifyContext = &no;
+    const std::unique_ptr<HTTPRequestSettings> trusting = TrustingSettings();
+    for (HTTPRequestSettings* settings : {&caFile, &callback, trusting.get()}) {
+      settings->m_proxy = CopiedUString<UTF8>(UTextRange<UTF8>(std::string_view(route)));
+      HTTPRequestSender sender(*settings);
+      const Failure failure =
+          FailureOf([&] { Exchange(sender, HTTPMethod::GET, server_->Url("/echo")); });
+      EXPECT_EQ(failure.code, settings == trusting.get() ? 0 : 60) << route << ": " << failure.text;
+      EXPECT_FALSE(failure.atProxy) << route;
+    }
+  }
+}
+
+// Whose context libcurl made, by what it set on it: the proxy's carries the
+// whole range and the option the sender gives for the proxy only, the
+// server's neither; any mixture is no one's.
+TEST(TLSContextOwner, TheProxysMarksWholeOrNone) {
+  const struct {
+    const char* what;
+    int minimum;  // 0: none set
+    int maximum;
+    bool noEmptyFragments;
+    TLSContextOwner owner;
+  } cases[] = {
+      {"the server's, as libcurl makes it", 0, 0, false, TLSContextOwner::kServer},
+      {"the server's, a minimum from the system", TLS1_2_VERSION, 0, false, TLSContextOwner::kServer},
+      {"the proxy's", TLS1_2_VERSION, TLS1_3_VERSION, true, TLSContextOwner::kProxy},
+      {"the range without the option", TLS1_2_VERSION, TLS1_3_VERSION, false, TLSContextOwner::kUnknown},
+      {"the option without a highest version", TLS1_2_VERSION, 0, true, TLSContextOwner::kUnknown},
+      {"another highest version", TLS1_2_VERSION, TLS1_2_VERSION, true, TLSContextOwner::kUnknown},
+      {"another lowest version", TLS1_3_VERSION, TLS1_3_VERSION, true, TLSContextOwner::kUnknown},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()),
+                                                                    &SSL_CTX_free);
+    ASSERT_NE(context, nullptr);
+    if (c.minimum != 0) SSL_CTX_set_min_proto_version(context.get(), c.minimum);
+    SSL_CTX_set_max_proto_version(context.get(), c.maximum);
+    SSL_CTX_clear_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
+    if (c.noEmptyFragments) SSL_CTX_set_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
+    EXPECT_EQ(TLSContextOwnerOf(context.get()), c.owner) << c.what;
+  }
 }
 
 TEST(ProxyAuthentication, MaskOfTheMethodList) {

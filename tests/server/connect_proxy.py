@@ -8,7 +8,10 @@ connections, and stops when its standard input closes. Each tunnel goes to
 host it names, so a client may use names that only it can resolve. The
 request line of every request is appended to --log, one line each, before
 it is answered, and its whole head to --heads, each head followed by an
-empty line; any method but CONNECT is answered 501.
+empty line; any method but CONNECT is answered 501, unless --forward is
+given: then a request for an absolute http:// URL goes to --to at the URL's
+port with its request line in origin form, and whatever follows on the
+connection travels both ways unchanged.
 
 With --cert and --key it is a TLS proxy: a client speaks TLS to it first.
 With --basic USER:PASSWORD and/or --negotiate it asks for credentials: a
@@ -73,6 +76,33 @@ def intercept(client, args):
         pass
 
 
+def relay(client, upstream, first, reply=b''):
+    """Sends reply to the client and first upstream, then carries the bytes
+    both ways until both sides are done."""
+    with upstream:
+        upstream.settimeout(None)
+        if reply:
+            client.sendall(reply)
+        if first:
+            upstream.sendall(first)
+        back = threading.Thread(target=pump, args=(upstream, client), daemon=True)
+        back.start()
+        pump(client, upstream)
+        back.join()
+
+
+def forward(client, head, parts, target_address):
+    authority, _, path = parts[1][len('http://'):].partition('/')
+    port = int(authority.rsplit(':', 1)[1]) if ':' in authority else 80
+    try:
+        upstream = socket.create_connection((target_address, port), timeout=30)
+    except OSError:
+        client.sendall(b'HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n')
+        return
+    line = ('%s /%s %s' % (parts[0], path, parts[2])).encode('latin-1')
+    relay(client, upstream, line + head[head.index(b'\r\n'):])
+
+
 def handle(client, target_address, log_path, log_lock, args):
     if args.tls_context is not None:
         try:
@@ -97,6 +127,9 @@ def handle(client, target_address, log_path, log_lock, args):
             with log_lock, open(args.heads, 'a', encoding='utf-8') as heads:
                 heads.write(head.split(b'\r\n\r\n', 1)[0].decode('latin-1') + '\n\n')
         parts = request_line.split()
+        if len(parts) == 3 and args.forward and parts[1].startswith('http://'):
+            forward(client, head, parts, target_address)
+            return
         if len(parts) != 3 or parts[0] != 'CONNECT':
             client.sendall(b'HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\n\r\n')
             return
@@ -122,16 +155,8 @@ def handle(client, target_address, log_path, log_lock, args):
         except OSError:
             client.sendall(b'HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n')
             return
-        with upstream:
-            upstream.settimeout(None)
-            client.sendall(b'HTTP/1.1 200 Connection established\r\n\r\n')
-            rest = head.split(b'\r\n\r\n', 1)[1]
-            if rest:
-                upstream.sendall(rest)
-            back = threading.Thread(target=pump, args=(upstream, client), daemon=True)
-            back.start()
-            pump(client, upstream)
-            back.join()
+        relay(client, upstream, head.split(b'\r\n\r\n', 1)[1],
+              b'HTTP/1.1 200 Connection established\r\n\r\n')
 
 
 def main():
@@ -144,6 +169,8 @@ def main():
     parser.add_argument('--key', help='its private key (PEM)')
     parser.add_argument('--basic', help='USER:PASSWORD that Basic must carry')
     parser.add_argument('--negotiate', action='store_true', help='accept any Negotiate token')
+    parser.add_argument('--forward', action='store_true',
+                        help='forward requests for absolute http:// URLs')
     parser.add_argument('--intercept-cert', help='the certificate of the man in the middle')
     parser.add_argument('--intercept-key', help='its private key')
     parser.add_argument('--intercept-only', type=int, help='the one tunnel to intercept (1 is the first)')
