@@ -31,6 +31,7 @@
 #include "base/pipeline/string_receiver.h"
 #include "base/time/time_point.h"
 #include "http/arrival_time_back_channel.h"
+#include "http/connection_trust.h"
 #include "http/curl_handles.h"
 #include "http/http_request_receiver.h"
 #include "http/http_request_settings.h"
@@ -169,6 +170,13 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   void ChooseHeadersForRedirect(const UTextRange<UTF8>& line);
   // The socket of the transfer's connection, -1 when it has none.
   int ActiveSocket() const;
+  // Before a request: unless every connection and TLS session libcurl kept
+  // was set up under this trust, none of them is used again (the handles
+  // are replaced by fresh ones with the same options).
+  void KeepConnectionsOnlyUnder(const ConnectionTrust& trust);
+  // As a TLS context is set up: the trust it is set up under joins what
+  // libcurl keeps.
+  void NoteConnectionTrust();
 
   const HTTPRequestSettings* settings_;
   ProgressMakingDataReceiver bodyProgress_;
@@ -228,6 +236,11 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // With m_keepConnection, the last connection's socket, which libcurl let
   // go of: open until the next connection replaces it or the sender ends.
   SocketHandle keptSocket_;
+  // The trust that every TLS connection and session libcurl keeps for this
+  // sender was set up under; none before the first TLS context or after
+  // they were let go. mixedTrust_: some were set up under another.
+  std::unique_ptr<ConnectionTrust> keptTrust_;
+  bool mixedTrust_ = false;
   ArrivalTimeBackChannel backChannel_;
   std::int64_t lastActivity_;
 };
