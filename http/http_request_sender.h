@@ -64,6 +64,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   //
   // Every option a request takes from the settings or its headers is set or
   // cleared anew for it, so nothing of one request carries over to the next.
+  // A connection or TLS session libcurl kept from an earlier request is
+  // used only under the trust it was set up with (ConnectionTrust); under
+  // other trust the request connects and the server is judged anew.
   void StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) override;
   DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override;
   void EndHeader() override;
@@ -77,7 +80,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   virtual void ReadFullBody(std::uint8_t* begin, std::uint8_t* end);
 
   // The response side (HTTPResponseReader). Each of the first three waits
-  // until the header block of the final response is complete.
+  // until the header block of the final response is complete. A transfer
+  // that fails once body bytes came (whatever the status) fails at the
+  // body's Read after them; one that fails before fails here.
   std::uint32_t StatusCode() override;
   UTextRange<UTF8> ReasonPhrase() override;
   UTextRange<UTF8> HeaderLines() override;
