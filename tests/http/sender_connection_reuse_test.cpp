@@ -212,7 +212,9 @@ TEST_F(SenderReuseTest, AConnectionIsUsedOnlyUnderTheTrustItWasVerifiedWith) {
       HTTPRequestSender sender(settings);
       const std::size_t start = server_->Log().size();
       for (int i = 0; i < 3; ++i) ASSERT_EQ(Get(sender, path), 0) << i;
-      if (!serverCloses) EXPECT_EQ(Connections(start).size(), 1u);
+      if (!serverCloses) {
+        EXPECT_EQ(Connections(start).size(), 1u);
+      }
 
       row.second(settings);
       const std::size_t second = server_->Log().size();
