@@ -13,6 +13,7 @@
 #include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/setup/crypto_setup.h"
 #include "http/certificate_verify_callbacks.h"
+#include "http/connection_trust.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"

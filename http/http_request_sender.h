@@ -31,12 +31,13 @@
 #include "base/pipeline/string_receiver.h"
 #include "base/time/time_point.h"
 #include "http/arrival_time_back_channel.h"
-#include "http/connection_trust.h"
 #include "http/curl_handles.h"
 #include "http/http_request_receiver.h"
 #include "http/http_request_settings.h"
 #include "http/http_response_reader.h"
 #include "http/socket_handle.h"
+
+class ConnectionTrust;
 
 class HTTPRequestSender : public HTTPRequestReceiver,
                           public HTTPResponseReader,
