@@ -18,6 +18,12 @@ CURL* EasyInit() {
   return easy;
 }
 
+CURL* EasyDuplicate(CURL* easy) {
+  CURL* copy = curl_easy_duphandle(easy);
+  if (copy == nullptr) throw easy_init_Failed();
+  return copy;
+}
+
 CURLM* MultiInit() {
   CURLM* multi = curl_multi_init();
   if (multi == nullptr) throw multi_init_Failed();

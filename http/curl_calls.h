@@ -11,6 +11,10 @@ namespace curl {
 // (libcurl's TLS back end may not set OpenSSL up itself). Throws
 // easy_init_Failed when there is no handle.
 CURL* EasyInit();
+// curl_easy_duphandle: a new handle with the options set on the given one
+// but none of its state (no connection, no TLS session, no cached name);
+// easy_init_Failed when there is none.
+CURL* EasyDuplicate(CURL* easy);
 // curl_multi_init; multi_init_Failed when there is no handle.
 CURLM* MultiInit();
 // curl_multi_add_handle; a CURLMcode other than 0 throws.

@@ -13,6 +13,7 @@
 #include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/setup/crypto_setup.h"
 #include "http/certificate_verify_callbacks.h"
+#include "http/connection_trust.h"
 #include "http/curl_calls.h"
 #include "http/curl_error.h"
 #include "http/ocsp_cache.h"
@@ -96,6 +97,7 @@ CURLcode HTTPRequestSender::TLSContextCallback(CURL*, void* sslContext, void* ob
   auto& sender = *static_cast<HTTPRequestSender*>(object);
   auto* context = static_cast<SSL_CTX*>(sslContext);
   try {
+    sender.NoteConnectionTrust();
     // libcurl makes a context for a TLS proxy's connection too, before the
     // server's on the same connection, whichever variable or option named
     // the proxy, however it is written, and whatever scheme a redirect moved
@@ -292,10 +294,12 @@ void HTTPRequestSender::StartRequest(HTTPMethod method, const UTextRange<UTF8>& 
   std::string curlURL;
   try {
     curlURL = CheckedCurlURL(url, s);
+    KeepConnectionsOnlyUnder(ConnectionTrust(s));
   } catch (...) {
     refusal_ = std::current_exception();
     throw;
   }
+  easy = easy_.Get();
 
   // Every option below that a request takes from its settings is set or
   // cleared here, so that none stays from the request before.
@@ -563,11 +567,11 @@ void HTTPRequestSender::AwaitHeader() {
   try {
     while (!finished_ && !headerComplete_) DriveOnce();
   } catch (...) {
-    // A successful answer whose body broke off in the round that completed
-    // its header block: the body's bytes that came are read first, and the
-    // failure is raised after them, as for one that breaks off later. Any
-    // other answer fails here, as it always has.
-    if (!headerComplete_ || StatusClass(statusLine_) != 2) throw;
+    // An answer whose body broke off in the round that completed its header
+    // block, whatever its status: the status and the body's bytes that came
+    // are read first, and the failure is raised after them, as for one that
+    // breaks off later. How the bytes were split on the way decides nothing.
+    if (!headerComplete_) throw;
     failure_ = std::current_exception();
   }
 }
@@ -783,6 +787,28 @@ int HTTPRequestSender::ActiveSocket() const {
     }
   }
   return -1;
+}
+
+void HTTPRequestSender::KeepConnectionsOnlyUnder(const ConnectionTrust& trust) {
+  if (keptTrust_ == nullptr || (!mixedTrust_ && *keptTrust_ == trust)) return;
+  // The multi handle keeps the connections and ends them with it; the easy
+  // handle keeps the TLS sessions, which a new connection would resume
+  // without any check of the server's chain. Its copy has its options only.
+  curl::EasyHandle fresh(curl::EasyDuplicate(easy_.Get()));
+  multi_ = curl::MultiHandle(curl::MultiInit());
+  easy_ = std::move(fresh);
+  tlsConnection_ = nullptr;
+  keptTrust_.reset();
+  mixedTrust_ = false;
+}
+
+void HTTPRequestSender::NoteConnectionTrust() {
+  auto trust = std::make_unique<ConnectionTrust>(*settings_);
+  if (keptTrust_ == nullptr) {
+    keptTrust_ = std::move(trust);
+  } else if (*keptTrust_ != *trust) {
+    mixedTrust_ = true;
+  }
 }
 
 int HTTPRequestSender::SocketOptionCallback(void* object, curl_socket_t socket, curlsocktype) {

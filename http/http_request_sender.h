@@ -37,6 +37,8 @@
 #include "http/http_response_reader.h"
 #include "http/socket_handle.h"
 
+class ConnectionTrust;
+
 class HTTPRequestSender : public HTTPRequestReceiver,
                           public HTTPResponseReader,
                           public DataReceiver,
@@ -63,6 +65,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   //
   // Every option a request takes from the settings or its headers is set or
   // cleared anew for it, so nothing of one request carries over to the next.
+  // A connection or TLS session libcurl kept from an earlier request is
+  // used only under the trust it was set up with (ConnectionTrust); under
+  // other trust the request connects and the server is judged anew.
   void StartRequest(HTTPMethod method, const UTextRange<UTF8>& url) override;
   DataReceiver& BeginHeader(const UTextRange<UTF8>& name) override;
   void EndHeader() override;
@@ -76,7 +81,9 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   virtual void ReadFullBody(std::uint8_t* begin, std::uint8_t* end);
 
   // The response side (HTTPResponseReader). Each of the first three waits
-  // until the header block of the final response is complete.
+  // until the header block of the final response is complete. A transfer
+  // that fails once body bytes came (whatever the status) fails at the
+  // body's Read after them; one that fails before fails here.
   std::uint32_t StatusCode() override;
   UTextRange<UTF8> ReasonPhrase() override;
   UTextRange<UTF8> HeaderLines() override;
@@ -175,6 +182,13 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // request's, or, once libcurl follows a redirect, the target's, also
   // while it connects there. Empty before any request.
   std::string CurrentURL() const;
+  // Before a request: unless every connection and TLS session libcurl kept
+  // was set up under this trust, none of them is used again (the handles
+  // are replaced by fresh ones with the same options).
+  void KeepConnectionsOnlyUnder(const ConnectionTrust& trust);
+  // As a TLS context is set up: the trust it is set up under joins what
+  // libcurl keeps.
+  void NoteConnectionTrust();
 
   const HTTPRequestSettings* settings_;
   ProgressMakingDataReceiver bodyProgress_;
@@ -236,6 +250,11 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   // With m_keepConnection, the last connection's socket, which libcurl let
   // go of: open until the next connection replaces it or the sender ends.
   SocketHandle keptSocket_;
+  // The trust that every TLS connection and session libcurl keeps for this
+  // sender was set up under; none before the first TLS context or after
+  // they were let go. mixedTrust_: some were set up under another.
+  std::unique_ptr<ConnectionTrust> keptTrust_;
+  bool mixedTrust_ = false;
   ArrivalTimeBackChannel backChannel_;
   std::int64_t lastActivity_;
 };

@@ -63,7 +63,8 @@ def gzip_bomb(status, decoded_size):
 class LoopbackServer:
     """TLS on 127.0.0.1 with the test server's certificate: each connection
     reads one request head and gets the pieces of script(head) in turn (a
-    threading.Event among them is waited on), then is closed."""
+    threading.Event among them is waited on, a number is a pause of that
+    many seconds), then is closed."""
 
     def __init__(self, script):
         self.script = script
@@ -98,6 +99,8 @@ class LoopbackServer:
                 for piece in self.script(head):
                     if isinstance(piece, threading.Event):
                         piece.wait(TIMEOUT * 4)
+                    elif isinstance(piece, (int, float)):
+                        time.sleep(piece)
                     else:
                         tls.sendall(piece)
         except OSError:
@@ -313,6 +316,27 @@ class BrokenOffBodyTest(unittest.TestCase):
                                      ['body.bin'] if target is regular_file else [])
                     for left in folder.iterdir():
                         left.unlink()
+
+
+class BrokenOffAnswerTest(ResponseBodyTest):
+    def test_an_answer_that_breaks_off_ends_every_run_alike(self):
+        # 50 bytes announced and five sent before the connection closes: with
+        # the header block in the same piece, or the five after a pause; the
+        # status decides the run, and a body read fails after what came.
+        cut = (UNEXPECTED + b'HTTP Error 18: An unknown error occurred while transferring data '
+               b'from the server: transfer closed with 45 bytes remaining to read\n')
+        rows = [
+            (401, 2, b'', b'Failed to authenticate with the server, your session may have expired.\n'),
+            (500, 255, b'', cut),
+            (200, 255, b'abcde', cut),
+        ]
+        for status, code, out, err in rows:
+            head = b'HTTP/1.1 %d X\r\nContent-Length: 50\r\n\r\n' % status
+            for pieces in ([head + b'abcde'], [head, 0.2, b'abcde']):
+                with self.subTest(status=status, pieces=len(pieces)):
+                    self.serve(lambda _, pieces=pieces: pieces)
+                    for run in range(10):
+                        self.assertEqual(self.run_oxl('GET', 'x'), (code, out, err), run)
 
 
 class StandardOutputFailureTest(ResponseBodyTest):

@@ -58,6 +58,8 @@ LoggedRequest ParseEntry(const std::string& line) {
   request.bodySize = static_cast<std::uint64_t>(
       dynamic_cast<const JSONInteger&>(*Member(object, "body_size")).Value());
   request.bodySha256 = StringOf(Member(object, "body_sha256"));
+  request.clientPort = static_cast<int>(
+      dynamic_cast<const JSONInteger&>(*Member(object, "client_port")).Value());
   if (const SharingPtr<JSONValue>* body = object.Find("body_b64")) {
     const std::string text = StringOf(*body);
     const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());

@@ -20,6 +20,7 @@ struct LoggedRequest {
   std::uint64_t bodySize = 0;
   std::string bodySha256;  // lower-case hexadecimal
   std::string body;        // the body when it was at most 64 KiB
+  int clientPort = 0;      // the connection's port on the client's side
 
   // The values of the header, in any letter case.
   std::vector<std::string> Header(const std::string& name) const;

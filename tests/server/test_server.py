@@ -7,7 +7,8 @@ connections, and stops when its standard input closes (so a test process
 that dies takes its server with it) or on SIGTERM.
 
 Every request is logged as one JSON line (method, path, query, headers in
-order as received, body size, SHA-256 and, up to 64 KiB, the body in Base64)
+order as received, body size, SHA-256 and, up to 64 KiB, the body in Base64,
+and the client's port, which tells the connection it came over)
 once its body has been read, before it is answered.
 
 Answers come from ROUTES, a table from path to handler that other test
@@ -126,6 +127,8 @@ class Request:
             "headers": [[k, v] for k, v in self.headers],
             "body_size": len(self.body),
             "body_sha256": hashlib.sha256(self.body).hexdigest(),
+            # One port per connection: requests that share it came over one.
+            "client_port": self.handler.client_address[1],
         }
         if len(self.body) <= LOGGED_BODY_LIMIT:
             entry["body_b64"] = base64.b64encode(self.body).decode("ascii")
