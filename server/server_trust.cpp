@@ -47,6 +47,11 @@ const ByteSet& FileNameCharacters() {
 
 std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
+// The server's folder of further trusted certificates.
+FileLocation CustomCertificatesLocation(const ServerConnectionParameters& parameters) {
+  return ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
+}
+
 // Test 1: the stored certificate the operator accepted, compared by key.
 bool AcceptedCertificateMatches(X509* leaf, const ServerConnectionParameters& parameters) {
   const FileLocation stored = ServerCustomCertificateLocation(parameters);
@@ -203,8 +208,7 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
                               const ServerConnectionParameters& parameters, int securityLevel) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
-  const FileLocation directory =
-      ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
+  const FileLocation directory = CustomCertificatesLocation(parameters);
   bool missing = true;
   bool accepted = false;
   try {
@@ -240,6 +244,21 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
     }
   }
   return accepted;
+}
+
+// The folder of further trusted certificates and every entry in it, each as
+// one of the program's own places (an entry that is a link with the file it
+// leads to): a certificate another user put there, or could put there, would
+// vouch for any server.
+void RequireOwnCustomCertificates(const ServerConnectionParameters& parameters) {
+  const FileLocation& base = *parameters.m_trustLocationBase;
+  const FileLocation directory = CustomCertificatesLocation(parameters);
+  WindowsPlatform::RequireOwnPlace(directory, base);
+  FileLoop loop(directory, UTextRange<UTF8>(""), false);
+  while (loop.IsInitialized() && loop.HasMore()) {
+    WindowsPlatform::RequireOwnPlace(loop.Current().Location(), base);
+    loop.Next();
+  }
 }
 
 }  // namespace
@@ -288,6 +307,7 @@ void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters) {
   const FileLocation& base = *parameters.m_trustLocationBase;
   WindowsPlatform::RequireOwnPlace(ServerCustomCertificateLocation(parameters), base);
   WindowsPlatform::RequireOwnPlace(ServerMastheadLocation(parameters), base);
+  RequireOwnCustomCertificates(parameters);
 }
 
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
