@@ -47,11 +47,6 @@ const ByteSet& FileNameCharacters() {
 
 std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
-// The server's folder of further trusted certificates.
-FileLocation CustomCertificatesLocation(const ServerConnectionParameters& parameters) {
-  return ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
-}
-
 // Test 1: the stored certificate the operator accepted, compared by key.
 bool AcceptedCertificateMatches(X509* leaf, const ServerConnectionParameters& parameters) {
   const FileLocation stored = ServerCustomCertificateLocation(parameters);
@@ -208,7 +203,8 @@ void AddDirectoryCertificates(X509_STORE* store, const FileLocation& directory) 
 bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
                               const ServerConnectionParameters& parameters, int securityLevel) {
   X509* leaf = X509_STORE_CTX_get0_cert(storeContext);
-  const FileLocation directory = CustomCertificatesLocation(parameters);
+  const FileLocation directory =
+      ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
   bool missing = true;
   bool accepted = false;
   try {
@@ -252,7 +248,8 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
 // vouch for any server.
 void RequireOwnCustomCertificates(const ServerConnectionParameters& parameters) {
   const FileLocation& base = *parameters.m_trustLocationBase;
-  const FileLocation directory = CustomCertificatesLocation(parameters);
+  const FileLocation directory =
+      ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
   WindowsPlatform::RequireOwnPlace(directory, base);
   FileLoop loop(directory, UTextRange<UTF8>(""), false);
   while (loop.IsInitialized() && loop.HasMore()) {
