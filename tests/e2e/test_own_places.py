@@ -243,8 +243,10 @@ class OwnPlacesTest(LoginRoadTest):
         for row in rows:
             for command in ('login', 'GET'):
                 with self.subTest(row.__name__, command=command):
+                    self.fresh_world()
                     home = self.shared_home()
                     place, reason = row(home)
+                    before = len(self.server.log())
                     # Without the stored certificate the server is not trusted.
                     self.world.env.pop('SSL_CERT_FILE', None)
                     if command == 'login':
@@ -252,8 +254,7 @@ class OwnPlacesTest(LoginRoadTest):
                     else:
                         result = self.run_as('GET', 'computers')
                     self.assertRun(result, 255, err=unsafe(place, reason))
-                    self.assertEqual(self.server.log(), [])
-                    self.fresh_world()
+                    self.assertEqual(len(self.server.log()), before)  # nothing sent
 
     def fresh_world(self):
         """A fresh world for the next row (the server stays)."""
