@@ -88,10 +88,11 @@ CLIConfiguration& CLIConfiguration::operator=(const CLIConfiguration& other) {
 }
 
 void LoadCLIConfiguration(CLIConfiguration& configuration, bool forLogin) {
-  // Before anything is sent: the session cache, and for a login the key
-  // that will protect its session, must be the user's own.
+  // Before anything is sent: the session cache, and the key that protects
+  // its session (the one a login stores, the one a request opens), must be
+  // the user's own.
   RequireOwnDataFile(CLIDataDirectory().Join(kFileName));
-  if (forLogin) Windows::RequireOwnProtectionKeyPlace();
+  Windows::RequireOwnProtectionKeyPlace();
   configuration = CLIConfiguration();
   if (!forLogin) ReadCacheFile(configuration);
   ApplyEnvironment(configuration);

@@ -255,6 +255,22 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
   return accepted;
 }
 
+// The folder of further trusted certificates and every entry in it, each as
+// one of the program's own places (an entry that is a link with the file it
+// leads to): a certificate another user put there, or could put there, would
+// vouch for any server.
+void RequireOwnCustomCertificates(const ServerConnectionParameters& parameters) {
+  const FileLocation& base = *parameters.m_trustLocationBase;
+  const FileLocation directory =
+      ServerTrustLocation(parameters).Join(UTextRange<UTF8>("CustomSSLCertificates"));
+  WindowsPlatform::RequireOwnPlace(directory, base);
+  FileLoop loop(directory, UTextRange<UTF8>(""), false);
+  while (loop.IsInitialized() && loop.HasMore()) {
+    WindowsPlatform::RequireOwnPlace(loop.Current().Location(), base);
+    loop.Next();
+  }
+}
+
 }  // namespace
 
 X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int securityLevel) {
@@ -335,6 +351,7 @@ void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters) {
   const FileLocation& base = *parameters.m_trustLocationBase;
   WindowsPlatform::RequireOwnPlace(ServerCustomCertificateLocation(parameters), base);
   WindowsPlatform::RequireOwnPlace(ServerMastheadLocation(parameters), base);
+  RequireOwnCustomCertificates(parameters);
 }
 
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext,

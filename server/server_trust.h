@@ -32,10 +32,11 @@ FileLocation ServerCustomCertificateLocation(const ServerConnectionParameters& p
 FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters);
 
 // Throws UnsafeFileError unless the server's trust directory and the trust
-// files kept in it (its custom certificate and masthead) are the user's own
-// places below the trust base (WindowsPlatform::RequireOwnPlace), so that no
-// trust another user put there is read. Nothing to judge without a trust
-// base or a host.
+// files kept in it (its custom certificate, masthead, and the folder
+// CustomSSLCertificates with every entry in it, a link with what it leads
+// to) are the user's own places below the trust base
+// (WindowsPlatform::RequireOwnPlace), so that no trust another user put
+// there is read. Nothing to judge without a trust base or a host.
 void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters);
 
 // The site certificate through which a verified action-site masthead

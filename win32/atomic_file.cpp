@@ -75,6 +75,15 @@ BOOL ReplaceWholeFileAtSystemPath(std::string target, const void* data, std::siz
     // with the mode all the same.
     struct stat info;
     if (::fstat(fd, &info) == 0 && (info.st_mode & 07777) == (mode & 07777)) error = 0;
+  } else if (error == 0) {
+    // A chmod that said yes on a volume that shows modes of its own: the
+    // file is kept only when it gives group and others no more than `mode`.
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      error = errno;
+    } else if ((info.st_mode & 077 & ~mode) != 0) {
+      error = EOPNOTSUPP;
+    }
   }
   if (error == 0) error = WriteFully(fd, data, size, written);
   if (error == 0 && stamp != nullptr) StampModificationTime(fd, *stamp);

@@ -26,9 +26,22 @@ namespace {
 
 thread_local ProtectionKeyFailure lastFailure;
 
+// What WriteKeyFile gives for a file whose mode, after the program set it,
+// still lets others in (not an errno); the mode it shows is kept here.
+constexpr int kModeTooWide = -2;
+thread_local mode_t wideMode = 0;
+
 // Records where and why making or reading the key failed; the code for it.
 DWORD FailAt(const std::string& path, int error) {
   lastFailure.path = path;
+  if (error == kModeTooWide) {
+    // Said as a key others may read, which it is.
+    lastFailure.place.fault = PlaceFault::OthersMayRead;
+    lastFailure.place.path = path;
+    lastFailure.place.owner = lastFailure.place.user = ::geteuid();
+    lastFailure.place.mode = wideMode;
+    return ERROR_ACCESS_DENIED;
+  }
   lastFailure.modeRefused = error == kModeRefused;
   return error == kModeRefused ? ERROR_NOT_SUPPORTED : ErrorFromErrno(error, ErrnoContext::General, path.c_str());
 }
@@ -59,7 +72,8 @@ enum class ReadOutcome { Read, Missing, Invalid, Failed };
 // anything else is refused without waiting for it) of exactly the key's
 // size. Failed, with the errno in `error`, when the system could not open or
 // read it; Invalid for a file that is no key.
-ReadOutcome ReadKey(const std::string& path, ProtectionKey& key, int& error) {
+ReadOutcome ReadKey(const std::string& path, ProtectionKey& key, int& error,
+                    std::string& invalid) {
   const int descriptor = OpenRegularFileForReading(path.c_str(), O_NOFOLLOW);
   if (descriptor < 0) {
     // A file where a folder of the key should be: the key is missing, and
@@ -67,16 +81,23 @@ ReadOutcome ReadKey(const std::string& path, ProtectionKey& key, int& error) {
     if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
     error = errno;
     // A link, a directory or a FIFO in the key's place is no key.
-    return errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EINVAL
-               ? ReadOutcome::Invalid
-               : ReadOutcome::Failed;
+    if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EINVAL) {
+      invalid = errno == ELOOP     ? "it is a symbolic link, not a key file"
+                : errno == EISDIR ? "it is a folder, not a key file"
+                                  : "it is no regular file";
+      return ReadOutcome::Invalid;
+    }
+    return ReadOutcome::Failed;
   }
   struct stat info;
   ReadOutcome outcome = ReadOutcome::Invalid;
   if (::fstat(descriptor, &info) != 0) {
     error = errno;
     outcome = ReadOutcome::Failed;
-  } else if (info.st_size == static_cast<off_t>(key.size())) {
+  } else if (info.st_size != static_cast<off_t>(key.size())) {
+    invalid = "it holds " + std::to_string(info.st_size) + " bytes, not a key of " +
+              std::to_string(key.size());
+  } else {
     std::size_t got = 0;
     while (got < key.size()) {
       const ssize_t n = ::read(descriptor, key.data() + got, key.size() - got);
@@ -99,13 +120,24 @@ ReadOutcome ReadKey(const std::string& path, ProtectionKey& key, int& error) {
 // file system that sets no modes may keep its own as long as they give no
 // more than `mode` does. When a step fails, writeError is its errno.
 bool WriteKeyFile(int descriptor, mode_t mode, const ProtectionKey& fresh, int& writeError) {
-  if (::fchmod(descriptor, mode) != 0) {
-    struct stat info;
-    if (!ModesRefused(errno) || ::fstat(descriptor, &info) != 0 ||
-        (info.st_mode & 07777 & ~mode) != 0) {
-      writeError = errno != 0 && !ModesRefused(errno) ? errno : EPERM;
-      return false;
-    }
+  const bool changed = ::fchmod(descriptor, mode) == 0;
+  if (!changed && !ModesRefused(errno)) {
+    writeError = errno;
+    return false;
+  }
+  // Whether the chmod said yes or the file system sets no modes, the mode
+  // the file shows is what every reader meets: it may give group and others
+  // no more than `mode` does (refused: all of it).
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) {
+    writeError = errno;
+    return false;
+  }
+  const mode_t beyond = info.st_mode & 07777 & ~mode;
+  if (changed ? (beyond & 077) != 0 : beyond != 0) {
+    wideMode = info.st_mode & 07777;
+    writeError = kModeTooWide;
+    return false;
   }
   if (WriteAll(descriptor, fresh.data(), fresh.size()) && ::fsync(descriptor) == 0) return true;
   writeError = errno;
@@ -212,8 +244,8 @@ bool PlaceNamed(const std::string& path, mode_t mode, const ProtectionKey& fresh
 }
 
 // The user's own places on the way to the key, judged as the program's own
-// (every folder from the scope's state directory down); the machine's are
-// root's and left as they are. ERROR_SUCCESS, or ERROR_ACCESS_DENIED with
+// (every folder from the scope's state directory down), the key's folder and
+// file as secret ones; the machine's are root's and left as they are. ERROR_SUCCESS, or ERROR_ACCESS_DENIED with
 // the place at fault recorded.
 DWORD JudgeKeyPlace(const std::string& path, StateScope scope) {
   if (scope != StateScope::User) return ERROR_SUCCESS;
@@ -221,7 +253,16 @@ DWORD JudgeKeyPlace(const std::string& path, StateScope scope) {
   if (StateDirectory(scope, base) != ERROR_SUCCESS) return ERROR_PATH_NOT_FOUND;
   const std::size_t above = base.rfind('/');
   PlaceFinding finding;
-  if (const int error = JudgePlace(path, above == 0 ? 1 : above, finding)) return FailAt(path, error);
+  if (const int error = JudgePlace(path, above == 0 ? 1 : above, finding)) {
+    return FailAt(path, error);
+  }
+  // The key's own folder and the key give others no right at all (the
+  // state directory holds more than the key, and only the user may write it).
+  if (finding.fault == PlaceFault::None) {
+    if (const int error = JudgePlace(path, base.size(), finding, PlaceSecrecy::Secret)) {
+      return FailAt(path, error);
+    }
+  }
   if (finding.fault == PlaceFault::None) return ERROR_SUCCESS;
   lastFailure.path = finding.path;
   lastFailure.place = finding;
@@ -313,14 +354,20 @@ DWORD LoadProtectionKey(ProtectionScope scope, bool create, ProtectionKey& key) 
     const auto failed = [create](DWORD code) { return create ? code : ERROR_INVALID_DATA; };
     if (const DWORD judged = JudgeKeyPlace(path, stateScope)) return failed(judged);
     int error = 0;
-    ReadOutcome outcome = ReadKey(path, key, error);
+    std::string invalid;
+    ReadOutcome outcome = ReadKey(path, key, error, invalid);
     if (outcome == ReadOutcome::Missing && create) {
       const DWORD created = CreateKey(path, stateScope);
       if (created != ERROR_SUCCESS) return created;
       if (const DWORD judged = JudgeKeyPlace(path, stateScope)) return judged;
-      outcome = ReadKey(path, key, error);
+      outcome = ReadKey(path, key, error, invalid);
     }
     if (outcome == ReadOutcome::Failed) return failed(FailAt(path, error));
+    if (outcome == ReadOutcome::Invalid && create) {
+      // A damaged key is said as the file it is, and why.
+      lastFailure.path = path;
+      lastFailure.invalid = invalid;
+    }
     return outcome == ReadOutcome::Read ? ERROR_SUCCESS : ERROR_INVALID_DATA;
   } catch (...) {
     return ERROR_INVALID_DATA;

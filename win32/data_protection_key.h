@@ -32,7 +32,8 @@ bool ProtectionKeyPath(ProtectionScope scope, std::string& out);
 // outlives the next making. The user's key and its folders are used only
 // when they are the user's own (place_ownership.h). ERROR_SUCCESS, or
 // ERROR_INVALID_DATA (13) for a key file that is no regular file of exactly
-// 32 bytes and for a missing key not created. When create is true, every
+// 32 bytes and for a missing key not created (when create is true, with the
+// file and why it is no key recorded). When create is true, every
 // other failure gives its own code with its place recorded for
 // LastProtectionKeyFailure: the errno of making the key's folder or file,
 // writing it or reading an existing key through the error table (a full
@@ -56,6 +57,7 @@ struct ProtectionKeyFailure {
   PlaceFinding place;        // its fault, when another user owns it or others may write it
   bool modeRefused = false;  // the file system will not give the folder `mode`
   unsigned mode = 0;
+  std::string invalid;       // why the key file there is no key, when it is not
 };
 const ProtectionKeyFailure& LastProtectionKeyFailure() noexcept;
 

@@ -27,6 +27,14 @@ int MakeDirectoryWithMode(const std::string& path, mode_t mode) {
     // A file system that sets no modes (many FUSE volumes): the directory
     // is kept when mkdir gave it the mode all the same.
     error = directory && (info.st_mode & 07777) == mode ? 0 : kModeRefused;
+  } else if (error == 0) {
+    // A chmod that said yes may still have changed nothing (a FUSE volume
+    // that shows its own modes): what counts is the mode the next look
+    // sees, which may give group and others no more than `mode` does.
+    error = ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                    (info.st_mode & 077 & ~mode) == 0
+                ? 0
+                : kModeRefused;
   }
   if (error != 0) ::rmdir(path.c_str());
   return error;

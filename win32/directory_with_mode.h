@@ -18,7 +18,9 @@ inline constexpr int kModeRefused = -1;
 // Makes the directory (its parent must exist) and sets its mode to `mode`
 // whatever the umask, never through a symbolic link put in its place
 // meanwhile. Where the file system refuses to set modes, a directory that
-// mkdir gave `mode` all the same is kept. When the mode cannot be set, the
+// mkdir gave `mode` all the same is kept; where a chmod says yes, the mode
+// the directory then shows must give group and others no more than `mode`
+// does (else kModeRefused). When the mode cannot be set, the
 // new directory is removed again (when still empty). 0, kModeRefused, or the
 // errno (EEXIST when something is already there).
 int MakeDirectoryWithMode(const std::string& path, mode_t mode);

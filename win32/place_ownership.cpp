@@ -1,19 +1,23 @@
 #include "win32/place_ownership.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace win32 {
 namespace {
+
+// The most links a path may lead through, as the kernel allows.
+constexpr int kMostLinks = 40;
 
 // The text of a small file of the system (at most 255 bytes).
 bool ReadSmallFile(const char* path, std::string& out) {
@@ -25,19 +29,6 @@ bool ReadSmallFile(const char* path, std::string& out) {
   if (n <= 0) return false;
   out.assign(buffer, static_cast<std::size_t>(n));
   return true;
-}
-
-// The path's components, each as the prefix of the path that ends with it.
-std::vector<std::string> Prefixes(const std::string& path) {
-  std::vector<std::string> prefixes;
-  for (std::size_t at = 0; at < path.size();) {
-    const std::size_t start = path.find_first_not_of('/', at);
-    if (start == std::string::npos) break;
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    prefixes.push_back(path.substr(0, end));
-    at = end;
-  }
-  return prefixes;
 }
 
 // The id that stands for every owner that the process's user namespace does
@@ -61,67 +52,206 @@ uid_t UnmappedOwner() {
   return static_cast<uid_t>(id);
 }
 
-PlaceFault Judge(const struct stat& info, bool above, uid_t user, uid_t unmapped) {
+// The user id of a user name; false when the user database has none.
+bool UserIdOf(const char* name, uid_t& id) {
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  while (::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (found == nullptr) return false;
+  id = found->pw_uid;
+  return true;
+}
+
+// Whether a member of that user id adds no one: the user, or root, who may
+// write anything anyway.
+bool Harmless(uid_t member, uid_t user) { return member == user || member == 0; }
+
+// The group database's entry of the group lists no member but harmless ones.
+bool GroupListsNoOther(gid_t group, uid_t user) {
+  std::vector<char> buffer(16384);
+  struct group entry;
+  struct group* found = nullptr;
+  int error;
+  while ((error = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (error != 0) return false;
+  if (found == nullptr) return true;
+  for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
+    uid_t id = 0;
+    if (!UserIdOf(*member, id) || !Harmless(id, user)) return false;
+  }
+  return true;
+}
+
+// No user of the user database but harmless ones has the group as primary
+// group. The database's walk is one per process: held under a lock.
+bool NoOtherUsersPrimaryGroup(gid_t group, uid_t user) {
+  static std::mutex walking;
+  const std::lock_guard<std::mutex> lock(walking);
+  std::vector<char> buffer(16384);
+  bool alone = true;
+  ::setpwent();
+  for (;;) {
+    passwd entry;
+    passwd* found = nullptr;
+    const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || found == nullptr) break;
+    if (found->pw_gid == group && !Harmless(found->pw_uid, user)) {
+      alone = false;
+      break;
+    }
+  }
+  ::endpwent();
+  return alone;
+}
+
+bool GroupMayWriteHarmfully(const struct stat& info, uid_t user) {
+  return (info.st_mode & S_IWGRP) != 0 && !GroupIsTheUsersAlone(info.st_gid, user);
+}
+
+PlaceFault Judge(const struct stat& info, bool above, PlaceSecrecy secrecy, uid_t user,
+                 uid_t unmapped) {
+  // An owner the namespace does not map counts as root does: a folder of
+  // the system seen from a user namespace of the user's own.
+  const bool system = info.st_uid == 0 || info.st_uid == unmapped;
+  if (S_ISLNK(info.st_mode)) {
+    // A link's own mode means nothing; who may re-point it is its owner and
+    // whoever may write the folder it lies in, which is judged as well.
+    return info.st_uid == user || system ? PlaceFault::None : PlaceFault::Owner;
+  }
   if (above) {
-    // An owner the namespace does not map counts as root does: a folder of
-    // the system seen from a user namespace of the user's own.
-    const bool system = info.st_uid == 0 || info.st_uid == unmapped;
     if (info.st_uid != user && !system) return PlaceFault::Owner;
     // The system's temporary folder: everyone writes there, but only the
     // owner of an entry may remove or rename it.
     const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
-    if ((info.st_mode & S_IWOTH) != 0 && !sticky) return PlaceFault::OthersMayWrite;
+    if (sticky) return PlaceFault::None;
+    if ((info.st_mode & S_IWOTH) != 0) return PlaceFault::OthersMayWrite;
+    if (GroupMayWriteHarmfully(info, user)) return PlaceFault::GroupMayWrite;
     return PlaceFault::None;
   }
   if (info.st_uid != user) return PlaceFault::Owner;
   if ((info.st_mode & S_IWOTH) != 0) return PlaceFault::OthersMayWrite;
-  if ((info.st_mode & S_IWGRP) != 0) return PlaceFault::GroupMayWrite;
+  if (GroupMayWriteHarmfully(info, user)) return PlaceFault::GroupMayWrite;
+  if (secrecy == PlaceSecrecy::Secret && (info.st_mode & 077) != 0) {
+    return PlaceFault::OthersMayRead;
+  }
   return PlaceFault::None;
+}
+
+// One name still to be looked at, and whether it stands for one of the
+// program's own entries.
+struct Step {
+  std::string name;
+  bool own = false;
+};
+
+// The names of the path, in order; "." and ".." kept for the walk to apply.
+void PushNames(const std::string& path, bool ownLast, std::deque<Step>& steps) {
+  std::deque<Step> names;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t start = path.find_first_not_of('/', at);
+    if (start == std::string::npos) break;
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    names.push_back(Step{path.substr(start, end - start), false});
+    at = end;
+  }
+  if (!names.empty()) names.back().own = ownLast;
+  steps.insert(steps.begin(), names.begin(), names.end());
 }
 
 }  // namespace
 
-int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding) {
+bool GroupIsTheUsersAlone(unsigned group, unsigned user) {
+  return GroupListsNoOther(group, user) && NoOtherUsersPrimaryGroup(group, user);
+}
+
+int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding,
+               PlaceSecrecy secrecy) {
   finding = PlaceFinding();
   const uid_t user = ::geteuid();
   finding.user = user;
-  // The deepest entry that is there, and how many of the program's own
-  // entries it holds.
-  const std::vector<std::string> prefixes = Prefixes(path);
-  std::size_t existing = prefixes.size();
-  struct stat info;
-  while (existing > 0 && ::stat(prefixes[existing - 1].c_str(), &info) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return errno;
-    --existing;
-  }
-  std::size_t own = 0;
-  for (std::size_t i = 0; i < existing; ++i) {
-    if (prefixes[i].size() > above) ++own;
-  }
-  std::string resolved = "/";
-  if (existing > 0) {
-    const std::unique_ptr<char, decltype(&std::free)> real(
-        ::realpath(prefixes[existing - 1].c_str(), nullptr), &std::free);
-    if (real == nullptr) return errno;
-    resolved = real.get();
-  }
-  // The root, then every component of the resolved path: the last `own`
-  // are the program's own.
   // The namespace a process runs in never changes: looked up once.
   static const uid_t unmapped = UnmappedOwner();
-  std::vector<std::string> entries = Prefixes(resolved);
-  entries.insert(entries.begin(), "/");
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (::lstat(entries[i].c_str(), &info) != 0) return errno;
-    const bool isAbove = i + own < entries.size();
-    const PlaceFault fault = Judge(info, isAbove, user, unmapped);
-    if (fault != PlaceFault::None) {
-      finding.fault = fault;
-      finding.path = entries[i];
-      finding.owner = info.st_uid;
-      finding.above = isAbove;
-      return 0;
+
+  // The names of the path as given, each marked as one of the program's own
+  // when its prefix reaches past `above`.
+  std::deque<Step> steps;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t start = path.find_first_not_of('/', at);
+    if (start == std::string::npos) break;
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    steps.push_back(Step{path.substr(start, end - start), end > above});
+    at = end;
+  }
+
+  std::string link;  // the last link followed
+  const auto judged = [&](const std::string& entry, const struct stat& info, bool own) {
+    const PlaceFault fault = Judge(info, !own, secrecy, user, unmapped);
+    if (fault == PlaceFault::None) return false;
+    finding.fault = fault;
+    finding.path = entry.empty() ? "/" : entry;
+    finding.owner = info.st_uid;
+    finding.mode = info.st_mode & 07777;
+    finding.above = !own || S_ISLNK(info.st_mode);
+    finding.link = link;
+    return true;
+  };
+
+  struct stat info;
+  if (::lstat("/", &info) != 0) return errno;
+  if (judged("/", info, false)) return 0;
+  // The entry reached so far, without its final slash ("" for the root).
+  std::string resolved;
+  int links = 0;
+  while (!steps.empty()) {
+    const Step step = steps.front();
+    steps.pop_front();
+    if (step.name == "." || step.name == "..") {
+      if (step.name == "..") {
+        const std::size_t slash = resolved.rfind('/');
+        resolved.erase(slash == std::string::npos ? 0 : slash);
+      }
+      // A link to "." or ".." stands for the folder it reaches.
+      if (step.own) {
+        const std::string entry = resolved.empty() ? "/" : resolved;
+        if (::lstat(entry.c_str(), &info) != 0) return errno;
+        if (judged(resolved, info, true)) return 0;
+      }
+      continue;
     }
+    const std::string entry = resolved + "/" + step.name;
+    if (::lstat(entry.c_str(), &info) != 0) {
+      // Not there (or a file where a folder should be): the program makes
+      // it, or says why it cannot.
+      if (errno == ENOENT || errno == ENOTDIR) return 0;
+      return errno;
+    }
+    if (judged(entry, info, step.own)) return 0;
+    if (!S_ISLNK(info.st_mode)) {
+      resolved = entry;
+      continue;
+    }
+    if (++links > kMostLinks) return ELOOP;
+    std::vector<char> target(
+        static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlink(entry.c_str(), target.data(), target.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) >= target.size()) return ENAMETOOLONG;  // grew meanwhile
+    const std::string to(target.data(), static_cast<std::size_t>(length));
+    if (to.empty()) return ENOENT;
+    link = entry;
+    if (to[0] == '/') resolved.clear();
+    PushNames(to, step.own, steps);
   }
   return 0;
 }

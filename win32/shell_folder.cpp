@@ -52,7 +52,7 @@ HRESULT SHGetFolderPathW(HWND /*window*/, int folder, HANDLE token, DWORD flags,
     }
     if (variable == nullptr || !AbsolutePathFromEnvironment(variable, folderPath)) {
       if (!HomeDirectory(folderPath)) return E_FAIL;
-      folderPath += belowHome;
+      folderPath = BelowFolder(std::move(folderPath), belowHome);
     }
 
     std::u16string wide;

@@ -34,6 +34,12 @@ bool HomeDirectory(std::string& out) {
   return true;
 }
 
+std::string BelowFolder(std::string folder, const std::string& tail) {
+  if (tail.empty()) return folder;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder + tail;
+}
+
 unsigned ProcessUserId() noexcept { return ::geteuid(); }
 
 int CreatePrivateDirectories(const std::string& path) {
@@ -67,7 +73,7 @@ DWORD StateDirectory(StateScope scope, std::string& out) {
   std::string config;
   if (!AbsolutePathFromEnvironment("XDG_CONFIG_HOME", config)) {
     if (!HomeDirectory(config)) return ERROR_PATH_NOT_FOUND;
-    config += "/.config";
+    config = BelowFolder(std::move(config), "/.config");
   }
   out = config + "/quillon";
   return ERROR_SUCCESS;

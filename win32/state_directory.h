@@ -16,6 +16,11 @@ bool AbsolutePathFromEnvironment(const char* variable, std::string& out);
 // database; false when neither is known.
 bool HomeDirectory(std::string& out);
 
+// The folder joined with a tail that begins with a slash, with no slash
+// doubled: "/" and "/.config" give "/.config". An empty tail leaves the
+// folder as it is.
+std::string BelowFolder(std::string folder, const std::string& tail);
+
 // The user id the process runs as (its effective one), which owns what it
 // makes.
 unsigned ProcessUserId() noexcept;

@@ -1,5 +1,6 @@
 #include "base/files/own_place.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/files/file_error_mapping.h"
@@ -24,8 +25,18 @@ CopiedUString<UTF8> PlaceFaultReason(const win32::PlaceFinding& finding) {
       reason = finding.above ? "every user may write it and it is not sticky"
                              : "every user may write it";
       break;
+    case win32::PlaceFault::OthersMayRead: {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", finding.mode);
+      reason = std::string("other users may read it (mode ") + mode + ")";
+      break;
+    }
     case win32::PlaceFault::None:
       break;
+  }
+  // A place reached through a link: the link is named with it.
+  if (!finding.link.empty() && finding.link != finding.path) {
+    reason += "; reached through the link \"" + finding.link + "\"";
   }
   return CopiedUString<UTF8>(UTextRange<UTF8>(std::string_view(reason)));
 }

@@ -21,7 +21,8 @@ void RequireOwnPlace(const FileLocation& place, const FileLocation& above);
 
 // Why a finding is at fault, as UnsafeFileError says it: "owned by user id
 // 2000, not by user id 12345 that runs the program", "its group may write
-// it", "every user may write it".
+// it", "every user may write it", "other users may read it (mode 0644)";
+// followed by "; reached through the link "<link>"" when a link led there.
 CopiedUString<UTF8> PlaceFaultReason(const win32::PlaceFinding& finding);
 
 }  // namespace WindowsPlatform

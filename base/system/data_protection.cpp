@@ -37,6 +37,9 @@ void ThrowKeyPlaceFailure(win32::DWORD code) {
     throw UnsafeFileError(place, WindowsPlatform::PlaceFaultReason(failure.place).Text());
   }
   if (failure.modeRefused) throw DirectoryModeRefused(place, code, failure.mode);
+  if (!failure.invalid.empty()) {
+    throw FileIOError(place, code, UTextRange<UTF8>(std::string_view(failure.invalid)));
+  }
   WindowsPlatform::ThrowFileSystemError(place, code);
 }
 

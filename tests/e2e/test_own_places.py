@@ -5,15 +5,18 @@ where and why; a run without a home says so; a file system that keeps no
 modes of its own is used where it can be."""
 import os
 import pathlib
+import pwd
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR  # noqa: E402
-from oxl_runner import OXL, World, as_user  # noqa: E402
+from oxl_runner import (OXL, STRACE, TIMEOUT, Result, World, as_user,  # noqa: E402
+                        strace_missing)
 from test_login_road import LOGGED_IN, LoginRoadTest  # noqa: E402
 
 USER = 12345  # a user id without a passwd entry
@@ -36,6 +39,19 @@ def unsafe(path, reason):
 def another_users(user=USER, above=True):
     return 'owned by user id %d, not by user id %d that runs the program%s' % (
         OTHER, user, ' nor by root' if above and user != 0 else '')
+
+
+def through(link):
+    """What a refusal adds when it was reached through the link."""
+    return '; reached through the link "%s"' % link
+
+
+def shared_group():
+    """A group another user of the user database belongs to, or None."""
+    for entry in pwd.getpwall():
+        if entry.pw_uid not in (0, USER, OTHER):
+            return entry.pw_gid
+    return None
 
 
 def make_tree(path, owner, mode):
@@ -114,11 +130,105 @@ class OwnPlacesTest(LoginRoadTest):
             make_tree(home / '.local', USER, 0o777)
             return home / '.local', 'every user may write it and it is not sticky'
 
+        group = shared_group()
+        if group is None:
+            self.skip_saying_so('the user database has no user whose group others could share')
+
         def a_data_folder_its_group_may_write(home):
             make_tree(home / '.local/share/Quillon', USER, 0o700)
             make_tree(home / '.local/share/Quillon/CLI', USER, 0o770)
+            os.chown(home / '.local/share/Quillon/CLI', USER, group)
             (home / '.local/share/Quillon/CLI/cli.config').write_text(cache)
             return home / '.local/share/Quillon/CLI', 'its group may write it'
+
+        def a_parent_a_shared_group_may_write(home):
+            make_tree(home / '.local', USER, 0o775)
+            os.chown(home / '.local', USER, group)
+            return home / '.local', 'its group may write it'
+
+        def own_data(home):
+            """The user's data folder with a session cache for the server."""
+            data = home / '.local/share/Quillon/CLI'
+            make_tree(data / '127.0.0.1', USER, 0o700)
+            (data / 'cli.config').write_text(cache)
+            os.chown(data / 'cli.config', USER, USER)
+            return data
+
+        def ca_folder(home, owner=USER, mode=0o700):
+            folder = own_data(home) / '127.0.0.1/CustomSSLCertificates'
+            make_tree(folder, owner, mode)
+            return folder
+
+        def ca_file(path, owner, mode):
+            shutil.copyfile(CERT_DIR / 'ca.pem', path)
+            os.chown(path, owner, owner)
+            os.chmod(path, mode)
+
+        def a_ca_folder_everyone_may_write(home):
+            folder = ca_folder(home, mode=0o777)
+            ca_file(folder / 'ca.pem', USER, 0o600)
+            return folder, 'every user may write it'
+
+        def another_users_ca_folder(home):
+            folder = ca_folder(home, owner=OTHER, mode=0o755)
+            ca_file(folder / 'ca.pem', OTHER, 0o644)
+            return folder, another_users(above=False)
+
+        def another_users_ca_file(home):
+            folder = ca_folder(home)
+            ca_file(folder / 'ca.pem', OTHER, 0o666)
+            return folder / 'ca.pem', another_users(above=False)
+
+        def a_link_to_another_users_ca(home):
+            folder = ca_folder(home)
+            theirs = self.world.root / 'theirs'
+            make_tree(theirs, OTHER, 0o755)
+            ca_file(theirs / 'ca.pem', OTHER, 0o644)
+            (folder / 'ca.pem').symlink_to(theirs / 'ca.pem')
+            os.lchown(folder / 'ca.pem', USER, USER)
+            return theirs, another_users() + through(folder / 'ca.pem')
+
+        def a_data_folder_linked_to_another_users(home):
+            make_tree(home / '.local/share/Quillon', USER, 0o700)
+            theirs = self.world.root / 'theirs'
+            make_tree(theirs, OTHER, 0o700)
+            link = home / '.local/share/Quillon/CLI'
+            link.symlink_to(theirs)
+            os.lchown(link, USER, USER)
+            return theirs, another_users(above=False) + through(link)
+
+        def another_users_closed_registry(home):
+            registry = self.world.root / 'win32/user/registry'
+            make_tree(registry.parent, USER, 0o700)
+            make_tree(registry, OTHER, 0o700)
+            return registry, another_users(above=False)
+
+        def another_users_config_folder(home):
+            # The key and the hive below ~/.config, another user's and closed.
+            del self.world.env['OXL_WIN32_ROOT']
+            del self.world.env['XDG_CONFIG_HOME']
+            make_tree(home / '.config/quillon', OTHER, 0o700)
+            return home / '.config', another_users()
+
+        def another_users_key_folder(home):
+            make_tree(self.world.root / 'win32/user/dpapi', USER, 0o700)
+            os.chown(self.world.root / 'win32/user/dpapi', OTHER, OTHER)
+            own_data(home)
+            return self.world.root / 'win32/user/dpapi', another_users(above=False)
+
+        def a_key_others_may_read(home):
+            make_tree(self.world.root / 'win32/user/dpapi', USER, 0o700)
+            key = self.world.root / 'win32/user/dpapi/user.key'
+            key.write_bytes(b'k' * 32)
+            os.chown(key, USER, USER)
+            os.chmod(key, 0o644)
+            own_data(home)
+            return key, 'other users may read it (mode 0644)'
+
+        def a_key_everyone_may_write(home):
+            place, _ = a_key_others_may_read(home)
+            os.chmod(place, 0o666)
+            return place, 'every user may write it'
 
         def another_users_hive(home):
             registry = self.world.root / 'win32/user/registry'
@@ -129,12 +239,18 @@ class OwnPlacesTest(LoginRoadTest):
 
         rows = [another_users_trust, another_users_cache, another_users_file,
                 a_parent_everyone_may_write, a_data_folder_its_group_may_write,
-                another_users_hive]
+                another_users_hive, a_parent_a_shared_group_may_write,
+                a_ca_folder_everyone_may_write, another_users_ca_folder, another_users_ca_file,
+                a_link_to_another_users_ca, a_data_folder_linked_to_another_users,
+                another_users_closed_registry, another_users_config_folder,
+                another_users_key_folder, a_key_others_may_read, a_key_everyone_may_write]
         for row in rows:
             for command in ('login', 'GET'):
                 with self.subTest(row.__name__, command=command):
+                    self.fresh_world()
                     home = self.shared_home()
                     place, reason = row(home)
+                    before = len(self.server.log())
                     # Without the stored certificate the server is not trusted.
                     self.world.env.pop('SSL_CERT_FILE', None)
                     if command == 'login':
@@ -142,8 +258,7 @@ class OwnPlacesTest(LoginRoadTest):
                     else:
                         result = self.run_as('GET', 'computers')
                     self.assertRun(result, 255, err=unsafe(place, reason))
-                    self.assertEqual(self.server.log(), [])
-                    self.fresh_world()
+                    self.assertEqual(len(self.server.log()), before)  # nothing sent
 
     def fresh_world(self):
         """A fresh world for the next row (the server stays)."""
@@ -176,6 +291,162 @@ class OwnPlacesTest(LoginRoadTest):
                 self.assertRun(result, 0, LOGGED_IN)
                 self.assertRun(self.world.run('GET', 'computers', program=program), 0,
                                b'resource /api/computers\n')
+
+    def test_the_users_own_trust_and_links_work(self):
+        # Root runs oxl as a user id without a passwd entry; another user
+        # runs it as itself.
+        user = USER if os.geteuid() == 0 else os.geteuid()
+
+        def ca_folder(home):
+            folder = home / '.local/share/Quillon/CLI/127.0.0.1/CustomSSLCertificates'
+            make_tree(folder, user, 0o700)
+            return folder
+
+        def own_ca(path):
+            shutil.copyfile(CERT_DIR / 'ca.pem', path)
+            os.chown(path, user, user)
+
+        def own_ca_file(home):
+            own_ca(ca_folder(home) / 'ca.pem')
+            return {}
+
+        def own_ca_linked_from_elsewhere(home):
+            folder = ca_folder(home)
+            make_tree(home / 'certs', user, 0o700)
+            own_ca(home / 'certs/ca.pem')
+            (folder / 'ca.pem').symlink_to(home / 'certs/ca.pem')
+            os.lchown(folder / 'ca.pem', user, user)
+            return {}
+
+        def data_folder_linked_to_an_own_folder_in_roots(home):
+            # The own folder lies in a folder of root's (of the user's, when
+            # the user is not root) that only its owner may write.
+            big = self.world.root / 'big'
+            big.mkdir(mode=0o755)
+            make_tree(big / 'cli', user, 0o700)
+            make_tree(home / '.local/share/Quillon', user, 0o700)
+            (home / '.local/share/Quillon/CLI').symlink_to(big / 'cli')
+            os.lchown(home / '.local/share/Quillon/CLI', user, user)
+            return {}
+
+        def home_through_an_own_link_in_a_sticky_folder(home):
+            link = home.parent / 'link'
+            link.symlink_to(home)
+            os.lchown(link, user, user)
+            return {'HOME': str(link)}
+
+        def own_folders_made_under_a_private_groups_umask(home):
+            # Debian's usergroups: the user's group is the user's alone.
+            make_tree(home / '.local/share/Quillon/CLI', user, 0o775)
+            return {}
+
+        rows = [own_ca_file, own_ca_linked_from_elsewhere,
+                data_folder_linked_to_an_own_folder_in_roots,
+                home_through_an_own_link_in_a_sticky_folder,
+                own_folders_made_under_a_private_groups_umask]
+        for row in rows:
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                home = self.shared_home(user)
+                env = row(home)
+                # The CA is trusted only through the user's own folder.
+                if row.__name__.startswith('own_ca'):
+                    self.world.env.pop('SSL_CERT_FILE')
+                run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+                result = self.world.run('login', '-q', '--server=' + self.server.url(),
+                                        '--user=alice', '--password=secret', program=run_as,
+                                        env=env)
+                self.assertRun(result, 0, LOGGED_IN)
+                self.assertRun(self.world.run('GET', 'computers', program=run_as, env=env), 0,
+                               b'resource /api/computers\n')
+
+    # Long enough for this process to act while a connection is held, also
+    # on a busy machine.
+    HOLD_SECONDS = 4
+
+    def login_held_at_connect(self, swap):
+        """Logs in as the user under strace, with every connect held for a
+        while after the kernel answered it; when the run reaches the
+        server's connect, swap() changes the file system, as another user
+        could before the handshake reads the trust. The run's result."""
+        reason = strace_missing()
+        if reason:
+            self.skip_saying_so(reason)
+        trace = self.world.root / 'connect-trace'
+        as_user = self.as_user()  # names in the world's environment what that user may reach
+        env = {**self.world.env, 'ASAN_OPTIONS': self.traced_asan_options()}
+        command = [*STRACE, '-f', '-o', str(trace), '-e', 'trace=connect', '-e',
+                   'inject=connect:delay_exit=%d' % (self.HOLD_SECONDS * 10**6),
+                   *as_user, 'login', '-q', '--server=' + self.server.url(),
+                   '--user=alice', '--password=secret']
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=env)
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        server = 'htons(%d)' % self.server.port
+        deadline = time.monotonic() + TIMEOUT
+        while process.poll() is None and time.monotonic() < deadline:
+            if trace.exists() and any(server in line and '(DELAYED)' in line
+                                      for line in trace.read_text(errors='replace').splitlines()):
+                swap()
+                break
+            time.sleep(0.02)
+        out, err = process.communicate(timeout=TIMEOUT * 2)
+        return Result(process.returncode, out, err)
+
+    def test_what_was_judged_is_what_is_used(self):
+        self.require_root('make folders and links of another user')
+        group = shared_group()
+        if group is None:
+            self.skip_saying_so('the user database has no user whose group others could share')
+
+        def their_trust(folder):
+            """Another user's home that trusts the server."""
+            server = folder / '.local/share/Quillon/CLI/127.0.0.1'
+            make_tree(server, OTHER, 0o755)
+            (server / 'CustomSSLCertificate.crt').write_bytes((CERT_DIR / 'server.pem').read_bytes())
+            return folder
+
+        def home_through_their_link_in_a_sticky_folder(home):
+            link = home.parent / 'link'
+            link.symlink_to(home)
+            os.lchown(link, OTHER, OTHER)
+            theirs = their_trust(home.parent / 'theirs')
+
+            def repoint():
+                link.unlink()
+                link.symlink_to(theirs)
+                os.lchown(link, OTHER, OTHER)
+            self.world.env['HOME'] = str(link)
+            return repoint, link, another_users()
+
+        def home_in_a_folder_a_shared_group_may_write(home):
+            staff = self.world.root / 'staff'
+            staff.mkdir()
+            os.chown(staff, 0, group)
+            os.chmod(staff, 0o775)
+            mine = staff / 'home'
+            make_tree(mine, USER, 0o755)
+            theirs = their_trust(staff / 'theirs')
+
+            def swap():
+                mine.rename(staff / 'home.old')
+                mine.symlink_to(theirs)
+                os.lchown(mine, OTHER, OTHER)
+            self.world.env['HOME'] = str(mine)
+            return swap, staff, 'its group may write it'
+
+        for row in (home_through_their_link_in_a_sticky_folder,
+                    home_in_a_folder_a_shared_group_may_write):
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                home = self.shared_home()
+                self.world.env.pop('SSL_CERT_FILE')
+                swap, place, reason = row(home)
+                result = self.login_held_at_connect(swap)
+                # Refused before anything is sent: never the other user's
+                # trust, no password.
+                self.assertRun(result, 255, err=unsafe(place, reason))
+                self.assertEqual(self.server.log(), [])
 
     def test_no_home_is_said_and_a_login_whose_places_are_given_needs_none(self):
         self.require_root('run oxl as a user id without a passwd entry')
@@ -213,6 +484,27 @@ class OwnPlacesTest(LoginRoadTest):
         return [*self.private_mounts(), 'sh', '-c',
                 'mount -t tmpfs -o "$0" oxl-test "$1" && shift && exec "$@"',
                 options, str(target), OXL]
+
+    def test_a_root_home_and_a_damaged_key_are_named_as_they_are(self):
+        # HOME=/ for a user who may not make folders there.
+        del self.world.env['XDG_DATA_HOME']
+        if os.geteuid() == 0:
+            os.chmod(self.world.root, 0o755)
+            make_tree(self.world.root / 'win32', USER, 0o700)
+        run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+        self.assertRun(self.world.run('GET', 'computers', program=run_as, env={'HOME': '/'}),
+                       255, err=file_error('FilePermissionError', '/.local',
+                                           b'Windows Error 0x5%: Access is denied.'))
+        # A key that is no key: the file and why.
+        self.fresh_world()
+        key = self.world.root / 'win32/user/dpapi/user.key'
+        key.parent.mkdir(mode=0o700, parents=True)
+        os.chmod(key.parent.parent, 0o700)
+        key.write_bytes(b'short')
+        os.chmod(key, 0o600)
+        self.assertRun(self.password_login(), 255, err=file_error(
+            'FileIOError', key, b'Windows Error 0xd%: The data is invalid.',
+            'it holds 5 bytes, not a key of 32'))
 
     def test_homes_that_cannot_hold_the_data_give_the_systems_reason(self):
         home = self.world.home
@@ -308,6 +600,15 @@ class OwnPlacesTest(LoginRoadTest):
             self.assertRun(self.world.run('GET', 'computers'), 0, b'resource /api/computers\n')
             key = pathlib.Path(self.world.env['OXL_WIN32_ROOT']) / 'user/dpapi/user.key'
             self.assertEqual(key.stat().st_size, 32)
+        with self.subTest('modes others may read'):
+            # An automounted stick: chmod changes nothing there.
+            volume = self.exfat_volume(0o022)
+            self.world.env['OXL_WIN32_ROOT'] = str(volume)
+            self.assertRun(self.password_login(), 255, err=file_error(
+                'DirectoryCreateFailed', volume / 'user/dpapi',
+                b'Windows Error 0x32%: The request is not supported.',
+                'the file system does not set its mode 0700'))
+            self.assertEqual(os.listdir(volume), [])
         with self.subTest('every file 0777'):
             volume = self.exfat_volume(0)
             self.world.env['OXL_WIN32_ROOT'] = str(volume)
@@ -355,6 +656,27 @@ class OwnPlacesTest(LoginRoadTest):
                                0, b'\n')
                 self.assertEqual((mount / name).read_bytes(), b'resource /api/computers')
                 self.assertEqual(sorted(p.name for p in source.iterdir()), ['new', 'old'])
+
+    def test_a_view_that_ignores_chmod_keeps_no_key(self):
+        missing = self.fuse_missing()
+        if missing:
+            self.skip_saying_so(missing)
+        # Every user may read what the view shows, whatever chmod was asked.
+        source, mount = self.bindfs('--chmod-ignore', '--perms=a+rX')
+        self.world.env['OXL_WIN32_ROOT'] = str(mount)
+        self.assertRun(self.password_login(), 255, err=file_error(
+            'DirectoryCreateFailed', mount / 'user/dpapi',
+            b'Windows Error 0x32%: The request is not supported.',
+            'the file system does not set its mode 0700'))
+        self.assertEqual(list(source.rglob('*.key')), [])
+        # The session cache there, where the key is not.
+        self.fresh_world()
+        source, mount = self.bindfs('--chmod-ignore', '--perms=a+rX')
+        self.world.env['OXL_DATADIR'] = str(mount)
+        self.assertRun(self.password_login(), 255, err=file_error(
+            'FileIOError', mount / 'cli.config',
+            b'Windows Error 0x32%: The request is not supported.'))
+        self.assertEqual(os.listdir(source), [])
 
     def test_a_mode_the_file_system_will_not_set_is_said(self):
         missing = self.fuse_missing()

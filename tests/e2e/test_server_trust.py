@@ -411,6 +411,8 @@ class OwnFilesMadeFifosTest(ServerTrustTest):
                     self.assertEqual(self.login(server).code, 0)
                 path = where()
                 path.parent.mkdir(parents=True, exist_ok=True)
+                if name == 'user key':
+                    path.parent.chmod(0o700)  # as the program makes it: others have no right
                 # What is put back: the certificate, else the file as it was
                 # (none: the run makes it).
                 kept = pinned if name.endswith('certificate') else \

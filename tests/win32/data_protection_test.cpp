@@ -246,6 +246,7 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
       const std::string name = key.substr(key.rfind('/') + 1);
       std::filesystem::remove_all(directory);
       std::filesystem::create_directories(directory);
+      ASSERT_EQ(::chmod(directory.c_str(), machine ? 0755 : 0700), 0);
       // What a making killed before its rename left.
       const std::string left = "." + name + ".oxl-temp-k1lled00";
       WriteText(directory + "/" + left, theirs);
@@ -253,7 +254,11 @@ TEST_F(DataProtection, KeysAreMadeWhereNoUnnamedFileCanBeMade) {
       if (row.renameError != 0) InjectFault(FaultPoint::KeyRename, row.renameError);
       if (row.linkError != 0) InjectFault(FaultPoint::KeyLink, row.linkError);
       if (row.raced) {
-        InjectFaultAction(FaultPoint::KeyUnnamedFile, [&] { WriteText(key, theirs); });
+        // Another maker's key, with the mode it gives.
+        InjectFaultAction(FaultPoint::KeyUnnamedFile, [&] {
+          WriteText(key, theirs);
+          ::chmod(key.c_str(), machine ? 0644 : 0600);
+        });
       }
 
       const Bytes blob = Protect(ToBytes("secret"), flags);
@@ -326,17 +331,33 @@ TEST_F(DataProtection, AKeyThatCannotBeMadeOrReadSaysWhereAndWhy) {
   EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(LastProtectionKeyFailure().path, root.Path("machine/dpapi"));
 
-  // The user's key folder that its group may write: refused and named, and
-  // nothing is made in it; an unprotect only leaves the blob unopened.
+  // The user's key folder or key that others may read or search (its
+  // group, the user's alone, may write it): refused and named, and nothing
+  // is made in it; an unprotect only leaves the blob unopened.
   const Bytes blob = Protect(ToBytes("u"), 0);
   ASSERT_FALSE(blob.empty());
-  ASSERT_EQ(::chmod(root.Path("user/dpapi").c_str(), 0770), 0);
-  EXPECT_EQ(UnprotectError(blob), ERROR_INVALID_DATA);
-  EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
-  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
-  EXPECT_EQ(LastProtectionKeyFailure().path, root.Path("user/dpapi"));
-  EXPECT_EQ(LastProtectionKeyFailure().place.fault, PlaceFault::GroupMayWrite);
-  ASSERT_EQ(::chmod(root.Path("user/dpapi").c_str(), 0700), 0);
+  struct Row {
+    const char* place;
+    mode_t wide, usual;
+  } rows[] = {
+      {"user/dpapi", 0770, 0700},
+      {"user/dpapi", 0701, 0700},
+      {"user/dpapi/user.key", 0644, 0600},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.place << " " << std::oct << row.wide);
+    ASSERT_EQ(::chmod(root.Path(row.place).c_str(), row.wide), 0);
+    EXPECT_EQ(UnprotectError(blob), ERROR_INVALID_DATA);
+    EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
+    EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(LastProtectionKeyFailure().path, root.Path(row.place));
+    EXPECT_EQ(LastProtectionKeyFailure().place.fault, PlaceFault::OthersMayRead);
+    EXPECT_EQ(LastProtectionKeyFailure().place.mode, row.wide);
+    ASSERT_EQ(::chmod(root.Path(row.place).c_str(), row.usual), 0);
+  }
+  // The state folder above the key's holds more than the key: others may
+  // read it.
+  ASSERT_EQ(::chmod(root.Path("user").c_str(), 0755), 0);
   Bytes clear;
   EXPECT_TRUE(Unprotect(blob, clear));
 
@@ -349,11 +370,13 @@ TEST_F(DataProtection, AKeyThatCannotBeMadeOrReadSaysWhereAndWhy) {
     EXPECT_EQ(LastProtectionKeyFailure().path, UserKey());
     EXPECT_EQ(LastProtectionKeyFailure().place.fault, PlaceFault::None);
   }
-  // A damaged key is still invalid data.
+  // A damaged key is still invalid data, said as that file and why.
   ASSERT_EQ(::chmod(UserKey().c_str(), 0600), 0);
   WriteText(UserKey(), "short");
   EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
   EXPECT_EQ(error, ERROR_INVALID_DATA);
+  EXPECT_EQ(LastProtectionKeyFailure().path, UserKey());
+  EXPECT_EQ(LastProtectionKeyFailure().invalid, "it holds 5 bytes, not a key of 32");
 }
 
 TEST_F(DataProtection, RacingFirstUsesShareOneKey) {

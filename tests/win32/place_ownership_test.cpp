@@ -1,8 +1,10 @@
 #include "win32/place_ownership.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,21 @@ namespace {
 void Folder(const std::string& path, mode_t mode) {
   std::filesystem::create_directories(path);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+// A group another user of the user database belongs to (as primary group),
+// or -1 when the database has no such user.
+gid_t SharedGroup() {
+  ::setpwent();
+  gid_t shared = static_cast<gid_t>(-1);
+  while (const passwd* entry = ::getpwent()) {
+    if (entry->pw_uid != 0 && entry->pw_uid != ::geteuid()) {
+      shared = entry->pw_gid;
+      break;
+    }
+  }
+  ::endpwent();
+  return shared;
 }
 
 }  // namespace
@@ -38,8 +55,8 @@ TEST(PlaceOwnership, JudgesTheFoldersAboveAndTheProgramsOwn) {
       {"an own parent at 0775 (umask 002)", 0775, 0700, 0600, PlaceFault::None, ""},
       {"a sticky parent everyone may write", 01777, 0700, 0600, PlaceFault::None, ""},
       {"a parent everyone may write", 0777, 0700, 0600, PlaceFault::OthersMayWrite, "home/share"},
-      {"an own folder its group may write", 0700, 0770, 0600, PlaceFault::GroupMayWrite,
-       "home/share/Own"},
+      // The test's group is the user's own (a private group, or root's).
+      {"an own folder its private group may write", 0700, 0770, 0600, PlaceFault::None, ""},
       {"an own sticky folder everyone may write", 0700, 01777, 0600, PlaceFault::OthersMayWrite,
        "home/share/Own"},
       {"an own file everyone may write", 0700, 0700, 0666, PlaceFault::OthersMayWrite,
@@ -108,5 +125,118 @@ TEST(PlaceOwnership, AnotherUsersPlacesAreRefusedAlsoForRoot) {
     EXPECT_EQ(finding.owner, 2000u);
     EXPECT_EQ(finding.above, std::string(name) == "home/share");
     ASSERT_EQ(::chown(dir.Path(name).c_str(), 0, 0), 0);
+  }
+}
+
+TEST(PlaceOwnership, LinksOnTheWayAreFollowedAndTheirTargetsJudged) {
+  // "share" is the last folder above the program's own; Own is a link, and
+  // what it leads to stands for the program's own folder.
+  TempDirectory dir;
+  struct Row {
+    const char* name;
+    const char* target;  // of home/share/Own
+    mode_t parent;       // the mode of the target's folder, elsewhere
+    mode_t own;          // the mode of the target
+    PlaceFault fault;
+    const char* at;
+  } rows[] = {
+      {"an own folder in a sticky folder everyone may write", "/elsewhere/own", 01777, 0700,
+       PlaceFault::None, ""},
+      {"the same, relative", "../../elsewhere/own", 01777, 0700, PlaceFault::None, ""},
+      {"an own folder everyone may write", "/elsewhere/own", 0755, 0777,
+       PlaceFault::OthersMayWrite, "elsewhere/own"},
+      {"a folder above it everyone may write", "/elsewhere/own", 0777, 0700,
+       PlaceFault::OthersMayWrite, "elsewhere"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir.Path("home"));
+    std::filesystem::remove_all(dir.Path("elsewhere"));
+    Folder(dir.Path("home/share"), 0700);
+    Folder(dir.Path("elsewhere"), row.parent);
+    Folder(dir.Path("elsewhere/own"), row.own);
+    const std::string target = row.target[0] == '/' ? dir.Path(row.target + 1) : row.target;
+    ASSERT_EQ(::symlink(target.c_str(), dir.Path("home/share/Own").c_str()), 0);
+    PlaceFinding finding;
+    EXPECT_EQ(JudgePlace(dir.Path("home/share/Own/file"), dir.Path("home/share").size(), finding),
+              0);
+    EXPECT_EQ(finding.fault, row.fault);
+    EXPECT_EQ(finding.path, row.fault == PlaceFault::None ? "" : dir.Path(row.at));
+    EXPECT_EQ(finding.link, row.fault == PlaceFault::None ? "" : dir.Path("home/share/Own"));
+  }
+  // Links that lead round for ever.
+  ASSERT_EQ(::symlink("loop", dir.Path("loop").c_str()), 0);
+  PlaceFinding finding;
+  EXPECT_EQ(JudgePlace(dir.Path("loop/Own"), dir.Path("loop").size(), finding), ELOOP);
+}
+
+TEST(PlaceOwnership, ASecretPlaceGivesOthersNoRight) {
+  TempDirectory dir;
+  Folder(dir.Path("home"), 0755);
+  struct Row {
+    mode_t folder, file;
+    PlaceSecrecy secrecy;
+    PlaceFault fault;
+    const char* at;
+    unsigned mode;
+  } rows[] = {
+      {0700, 0600, PlaceSecrecy::Secret, PlaceFault::None, "", 0},
+      {0700, 0644, PlaceSecrecy::Secret, PlaceFault::OthersMayRead, "home/Own/key", 0644},
+      {0710, 0600, PlaceSecrecy::Secret, PlaceFault::OthersMayRead, "home/Own", 0710},
+      {0755, 0644, PlaceSecrecy::Shared, PlaceFault::None, "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << std::oct << row.folder << " " << row.file);
+    Folder(dir.Path("home/Own"), row.folder);
+    WriteText(dir.Path("home/Own/key"), "k");
+    ASSERT_EQ(::chmod(dir.Path("home/Own/key").c_str(), row.file), 0);
+    PlaceFinding finding;
+    EXPECT_EQ(JudgePlace(dir.Path("home/Own/key"), dir.Path("home").size(), finding, row.secrecy),
+              0);
+    EXPECT_EQ(finding.fault, row.fault);
+    EXPECT_EQ(finding.path, row.fault == PlaceFault::None ? "" : dir.Path(row.at));
+    EXPECT_EQ(finding.mode, row.mode);
+  }
+}
+
+TEST(PlaceOwnership, LinksAndGroupsOthersShareAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give links and folders to others";
+  const gid_t shared = SharedGroup();
+  if (shared == static_cast<gid_t>(-1)) GTEST_SKIP() << "the user database has no other user";
+  EXPECT_FALSE(GroupIsTheUsersAlone(shared, 0));
+  EXPECT_TRUE(GroupIsTheUsersAlone(0, 0));
+  EXPECT_TRUE(GroupIsTheUsersAlone(3999999, 0));  // a group no one has
+
+  TempDirectory dir;
+  Folder(dir.Path("sticky"), 01777);
+  Folder(dir.Path("home"), 0700);
+  Folder(dir.Path("home/share"), 0775);
+  ASSERT_EQ(::symlink(dir.Path("home").c_str(), dir.Path("sticky/link").c_str()), 0);
+  const std::string place = dir.Path("sticky/link/share/Own");
+  const std::size_t above = dir.Path("sticky/link/share").size();
+  struct Row {
+    const char* name;
+    uid_t linkOwner;
+    gid_t group;  // of home/share, 0775
+    PlaceFault fault;
+    const char* at;
+  } rows[] = {
+      {"root's link, a private group", 0, 0, PlaceFault::None, ""},
+      {"another user's link in a sticky folder", 2000, 0, PlaceFault::Owner, "sticky/link"},
+      {"a group others share", 0, shared, PlaceFault::GroupMayWrite, "home/share"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(::lchown(dir.Path("sticky/link").c_str(), row.linkOwner, 0), 0);
+    ASSERT_EQ(::chown(dir.Path("home/share").c_str(), 0, row.group), 0);
+    ASSERT_EQ(::chmod(dir.Path("home/share").c_str(), 0775), 0);
+    PlaceFinding finding;
+    EXPECT_EQ(JudgePlace(place, above, finding), 0);
+    EXPECT_EQ(finding.fault, row.fault);
+    EXPECT_EQ(finding.path, row.fault == PlaceFault::None ? "" : dir.Path(row.at));
+    if (row.fault == PlaceFault::Owner) {
+      EXPECT_EQ(finding.owner, 2000u);
+      EXPECT_TRUE(finding.above);
+    }
   }
 }
