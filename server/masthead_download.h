@@ -8,5 +8,7 @@
 // not checked at all: the text is only trusted once its signature has been
 // verified by the caller. Transport errors of the sender,
 // UnexpectedHTTPResponse (any status but 200) and WholeBodyTooLarge (a body
-// past kWholeBodyLimit) propagate.
+// past kWholeBodyLimit) propagate; so do the failures of the machine hive's
+// check (base/registry/registry_hive_check.h), made before the sender takes
+// its tunables from that view.
 CopiedUString<UTF8> DownloadMasthead(const UTextRange<UTF8>& serverURL);
