@@ -49,6 +49,10 @@ struct FileSignature {
   off_t size = 0;
   timespec modified{};
   timespec changed{};
+  // Not part of the file's state as the cache compares it: who may have
+  // put the file there.
+  uid_t owner = 0;
+  mode_t mode = 0;
 
   friend bool operator==(const FileSignature& a, const FileSignature& b) {
     return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
@@ -65,6 +69,8 @@ FileSignature SignatureOf(const struct stat& info) {
   signature.size = info.st_size;
   signature.modified = info.st_mtim;
   signature.changed = info.st_ctim;
+  signature.owner = info.st_uid;
+  signature.mode = info.st_mode;
   return signature;
 }
 
@@ -92,6 +98,15 @@ DWORD SignatureAt(const std::string& path, FileSignature& out) {
     return ERROR_SUCCESS;
   }
   return ErrorFromErrno(errno);
+}
+
+// Whether the machine's hive file, as its signature shows it, belongs to root
+// or to the user and nobody else may write it (shared_place_ownership.h); a
+// missing file is an empty hive.
+bool OnlyRootOrTheUserMayHavePutThere(const FileSignature& signature) {
+  if (!signature.exists) return true;
+  return (signature.owner == 0 || signature.owner == ::geteuid()) &&
+         (signature.mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // The system stamps a change of a file with a clock that advances in ticks
@@ -631,7 +646,9 @@ DWORD HiveFilePath(RegistryRoot root, std::string& out, PlaceFinding& finding,
   // the hive's own). Nothing another user put there is read or written.
   const std::size_t above = directory.rfind('/');
   const bool user = ScopeOf(root) == StateScope::User;
-  for (const std::string& entry : {path, path + ".lock"}) {
+  // The machine's hive file itself is judged by the look every read takes
+  // at it (MayHavePutThere), so that a read looks at it once.
+  for (const std::string& entry : {user ? path : directory + "/registry", path + ".lock"}) {
     const std::size_t length = above == 0 ? 1 : above;
     // A link in the machine lock file's place is named as the lock file,
     // not judged as where it leads.
@@ -682,6 +699,19 @@ DWORD JudgeMachineRegistryHive(PlaceFinding& finding, MachineLockFileFault& lock
                                                                              : status;
 }
 
+DWORD JudgeMachineRegistryHiveFile(PlaceFinding& finding) {
+  std::string directory;
+  const DWORD status = StateDirectory(StateScope::Machine, directory);
+  if (status != ERROR_SUCCESS) return status;
+  const std::string path =
+      directory + "/registry/" + RegistryRootName(RegistryRoot::LocalMachine) + ".reg";
+  const std::size_t above = directory.rfind('/');
+  if (const int error = JudgeSharedPlace(path, above == 0 ? 1 : above, finding)) {
+    return ErrorFromErrno(error, ErrnoContext::General, path.c_str());
+  }
+  return ERROR_SUCCESS;
+}
+
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out,
                            std::size_t* badLine) {
   const ThreadBatch& batch = CurrentBatch();
@@ -697,6 +727,9 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
   FileSignature signature;
   DWORD status = SignatureAt(path, signature);
   if (status != ERROR_SUCCESS) return status;
+  if (root == RegistryRoot::LocalMachine && !OnlyRootOrTheUserMayHavePutThere(signature)) {
+    return ERROR_ACCESS_DENIED;
+  }
   CachedHive entry;
   const bool found = HiveCache::Instance().Find(path, signature, entry);
   bool stale = false;

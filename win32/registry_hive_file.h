@@ -54,8 +54,8 @@ DWORD JudgeUserRegistryHive(PlaceFinding& finding);
 // What is in the place of the machine hive's lock file when it is no file.
 enum class MachineLockFileFault { None, Link, NotAFile };
 
-// Judges the machine's hive, its lock file and the folders on the way to
-// them as RegistryHiveFilePath does (shared_place_ownership.h: they belong to
+// Judges the machine hive's lock file and the folders on the way to the hive
+// as RegistryHiveFilePath does (shared_place_ownership.h: they belong to
 // root or to the user, and nobody else may write the hive's own folders and
 // files), with the hive's path in path once its place is known: 0 with
 // finding.fault set to the first fault or None, and lockFault set when a
@@ -64,6 +64,13 @@ enum class MachineLockFileFault { None, Link, NotAFile };
 // that failed.
 DWORD JudgeMachineRegistryHive(PlaceFinding& finding, MachineLockFileFault& lockFault,
                                std::string& path);
+
+// Judges the machine's hive file and the folders on the way to it the same
+// way (ReadRegistryHiveFile refuses a machine hive file at fault, with
+// ERROR_ACCESS_DENIED, from the look it takes at the file anyway): 0 with
+// finding.fault set to the first fault or None, the error of StateDirectory,
+// or the error of a look that failed.
+DWORD JudgeMachineRegistryHiveFile(PlaceFinding& finding);
 
 // The hive as its file holds it now: the one kept from the last read or write
 // when the file's identity, size and times have not changed since, else
@@ -80,7 +87,9 @@ DWORD JudgeMachineRegistryHive(PlaceFinding& finding, MachineLockFileFault& lock
 // taken the lock, it cannot be shared, or anyone could hold it), and a
 // writer that holds the lock is waited for 30 seconds at most, in the
 // lock's queue with the writers. Anything but a regular file in the lock
-// file's place is refused (ERROR_ACCESS_DENIED). 0;
+// file's place is refused (ERROR_ACCESS_DENIED), and so is a machine hive
+// file that belongs to neither root nor the user or that group or others
+// may write. 0;
 // ERROR_BADDB (1009) when the file does not parse, with the number of its
 // first bad line in badLine when given; ERROR_SHARING_VIOLATION (32) when
 // the lock stayed held; the Win32 code of a failed read or lock

@@ -73,6 +73,15 @@ void RequireReadableRegistryHive(win32::HKEY root) {
   const auto status = static_cast<win32::DWORD>(win32::CheckRegistryHive(root, path, line));
   if (status == win32::ERROR_SUCCESS) return;
   if (path.empty()) Windows::Error::Throw(Windows::Error(status));
+  // A machine hive file refused for who may have put it there is named
+  // with the reason.
+  win32::PlaceFinding finding;
+  if (root == win32::HKEY_LOCAL_MACHINE && status == win32::ERROR_ACCESS_DENIED &&
+      win32::JudgeMachineRegistryHiveFile(finding) == win32::ERROR_SUCCESS &&
+      finding.fault != win32::PlaceFault::None) {
+    throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(finding.path))),
+                          WindowsPlatform::PlaceFaultReason(finding).Text());
+  }
   throw UnreadableRegistryHive(UTextRange<UTF8>(path.data(), path.data() + path.size()), line,
                                status);
 }

@@ -217,6 +217,9 @@ class HiveLockTest(LoginRoadTest):
         lock_path = self.hive.parent / self.lock_name
         for folder in (self.world.root, *list(self.hive.relative_to(self.world.root).parents)[:-1]):
             os.chmod(self.world.root / folder, 0o755)
+        # What another user's run gives without a holder: the usage.
+        alone = self.world.run('--help', program=OTHER_USER)
+        self.assertTrue(alone.err.startswith(b'Usage: oxl '), alone.err)
         for mode in (0o600, 0o644):
             for kind in ('flock -x', 'flock -s', 'fcntl'):
                 with self.subTest(mode=oct(mode), kind=kind):
@@ -228,8 +231,8 @@ class HiveLockTest(LoginRoadTest):
                     self.assertSentInTheHivesSet(self.start_request())
                     self.assertEqual(len(self.requests()), before + 1)
                     other = self.world.run('--help', program=OTHER_USER)
-                    self.assertEqual((other.code, other.err), (0, b''))
-                    self.assertIn(b'login', other.out)
+                    self.assertEqual((other.code, other.out, other.err),
+                                     (alone.code, alone.out, alone.err))
                     holder.close()
 
 
@@ -323,7 +326,9 @@ class MachineHivePlaceTest(LoginRoadTest):
         fips = FIPS_REQUIRED.encode()
         rows = [
             # (case, registry folder mode, hive owner, entry named, reason)
-            ('nobody\'s hive in a sticky folder everyone may write', 0o1777, 65534, self.hive,
+            ('nobody\'s hive in a sticky folder everyone may write', 0o1777, 65534, registry,
+             'every user may write it'),
+            ('nobody\'s hive in root\'s folder', 0o755, 65534, self.hive,
              'owned by user id 65534, not by user id 0 that runs the program'),
             ('nobody\'s hive in a folder everyone may write', 0o777, 65534, registry,
              'every user may write it and it is not sticky'),
@@ -354,7 +359,7 @@ class MachineHivePlaceTest(LoginRoadTest):
         for folder in (self.world.root, self.world.root / 'win32', self.world.root / 'win32' / 'machine'):
             os.chmod(folder, 0o755)
         other = self.world.run('--help', program=OTHER_USER)
-        self.assertEqual((other.code, other.err), (0, b''))
+        self.assertTrue(other.err.startswith(b'Usage: oxl '), other.err)
 
 
 if __name__ == '__main__':

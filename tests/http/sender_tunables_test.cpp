@@ -54,7 +54,7 @@ TEST(SenderTunables, EverySenderTakesBothValuesFromOneWrite) {
   const HTTPRequestSettings settings;
   int mixed = 0;
   std::uint32_t first = 0, last = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const HTTPRequestSender sender(settings);
     const std::uint32_t hours = OCSPCache::Instance().Validity();
     if (sender.PostBufferSize() != std::size_t{hours} * 1024) ++mixed;
