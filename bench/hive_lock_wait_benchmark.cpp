@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,14 +55,20 @@ double Median(std::vector<double> values) {
 
 // The machine state's root, one for the whole run: the layer finds its
 // places once.
+// Removed when the run ends.
+struct BenchRoot {
+  std::string path;
+  ~BenchRoot() { std::filesystem::remove_all(path); }
+};
+
 const std::string& Root() {
-  static const std::string root = [] {
+  static const BenchRoot root{[] {
     char pattern[] = "/tmp/oxl-bench-hive-XXXXXX";
     const std::string made = ::mkdtemp(pattern);
     ::setenv("OXL_WIN32_ROOT", made.c_str(), 1);
     return made;
-  }();
-  return root;
+  }()};
+  return root.path;
 }
 
 // The hive file's modification time, in nanoseconds.
