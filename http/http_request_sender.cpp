@@ -8,6 +8,7 @@
 #include "base/strings/ascii.h"
 #include "base/time/clocks.h"
 #include "base/log/requirement_failure.h"
+#include "win32/registry_read_batch.h"
 #include "win32/sockets.h"
 #include "base/errors/utf_conversions.h"
 #include "crypto/openssl/openssl_error_queue.h"
@@ -39,8 +40,17 @@ constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
 // The most body bytes kept for a reader that has not taken them yet.
 constexpr std::size_t kMaxUnreadBody = 1 << 20;
 
-std::size_t PostBufferSize() {
-  return ConfigurationNumber(2, "HTTPRequestSender", "PostBuffer", "Bytes", 1048576).value;
+// The sender's tunables, from one view of the hives (a program that writes
+// them together meanwhile gives the old pair or the new one): the OCSP
+// cache's validity is set, and the post buffer's size returned. Inside a
+// caller's read batch, from the view that batch checked.
+std::size_t TakeSenderTunables() {
+  const win32::RegistryReadBatch view{win32::RegistryReadBatch::Fixed{}};
+  const std::size_t postBufferBytes =
+      ConfigurationNumber(2, "HTTPRequestSender", "PostBuffer", "Bytes", 1048576).value;
+  OCSPCache::Instance().SetValidity(
+      ConfigurationNumber(2, "VOQRelay", "HTTPRequester", "OCSPCacheHours", 6).value);
+  return postBufferBytes;
 }
 
 std::string StdString(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
@@ -127,7 +137,7 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
     : settings_(&settings),
       easy_(curl::EasyInit()),
       multi_(curl::MultiInit()),
-      postBufferSize_(PostBufferSize()),
+      postBufferSize_(TakeSenderTunables()),
       postBuffer_(new std::uint8_t[postBufferSize_]),
       copyPosition_(postBuffer_.get()),
       pushedMark_(postBuffer_.get()),
@@ -172,8 +182,6 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
   // other scheme reaches the disk or another kind of server.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  OCSPCache::Instance().SetValidity(
-      ConfigurationNumber(2, "VOQRelay", "HTTPRequester", "OCSPCacheHours", 6).value);
 }
 
 HTTPRequestSender::~HTTPRequestSender() {

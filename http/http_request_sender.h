@@ -52,6 +52,10 @@ class HTTPRequestSender : public HTTPRequestReceiver,
   HTTPRequestSender& operator=(const HTTPRequestSender&) = delete;
   ~HTTPRequestSender() override;
 
+  // The post buffer's size, taken with the OCSP cache's validity from one
+  // view of the hives when the sender was made.
+  std::size_t PostBufferSize() const noexcept { return postBufferSize_; }
+
   // The request side (HTTPRequestReceiver). A request whose URL, user name,
   // password or another text for libcurl holds a NUL (InvalidRequestText),
   // whose user agent or range holds a CR or LF, or with a header that

@@ -17,6 +17,7 @@
 #include "server/server_error_message.h"
 #include "url/url_builder.h"
 #include "url/url_info.h"
+#include "win32/registry_read_batch.h"
 
 LogonResult::LogonResult(const LogonResult& other)
     : outcome(other.outcome),
@@ -193,6 +194,9 @@ LogonResult TryLogon(ServerDataSource& dataSource, const UTextRange<UTF8>& path,
     }
     HTTPResponse response;
     {
+      // The request's settings and the sender's tunables from the one view
+      // of the hives that RequestSettings checks.
+      const win32::RegistryReadBatch view{win32::RegistryReadBatch::Fixed{}};
       const std::unique_ptr<HTTPRequestSettings> settings = dataSource.RequestSettings();
       HTTPResponseMaker maker(response);
       GetHTTP(url, maker, *settings, headers);

@@ -1,12 +1,18 @@
 #include "server/masthead_download.h"
 
+#include "base/registry/registry_hive_check.h"
 #include "http/http_request_settings.h"
 #include "server/http_response_receiver.h"
 #include "server/whole_body.h"
 #include "url/http_header_map.h"
 #include "url/url_builder.h"
+#include "win32/registry_read_batch.h"
 
 CopiedUString<UTF8> DownloadMasthead(const UTextRange<UTF8>& serverURL) {
+  // The sender's tunables from a view of the hives checked as every
+  // connection's is: never their defaults in place of a hive that breaks.
+  const win32::RegistryReadBatch view{win32::RegistryReadBatch::Fixed{}};
+  RequireReadableRegistryHive(win32::HKEY_LOCAL_MACHINE);
   HTTPRequestSettings settings;
   settings.m_verifyPeer = false;
   settings.m_verifyHost = false;

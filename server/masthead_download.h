@@ -14,5 +14,7 @@ inline constexpr std::int64_t kMastheadDownloadTimeLimit = 5000000;
 // verified by the caller. Transport errors of the sender (libcurl's error
 // 28 once kMastheadDownloadTimeLimit has passed, however steadily the body
 // comes), UnexpectedHTTPResponse (any status but 200) and
-// WholeBodyTooLarge (a body past kWholeBodyLimit) propagate.
+// WholeBodyTooLarge (a body past kWholeBodyLimit) propagate; so do the
+// failures of the machine hive's check (base/registry/registry_hive_check.h),
+// made before the sender takes its tunables from that view.
 CopiedUString<UTF8> DownloadMasthead(const UTextRange<UTF8>& serverURL);

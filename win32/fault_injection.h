@@ -19,6 +19,7 @@ enum class FaultPoint {
   TimeZone,         // the reading of the zone data in GetTimeZoneInformation
   CreateFile,       // the making of a file by ReplacingFileWriter::Open
   HiveLookup,       // the look at a registry hive file's state before its hive is used
+                    // (errors and actions)
   KeyUnnamedFile,   // the making of a data-protection key's file that has no name yet
   KeyRename,        // the rename that puts a named temporary key file in place
   KeyLink,          // the link that puts a named temporary key file in place where no

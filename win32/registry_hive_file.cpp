@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "win32/atomic_file.h"
+#include "win32/bounded_flock.h"
 #include "win32/directory_with_mode.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
@@ -24,6 +25,8 @@
 #include "win32/place_ownership.h"
 #include "win32/registry_hive_format.h"
 #include "win32/registry_read_batch.h"
+#include "win32/shared_place_ownership.h"
+#include "win32/sibling_temporary.h"
 #include "win32/state_directory.h"
 #include "win32/system_path.h"
 
@@ -46,6 +49,10 @@ struct FileSignature {
   off_t size = 0;
   timespec modified{};
   timespec changed{};
+  // Not part of the file's state as the cache compares it: who may have
+  // put the file there.
+  uid_t owner = 0;
+  mode_t mode = 0;
 
   friend bool operator==(const FileSignature& a, const FileSignature& b) {
     return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
@@ -62,6 +69,8 @@ FileSignature SignatureOf(const struct stat& info) {
   signature.size = info.st_size;
   signature.modified = info.st_mtim;
   signature.changed = info.st_ctim;
+  signature.owner = info.st_uid;
+  signature.mode = info.st_mode;
   return signature;
 }
 
@@ -77,6 +86,7 @@ FILETIME FileTimeOf(const FileSignature& signature) {
 
 // The signature of the file at path: 0 with exists false when there is none.
 DWORD SignatureAt(const std::string& path, FileSignature& out) {
+  RunFaultAction(FaultPoint::HiveLookup);
   if (const int fault = TakeFault(FaultPoint::HiveLookup)) return ErrorFromErrno(fault);
   struct stat info;
   if (::stat(path.c_str(), &info) == 0) {
@@ -88,6 +98,15 @@ DWORD SignatureAt(const std::string& path, FileSignature& out) {
     return ERROR_SUCCESS;
   }
   return ErrorFromErrno(errno);
+}
+
+// Whether the machine's hive file, as its signature shows it, belongs to root
+// or to the user and nobody else may write it (shared_place_ownership.h); a
+// missing file is an empty hive.
+bool OnlyRootOrTheUserMayHavePutThere(const FileSignature& signature) {
+  if (!signature.exists) return true;
+  return (signature.owner == 0 || signature.owner == ::geteuid()) &&
+         (signature.mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // The system stamps a change of a file with a clock that advances in ticks
@@ -254,35 +273,29 @@ struct ClosedAtEnd {
   ~ClosedAtEnd() { ::close(fd); }
 };
 
-// How long a reader waits for the shared lock: far longer than any writer
-// holds it, yet a lock held for ever (by a writer that hangs, or by any
-// local user, who may open the machine's lock file and lock it) ends the
-// read instead of holding the run.
-constexpr std::int64_t kSharedLockWaitNanoseconds = 30'000'000'000;
+// How long a reader waits for the shared lock, and a writer for the
+// exclusive one: far longer than any writer holds it, yet a lock held for
+// ever (by a writer that hangs) ends the wait with an error instead of
+// holding the run. Only the hive's owner may open its lock file (see
+// LockOnlyItsOwnerMayHold), so no other user holds it.
+constexpr std::int64_t kLockWaitNanoseconds = 30'000'000'000;
 
-std::int64_t MonotonicNanoseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+// Takes flock (LOCK_SH or LOCK_EX) on the descriptor, queueing with the
+// other waiters, no longer than the limit above: 0, ERROR_SHARING_VIOLATION
+// (32) after the limit, or the error.
+DWORD TakeHiveLock(int fd, int operation) {
+  const int error = FlockWithin(fd, operation, kLockWaitNanoseconds);
+  if (error == 0) return ERROR_SUCCESS;
+  return error == ETIMEDOUT ? ERROR_SHARING_VIOLATION : ErrorFromErrno(error);
 }
 
-// Takes flock shared on the descriptor, waiting for an exclusive holder
-// (by short pauses, which double up to 16 ms) no longer than the limit
-// above: 0, ERROR_SHARING_VIOLATION (32) after the limit, or the error.
-DWORD TakeSharedLock(int fd) {
-  const std::int64_t start = MonotonicNanoseconds();
-  long pause = 1'000'000;
-  while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return ErrorFromErrno(errno);
-    if (MonotonicNanoseconds() - start >= kSharedLockWaitNanoseconds) {
-      return ERROR_SHARING_VIOLATION;
-    }
-    const timespec wait{0, pause};
-    ::nanosleep(&wait, nullptr);
-    if (pause < 16'000'000) pause *= 2;
-  }
-  return ERROR_SUCCESS;
+// Whether a lock file's lock can be held only by its owner, who must be the
+// user the process runs as or root: no other user may open it (neither
+// group nor others may read or write it). A lock file others may open (one
+// an earlier version made 0644) could be held by anyone, so it is never
+// waited on.
+bool LockOnlyItsOwnerMayHold(const struct stat& info) {
+  return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 0066) == 0;
 }
 
 // ReadFile under the hive's lock, taken shared for the time of the read: a
@@ -300,8 +313,12 @@ DWORD TakeSharedLock(int fd) {
 //   lock when a lock file has appeared meanwhile.
 // - A lock file the process may not open (one a writer made for its own
 //   user alone) cannot be shared: the hive is read without it, as before.
+//   Nor is one that other users may open (LockOnlyItsOwnerMayHold): they
+//   could hold it for ever.
+// - Anything but a regular file in the lock file's place (a symbolic link,
+//   a FIFO, a folder) is refused (ERROR_ACCESS_DENIED, 5).
 // Any other failure to open or lock is the read's failure, and so is a lock
-// held longer than a reader waits (TakeSharedLock).
+// held longer than a reader waits (TakeHiveLock).
 DWORD ReadFileUnderLock(const std::string& path, std::string& text, FileSignature& signature) {
   if (HeldHiveLocks::Instance().Holds(path)) return ReadFile(path, text, signature);
   const std::string lockPath = path + ".lock";
@@ -309,6 +326,7 @@ DWORD ReadFileUnderLock(const std::string& path, std::string& text, FileSignatur
     const int fd = OpenWithoutWaiting(lockPath.c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) {
       const int error = errno;
+      if (error == ELOOP) return ERROR_ACCESS_DENIED;  // a symbolic link in its place
       if (error == EACCES || error == EPERM) return ReadFile(path, text, signature);
       if (error != ENOENT && error != ENOTDIR) {
         return ErrorFromErrno(error, ErrnoContext::General, lockPath.c_str());
@@ -321,7 +339,11 @@ DWORD ReadFileUnderLock(const std::string& path, std::string& text, FileSignatur
       continue;  // a writer made the lock file while the hive was read
     }
     const ClosedAtEnd closed{fd};
-    const DWORD status = TakeSharedLock(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return ErrorFromErrno(errno);
+    if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!LockOnlyItsOwnerMayHold(info)) return ReadFile(path, text, signature);
+    const DWORD status = TakeHiveLock(fd, LOCK_SH);
     if (status != ERROR_SUCCESS) return status;
     return ReadFile(path, text, signature);
   }
@@ -364,24 +386,35 @@ class HiveLock {
   HiveLock(const HiveLock&) = delete;
   HiveLock& operator=(const HiveLock&) = delete;
 
-  // Takes the lock of the hive at hivePath. The lock file is made when
-  // missing, and the hive's directories with it when they are missing too.
+  // Takes the lock of the hive at hivePath, waiting for it no longer than
+  // a reader does (32 after that). The lock file is made when missing, and
+  // the hive's directories with it when they are missing too. The lock
+  // counts only on the file the lock's path names once it is held: one that
+  // another writer replaced meanwhile is given up for the new one.
   DWORD Take(const std::string& hivePath, StateScope scope) {
     const std::string lockPath = hivePath + ".lock";
-    const unsigned mode = scope == StateScope::Machine ? 0644u : 0600u;
-    fd_ = Open(lockPath, mode);
+    fd_ = Open(lockPath);
     if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
       const std::string directory = ParentOfSystemPath(hivePath);
       if (const int error = CreateStateDirectories(scope, directory); error != 0) {
         if (error == kModeRefused) return ERROR_NOT_SUPPORTED;
         return ErrorFromErrno(error, ErrnoContext::CreateDirectory, directory.c_str());
       }
-      fd_ = Open(lockPath, mode);
+      fd_ = Open(lockPath);
     }
-    if (fd_ < 0) return ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
     RunFaultAction(FaultPoint::HiveLock);
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) return ErrorFromErrno(errno);
+    for (int attempt = 0;; ++attempt) {
+      if (fd_ < 0) return ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
+      const DWORD status = TakeHiveLock(fd_, LOCK_EX);
+      if (status != ERROR_SUCCESS) return status;
+      struct stat named, held;
+      if (::stat(lockPath.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 &&
+          named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        break;
+      }
+      if (attempt == 3) return ERROR_SHARING_VIOLATION;
+      ::close(fd_);
+      fd_ = Open(lockPath);
     }
     held_ = hivePath;
     HeldHiveLocks::Instance().Add(held_);
@@ -389,18 +422,33 @@ class HiveLock {
   }
 
  private:
-  // Opens the lock file, making it when missing with the mode whatever the
-  // umask: every later writer of the hive opens it for writing, every
-  // reader for reading (0644 for the machine's hive, which every local user
-  // reads; 0600 for the user's).
-  static int Open(const std::string& lockPath, unsigned mode) {
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+  // Opens the lock file for writing, making it when missing, 0600 whatever
+  // the umask: only its owner may open it, so no other user can take the
+  // lock and hold readers or writers up. A lock file that others may open
+  // (one an earlier version made 0644) is replaced by a new one of the
+  // owner's alone, renamed into place while this writer already holds its
+  // lock: a lock another user holds on the old file holds up no one. Anything
+  // but a regular file in its place is refused (EACCES).
+  static int Open(const std::string& lockPath) {
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0;; ++attempt) {
       const int existing = ::open(lockPath.c_str(), kFlags);
-      if (existing >= 0 || errno != ENOENT) return existing;
-      const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, mode);
+      if (existing >= 0) {
+        struct stat info;
+        const bool file = ::fstat(existing, &info) == 0 && S_ISREG(info.st_mode);
+        if (file && LockOnlyItsOwnerMayHold(info)) return existing;
+        ::close(existing);
+        if (!file) {
+          errno = EACCES;
+          return -1;
+        }
+        return Replace(lockPath);
+      }
+      if (errno == ELOOP) errno = EACCES;  // a symbolic link in its place
+      if (errno != ENOENT) return -1;
+      const int fd = ::open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
       if (fd >= 0) {
-        if (::fchmod(fd, mode) == 0) return fd;
+        if (::fchmod(fd, 0600) == 0) return fd;
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -409,6 +457,28 @@ class HiveLock {
       // Made by another writer between the two opens: opened as it is.
       if (errno != EEXIST || attempt == 3) return -1;
     }
+  }
+
+  // Puts a new lock file of this user's alone in the place of lockPath: a
+  // temporary file beside it, which is made locked, is renamed over it.
+  // Leftovers of writers killed before their rename go with it.
+  static int Replace(const std::string& lockPath) {
+    std::string temporary;
+    int error = 0;
+    const int fd = CreateSiblingTemporary(lockPath, 0600, temporary, error);
+    if (fd < 0) {
+      errno = error;
+      return -1;
+    }
+    if (::fchmod(fd, 0600) != 0 || ::rename(temporary.c_str(), lockPath.c_str()) != 0) {
+      error = errno;
+      ::unlink(temporary.c_str());
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    RemoveStaleSiblingTemporaries(lockPath);
+    return fd;
   }
 
   int fd_ = -1;
@@ -552,22 +622,50 @@ const char* RegistryRootName(RegistryRoot root) noexcept {
 
 namespace {
 
-DWORD HiveFilePath(RegistryRoot root, std::string& out, PlaceFinding& finding) {
+// What is in the place of a hive's lock file: ERROR_SUCCESS for a regular
+// file or nothing, ERROR_ACCESS_DENIED with link telling whether it is a
+// symbolic link for anything else, or the error of a look that failed.
+DWORD LookAtLockFile(const std::string& lockPath, bool& link) {
+  struct stat info;
+  if (::lstat(lockPath.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : ErrorFromErrno(errno);
+  }
+  link = S_ISLNK(info.st_mode);
+  return S_ISREG(info.st_mode) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+DWORD HiveFilePath(RegistryRoot root, std::string& out, PlaceFinding& finding,
+                   MachineLockFileFault* lockFault = nullptr) {
   std::string directory;
   const DWORD status = StateDirectory(ScopeOf(root), directory);
   if (status != ERROR_SUCCESS) return status;
   std::string path = directory + "/registry/" + RegistryRootName(root) + ".reg";
-  if (ScopeOf(root) == StateScope::User) {
-    // The user's hive, its lock file and folders are used only when they
-    // are the user's own: nothing another user put there is read or
-    // written.
-    const std::size_t above = directory.rfind('/');
-    for (const std::string& entry : {path, path + ".lock"}) {
-      if (const int error = JudgePlace(entry, above == 0 ? 1 : above, finding)) {
-        return ErrorFromErrno(error, ErrnoContext::General, entry.c_str());
+  // The hive, its lock file and folders are used only when nobody else may
+  // have put them there: the user's must be the user's own, the machine's
+  // root's or the user's (the folders from the state directory down are
+  // the hive's own). Nothing another user put there is read or written.
+  const std::size_t above = directory.rfind('/');
+  const bool user = ScopeOf(root) == StateScope::User;
+  // The machine's hive file itself is judged by the look every read takes
+  // at it (MayHavePutThere), so that a read looks at it once.
+  for (const std::string& entry : {user ? path : directory + "/registry", path + ".lock"}) {
+    const std::size_t length = above == 0 ? 1 : above;
+    // A link in the machine lock file's place is named as the lock file,
+    // not judged as where it leads.
+    if (!user && entry.size() > path.size()) {
+      bool link = false;
+      if (const DWORD look = LookAtLockFile(entry, link); look != ERROR_SUCCESS) {
+        if (lockFault != nullptr && look == ERROR_ACCESS_DENIED) {
+          *lockFault = link ? MachineLockFileFault::Link : MachineLockFileFault::NotAFile;
+        }
+        return look;
       }
-      if (finding.fault != PlaceFault::None) return ERROR_ACCESS_DENIED;
     }
+    if (const int error = user ? JudgePlace(entry, length, finding)
+                               : JudgeSharedPlace(entry, length, finding)) {
+      return ErrorFromErrno(error, ErrnoContext::General, entry.c_str());
+    }
+    if (finding.fault != PlaceFault::None) return ERROR_ACCESS_DENIED;
   }
   out = std::move(path);
   return ERROR_SUCCESS;
@@ -587,6 +685,33 @@ DWORD JudgeUserRegistryHive(PlaceFinding& finding) {
                                                                              : status;
 }
 
+DWORD JudgeMachineRegistryHive(PlaceFinding& finding, MachineLockFileFault& lockFault,
+                               std::string& path) {
+  lockFault = MachineLockFileFault::None;
+  std::string directory;
+  const DWORD found = StateDirectory(StateScope::Machine, directory);
+  if (found != ERROR_SUCCESS) return found;
+  path = directory + "/registry/" + RegistryRootName(RegistryRoot::LocalMachine) + ".reg";
+  std::string judged;
+  const DWORD status = HiveFilePath(RegistryRoot::LocalMachine, judged, finding, &lockFault);
+  if (lockFault != MachineLockFileFault::None) return ERROR_SUCCESS;
+  return status == ERROR_ACCESS_DENIED && finding.fault != PlaceFault::None ? ERROR_SUCCESS
+                                                                             : status;
+}
+
+DWORD JudgeMachineRegistryHiveFile(PlaceFinding& finding) {
+  std::string directory;
+  const DWORD status = StateDirectory(StateScope::Machine, directory);
+  if (status != ERROR_SUCCESS) return status;
+  const std::string path =
+      directory + "/registry/" + RegistryRootName(RegistryRoot::LocalMachine) + ".reg";
+  const std::size_t above = directory.rfind('/');
+  if (const int error = JudgeSharedPlace(path, above == 0 ? 1 : above, finding)) {
+    return ErrorFromErrno(error, ErrnoContext::General, path.c_str());
+  }
+  return ERROR_SUCCESS;
+}
+
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out,
                            std::size_t* badLine) {
   const ThreadBatch& batch = CurrentBatch();
@@ -602,6 +727,9 @@ DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryH
   FileSignature signature;
   DWORD status = SignatureAt(path, signature);
   if (status != ERROR_SUCCESS) return status;
+  if (root == RegistryRoot::LocalMachine && !OnlyRootOrTheUserMayHavePutThere(signature)) {
+    return ERROR_ACCESS_DENIED;
+  }
   CachedHive entry;
   const bool found = HiveCache::Instance().Find(path, signature, entry);
   bool stale = false;

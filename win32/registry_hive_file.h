@@ -11,9 +11,10 @@
 // made 0755 (every local user reads the machine's settings; only who may
 // write there changes them), a new user hive 0600 in directories made 0700;
 // a write keeps the mode the file has. The lock is flock on "<hive>.lock"
-// beside the hive (0644 for the machine's hive, 0600 for the user's),
-// taken exclusively by every writer, and shared by a reader for the time
-// it reads the file: the program's writers replace the file whole, so
+// beside the hive, 0600 for both hives: only the hive's owner can take it,
+// so no other user can hold up a reader or a writer. It is taken
+// exclusively by every writer, and shared by a reader that may open it for
+// the time it reads the file: the program's writers replace the file whole, so
 // readers see the old file or the new one, and a writer of another hand
 // that rewrites the file in place under the exclusive lock is never read
 // half-way (see ReadRegistryHiveFile). A write under the lock removes the
@@ -39,13 +40,37 @@ const char* RegistryRootName(RegistryRoot root) noexcept;
 // The hive file's path; 0, or the error of StateDirectory. The user's hive
 // is refused with ERROR_ACCESS_DENIED when it, its lock file or a folder on
 // the way to them is not the user's own place (place_ownership.h; the
-// folders from the user's state directory down are the program's own).
+// folders from the user's state directory down are the program's own); the
+// machine's when they do not belong to root or to the user, when others may
+// write them (shared_place_ownership.h), or when anything but a regular file
+// is in the lock file's place.
 DWORD RegistryHiveFilePath(RegistryRoot root, std::string& out);
 
 // Judges the user's hive, its lock file and the folders on the way to them
 // as RegistryHiveFilePath does: 0 with finding.fault set to the first fault
 // or None, the error of StateDirectory, or the error of a look that failed.
 DWORD JudgeUserRegistryHive(PlaceFinding& finding);
+
+// What is in the place of the machine hive's lock file when it is no file.
+enum class MachineLockFileFault { None, Link, NotAFile };
+
+// Judges the machine hive's lock file and the folders on the way to the hive
+// as RegistryHiveFilePath does (shared_place_ownership.h: they belong to
+// root or to the user, and nobody else may write the hive's own folders and
+// files), with the hive's path in path once its place is known: 0 with
+// finding.fault set to the first fault or None, and lockFault set when a
+// symbolic link or anything else but a regular file is in the lock file's
+// place ("<path>.lock"); the error of StateDirectory, or the error of a look
+// that failed.
+DWORD JudgeMachineRegistryHive(PlaceFinding& finding, MachineLockFileFault& lockFault,
+                               std::string& path);
+
+// Judges the machine's hive file and the folders on the way to it the same
+// way (ReadRegistryHiveFile refuses a machine hive file at fault, with
+// ERROR_ACCESS_DENIED, from the look it takes at the file anyway): 0 with
+// finding.fault set to the first fault or None, the error of StateDirectory,
+// or the error of a look that failed.
+DWORD JudgeMachineRegistryHiveFile(PlaceFinding& finding);
 
 // The hive as its file holds it now: the one kept from the last read or write
 // when the file's identity, size and times have not changed since, else
@@ -57,9 +82,14 @@ DWORD JudgeUserRegistryHive(PlaceFinding& finding);
 // the batch changes; inside a read batch (registry_read_batch.h), the hive
 // the batch found, while no change of this process has ended since. The
 // file is read under its lock taken shared, unless this process holds the
-// lock; a lock file that is missing or that the process may not open is
-// not waited for (no writer has taken the lock, or it cannot be shared),
-// and a writer that holds the lock is waited for 30 seconds at most. 0;
+// lock; a lock file that is missing, that the process may not open, or that
+// users other than its owner may open is not waited for (no writer has
+// taken the lock, it cannot be shared, or anyone could hold it), and a
+// writer that holds the lock is waited for 30 seconds at most, in the
+// lock's queue with the writers. Anything but a regular file in the lock
+// file's place is refused (ERROR_ACCESS_DENIED), and so is a machine hive
+// file that belongs to neither root nor the user or that group or others
+// may write. 0;
 // ERROR_BADDB (1009) when the file does not parse, with the number of its
 // first bad line in badLine when given; ERROR_SHARING_VIOLATION (32) when
 // the lock stayed held; the Win32 code of a failed read or lock
@@ -84,7 +114,10 @@ using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed
 // missing directories), takes the hive as it is now (kept or parsed, as
 // ReadRegistryHiveFile does), applies change to it in place and, when it
 // changed something, writes the new file (temporary file, flush, rename,
-// directory flush) and keeps the hive as that file's. Readers of other
+// directory flush) and keeps the hive as that file's. The lock is waited
+// for 30 seconds at most (ERROR_SHARING_VIOLATION, 32, after that); a lock
+// file others may open is first replaced by one of the owner's alone.
+// Readers of other
 // threads meanwhile see the hive as the file holds it. Returns change's
 // status, 0, ERROR_BADDB (1009) for a file that does not parse (it is left
 // as it is), CheckRegistryHiveWritable's refusal, or the Win32 code of a

@@ -24,6 +24,8 @@ struct BatchedHive {
 // found in them (one for each root at most, so a list serves).
 struct ThreadReadBatch {
   int depth = 0;
+  // How many of the open batches are fixed ones.
+  int fixedDepth = 0;
   std::vector<BatchedHive> hives;
 };
 
@@ -41,8 +43,15 @@ std::vector<BatchedHive>::iterator Held(ThreadReadBatch& batch, const std::strin
 
 RegistryReadBatch::RegistryReadBatch() noexcept { ++CurrentReadBatch().depth; }
 
+RegistryReadBatch::RegistryReadBatch(Fixed) noexcept : fixed_(true) {
+  ThreadReadBatch& batch = CurrentReadBatch();
+  ++batch.depth;
+  ++batch.fixedDepth;
+}
+
 RegistryReadBatch::~RegistryReadBatch() {
   ThreadReadBatch& batch = CurrentReadBatch();
+  if (fixed_) --batch.fixedDepth;
   if (--batch.depth == 0) batch.hives.clear();
 }
 
@@ -57,7 +66,8 @@ bool FindBatchedRegistryHive(const std::string& path, std::uint64_t changeCount,
   ThreadReadBatch& batch = CurrentReadBatch();
   if (batch.depth == 0) return false;
   const auto held = Held(batch, path);
-  if (held == batch.hives.end() || held->changeCount != changeCount) return false;
+  if (held == batch.hives.end()) return false;
+  if (batch.fixedDepth == 0 && held->changeCount != changeCount) return false;
   out = held->snapshot;
   return true;
 }

@@ -19,12 +19,23 @@ namespace win32 {
 // first call after the batch ends (or after this process's next change). A
 // batch opened inside another joins it; the outermost one's end lets go of
 // the hives.
+//
+// A fixed batch (and every batch inside it while it is open) keeps the hives
+// found even across another thread's changes: all that the thread reads in
+// it comes from one view, for a reader of several values that a writer may
+// change together (the thread's own changes are still seen at once).
 class RegistryReadBatch {
  public:
+  struct Fixed {};
+
   RegistryReadBatch() noexcept;
+  explicit RegistryReadBatch(Fixed) noexcept;
   ~RegistryReadBatch();
   RegistryReadBatch(const RegistryReadBatch&) = delete;
   RegistryReadBatch& operator=(const RegistryReadBatch&) = delete;
+
+ private:
+  bool fixed_ = false;
 };
 
 // For the registry's own sources.
@@ -38,8 +49,9 @@ std::uint64_t RegistryHiveChangeCount() noexcept;
 void NoteRegistryHiveChange() noexcept;
 
 // The hive the calling thread's batch holds for the file at path, when a
-// batch is open, holds one, and no change of this process has ended since
-// changeCount was taken before that hive was found.
+// batch is open, holds one, and either a fixed batch is open or no change
+// of this process has ended since changeCount was taken before that hive
+// was found.
 bool FindBatchedRegistryHive(const std::string& path, std::uint64_t changeCount,
                              RegistryHiveSnapshot& out);
 

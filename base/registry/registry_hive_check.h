@@ -35,7 +35,11 @@ class UnreadableRegistryHive : public ExceptionPL {
 // when the hive cannot be read whole: a text that does not parse (a line
 // that is none of the hive's forms, a cut-off end, bytes that are not UTF-8
 // text), a file the process may not read or that is no regular file, a
-// failed read; Windows::Error for a root whose place is unknown.
+// failed read; Windows::Error for a root whose place is unknown. For the
+// machine's hive, first: UnsafeFileError naming the hive, its lock file or a
+// folder on the way to them that belongs to neither root nor the user, or
+// that others may write (win32/shared_place_ownership.h), and the lock file
+// when a symbolic link or anything else but a regular file is in its place.
 void RequireReadableRegistryHive(win32::HKEY root);
 
 // The user's hive, its lock file and the folders on the way to them must be

@@ -157,7 +157,8 @@ class HiveLockTest(LoginRoadTest):
         hive.write_bytes(self.text)
         self.hive = hive
         self.lock_name = hive.name + '.lock'
-        self.lock = os.open(hive.parent / self.lock_name, os.O_RDWR | os.O_CREAT, 0o644)
+        # The lock file as the hive's owner makes it: its own alone.
+        self.lock = os.open(hive.parent / self.lock_name, os.O_RDWR | os.O_CREAT, 0o600)
         self.addCleanup(os.close, self.lock)
 
     def start_request(self):
@@ -203,6 +204,162 @@ class HiveLockTest(LoginRoadTest):
         for process in processes:
             self.assertSentInTheHivesSet(process)
         self.assertEqual(self.sent_targets(), [b'/api/custom/caf\xe9/computers'] * 2)
+
+    def test_no_other_user_holds_up_a_run(self):
+        """nobody holds a lock on the hive's lock file, of either mode, in
+        every way: root's runs and another user's end as without the holder
+        (the lock that nobody holds is not waited on; a 0600 lock file
+        nobody cannot even open)."""
+        if os.geteuid() != 0:
+            self.skip_saying_so('acting as another user needs root')
+        os.close(self.lock)
+        self.lock = os.open('/dev/null', os.O_RDONLY)
+        lock_path = self.hive.parent / self.lock_name
+        for folder in (self.world.root, *list(self.hive.relative_to(self.world.root).parents)[:-1]):
+            os.chmod(self.world.root / folder, 0o755)
+        # What another user's run gives without a holder: the usage.
+        alone = self.world.run('--help', program=OTHER_USER)
+        self.assertTrue(alone.err.startswith(b'Usage: oxl '), alone.err)
+        for mode in (0o600, 0o644):
+            for kind in ('flock -x', 'flock -s', 'fcntl'):
+                with self.subTest(mode=oct(mode), kind=kind):
+                    os.chmod(lock_path, mode)
+                    holder = LockHolder(self.hive.parent, self.lock_name, kind)
+                    self.addCleanup(holder.close)
+                    self.assertEqual(holder.state, 'refused' if mode == 0o600 else 'held')
+                    before = len(self.requests())
+                    self.assertSentInTheHivesSet(self.start_request())
+                    self.assertEqual(len(self.requests()), before + 1)
+                    other = self.world.run('--help', program=OTHER_USER)
+                    self.assertEqual((other.code, other.out, other.err),
+                                     (alone.code, alone.out, alone.err))
+                    holder.close()
+
+
+OTHER_USER = ['setpriv', '--reuid=12345', '--regid=12345', '--clear-groups', OXL]
+
+
+class LockHolder:
+    """nobody (65534) holding a lock on a file in a folder: flock -x, flock
+    -s, or a read lock of fcntl. The folder is opened before root is given
+    up, so that the folders above need not let nobody through; the file is
+    opened as nobody. state is 'held', or 'refused' when nobody may not
+    open it."""
+
+    SCRIPT = (
+        'import fcntl, os, sys\n'
+        'folder = os.open(sys.argv[1], os.O_PATH | os.O_DIRECTORY)\n'
+        'os.setgroups([]); os.setgid(65534); os.setuid(65534)\n'
+        'try:\n'
+        '    fd = os.open(sys.argv[2], os.O_RDONLY, dir_fd=folder)\n'
+        'except PermissionError:\n'
+        '    print("refused", flush=True); sys.stdin.read(); sys.exit(0)\n'
+        'kind = sys.argv[3]\n'
+        'if kind == "fcntl":\n'
+        '    fcntl.lockf(fd, fcntl.LOCK_SH)\n'
+        'else:\n'
+        '    fcntl.flock(fd, fcntl.LOCK_EX if kind == "flock -x" else fcntl.LOCK_SH)\n'
+        'print("held", flush=True)\n'
+        'sys.stdin.read()\n')
+
+    def __init__(self, folder, name, kind):
+        self.process = subprocess.Popen([sys.executable, '-c', self.SCRIPT, str(folder), name, kind],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.state = self.process.stdout.readline().strip()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=TIMEOUT)
+            self.process.stdout.close()
+
+
+class MachineHivePlaceTest(LoginRoadTest):
+    """The machine hive, its lock file and their folders are used only when
+    root or the user running oxl put them there and nobody else may write
+    them."""
+
+    def setUp(self):
+        super().setUp()
+        self.write_cache('session-1')
+        self.world.machine_hive(FIPS_NONE)
+        self.hive = self.world.root / 'win32' / 'machine' / 'registry' / 'HKEY_LOCAL_MACHINE.reg'
+        self.lock = self.hive.parent / (self.hive.name + '.lock')
+
+    def unsafe(self, path, reason):
+        return (UNEXPECTED + b'File error "class UnsafeFileError" on "' + bytes(path)
+                + b'" : "Windows Error 0x5%: Access is denied." : "' + reason.encode() + b'"\n')
+
+    def assertRefused(self, result, err):
+        self.assertEqual((result.code, result.out, result.err), (255, b'', err))
+
+    def test_a_link_or_other_non_file_in_the_lock_files_place_is_named(self):
+        target = self.world.root / 'elsewhere'
+        target.write_bytes(b'')
+        rows = [
+            ('a symbolic link', lambda: self.lock.symlink_to(target), 'a symbolic link'),
+            ('a dangling symbolic link', lambda: self.lock.symlink_to(self.world.root / 'none'),
+             'a symbolic link'),
+            ('a FIFO', lambda: os.mkfifo(self.lock, 0o600), 'no regular file'),
+            ('a folder', lambda: self.lock.mkdir(), 'no regular file'),
+        ]
+        for case, make, what in rows:
+            with self.subTest(case=case):
+                make()
+                result = self.world.run('GET', 'computers')
+                self.assertRefused(result, self.unsafe(
+                    self.lock, "the registry hive's lock file is " + what))
+                self.assertEqual(self.requests(), [])
+                if self.lock.is_dir() and not self.lock.is_symlink():
+                    self.lock.rmdir()
+                else:
+                    self.lock.unlink()
+        # Beside them: a lock file, and none.
+        self.assertRun(self.world.run('GET', 'computers'), 0, COMPUTERS)
+        os.close(os.open(self.lock, os.O_RDWR | os.O_CREAT, 0o600))
+        self.assertRun(self.world.run('GET', 'computers'), 0, COMPUTERS)
+
+    def test_a_hive_another_user_may_have_put_there_is_named(self):
+        if os.geteuid() != 0:
+            self.skip_saying_so('giving a hive to another user needs root')
+        registry = self.hive.parent
+        fips = FIPS_REQUIRED.encode()
+        rows = [
+            # (case, registry folder mode, hive owner, entry named, reason)
+            ('nobody\'s hive in a sticky folder everyone may write', 0o1777, 65534, registry,
+             'every user may write it'),
+            ('nobody\'s hive in root\'s folder', 0o755, 65534, self.hive,
+             'owned by user id 65534, not by user id 0 that runs the program'),
+            ('nobody\'s hive in a folder everyone may write', 0o777, 65534, registry,
+             'every user may write it and it is not sticky'),
+            ('root\'s hive in a sticky folder everyone may write', 0o1777, 0, registry,
+             'every user may write it'),
+        ]
+        for case, mode, owner, named, reason in rows:
+            with self.subTest(case=case):
+                os.chmod(registry, mode)
+                self.hive.write_bytes(fips)
+                os.chown(self.hive, owner, owner)
+                result = self.world.run('GET', 'computers')
+                self.assertRefused(result, self.unsafe(named, reason))
+                self.assertEqual(self.requests(), [])
+                login = self.password_login()
+                self.assertRefused(login, self.unsafe(named, reason))
+        # Beside them: root's hive in root's folder, run as root and under
+        # umask 000, and as another user, who reads root's hive.
+        os.chmod(registry, 0o755)
+        self.hive.write_bytes(FIPS_NONE.encode())
+        os.chown(self.hive, 0, 0)
+        self.assertRun(self.world.run('GET', 'computers'), 0, COMPUTERS)
+        old = os.umask(0)
+        try:
+            self.assertRun(self.world.run('GET', 'computers'), 0, COMPUTERS)
+        finally:
+            os.umask(old)
+        for folder in (self.world.root, self.world.root / 'win32', self.world.root / 'win32' / 'machine'):
+            os.chmod(folder, 0o755)
+        other = self.world.run('--help', program=OTHER_USER)
+        self.assertTrue(other.err.startswith(b'Usage: oxl '), other.err)
 
 
 if __name__ == '__main__':

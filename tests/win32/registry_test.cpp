@@ -25,6 +25,7 @@
 #include "win32/last_error.h"
 #include "win32/local_memory.h"
 #include "win32/registry_read_batch.h"
+#include "win32/registry_hive_file.h"
 #include "win32/registry_write_batch.h"
 
 using namespace win32;
@@ -386,7 +387,7 @@ TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
       unsigned mode;
     } made[] = {
         {registry.MachineHive(), 0644},
-        {registry.MachineHive() + ".lock", 0644},
+        {registry.MachineHive() + ".lock", 0600},
         {registry.Directory().Path("machine/registry"), 0755},
         {registry.UserHive(), 0600},
         {registry.UserHive() + ".lock", 0600},
@@ -766,7 +767,7 @@ TEST(Registry, ReadersShareTheLockAndNeverMakeIt) {
   EXPECT_EQ(QueryDword(key, u"v"), 1u);
   EXPECT_FALSE(std::filesystem::exists(lock));
 
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // another reader
   write(2);
@@ -882,5 +883,154 @@ TEST(Registry, AHiveThatIsNoRegularFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(RegOpenKeyExW(root.root, u"Software", 0, KEY_READ, &opened), ERROR_SUCCESS);
     EXPECT_EQ(QueryDword(opened, u"kept"), 7u) << root.hive;
     RegCloseKey(opened);
+  }
+}
+
+namespace {
+
+// A process that holds a lock on the file (flock LOCK_EX or LOCK_SH, or
+// with kind 0 a read lock of fcntl) until it is let go or killed.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, int kind) {
+    int held[2], release[2];
+    if (::pipe(held) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(held[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      struct flock range = {};
+      range.l_type = F_RDLCK;
+      range.l_whence = SEEK_SET;
+      const bool locked = fd >= 0 && (kind != 0 ? ::flock(fd, kind) == 0
+                                                : ::fcntl(fd, F_SETLKW, &range) == 0);
+      if (!locked || ::write(held[1], "h", 1) != 1) ::_exit(1);
+      char byte;
+      while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(held[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char byte = 0;
+    held_ = ::read(held[0], &byte, 1) == 1;
+    ::close(held[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() {
+    if (release_ >= 0) ::close(release_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+struct stat StatOf(const std::string& path) {
+  struct stat info = {};
+  ::lstat(path.c_str(), &info);
+  return info;
+}
+
+}  // namespace
+
+// A lock file others may open (one made 0644 by an earlier version) could be
+// held by anyone: it holds up no reader and no writer, whoever holds it and
+// however, and the next write puts a new lock file of the owner's alone in
+// its place (the holder keeps a lock on a file that is no longer the lock).
+// An fcntl lock is no flock: it holds up nothing, whatever the mode. The
+// lock the owner's writer holds on the owner's own lock file is waited for
+// by readers (Registry.ReadersShareTheLockAndNeverMakeIt and the in-place
+// writer's end-to-end row).
+TEST(Registry, ALockOthersMayOpenHoldsUpNoReaderOrWriter) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    int kind;  // LOCK_EX, LOCK_SH, or 0 for an fcntl read lock
+  } rows[] = {
+      {"flock -x on 0644", 0644, LOCK_EX},
+      {"flock -s on 0644", 0644, LOCK_SH},
+      {"fcntl on 0644", 0644, 0},
+      {"flock -x on 0640", 0640, LOCK_EX},
+      {"fcntl on 0600", 0600, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PrivateRegistry registry;
+    const std::string lock = registry.MachineHive() + ".lock";
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software");
+    ASSERT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
+    ASSERT_EQ(::chmod(lock.c_str(), row.mode), 0);
+    const ino_t old = StatOf(lock).st_ino;
+    LockHolder holder(lock, row.kind);
+    ASSERT_TRUE(holder.Held());
+    WriteText(registry.MachineHive(), "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:00000002\n");
+    EXPECT_EQ(QueryDword(key, u"v"), 2u);
+    EXPECT_EQ(SetDword(key, u"v", 3), ERROR_SUCCESS);
+    EXPECT_EQ(QueryDword(key, u"v"), 3u);
+    const struct stat after = StatOf(lock);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_ino == old, row.mode == 0600) << "a lock file others may open is replaced";
+    RegCloseKey(key);
+  }
+}
+
+// Anything but a regular file in the lock file's place is refused by
+// readers and writers alike, never followed or waited on; a regular file
+// beside them works.
+TEST(Registry, ALockFileThatIsNoFileIsRefused) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& lock, const std::string& elsewhere);
+  } rows[] = {
+      {"a symbolic link to a file", [](const std::string& lock, const std::string& elsewhere) {
+         WriteText(elsewhere, "");
+         ASSERT_EQ(::symlink(elsewhere.c_str(), lock.c_str()), 0);
+       }},
+      {"a dangling symbolic link", [](const std::string& lock, const std::string& elsewhere) {
+         ASSERT_EQ(::symlink(elsewhere.c_str(), lock.c_str()), 0);
+       }},
+      {"a FIFO", [](const std::string& lock, const std::string&) {
+         ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+       }},
+      {"a folder", [](const std::string& lock, const std::string&) {
+         ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+       }},
+      {"a file", [](const std::string& lock, const std::string&) { WriteText(lock, ""); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PrivateRegistry registry;
+    const std::string hive = registry.MachineHive();
+    std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
+    WriteText(hive, "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:00000001\n");
+    row.make(hive + ".lock", registry.Directory().Path("elsewhere"));
+    const bool file = std::string(row.name) == "a file";
+    HKEY key = nullptr;
+    const LSTATUS opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key);
+    EXPECT_EQ(opened, file ? ERROR_SUCCESS : static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+    if (opened == ERROR_SUCCESS) {
+      EXPECT_EQ(QueryDword(key, u"v"), 1u);
+      RegCloseKey(key);
+    }
+    PlaceFinding finding;
+    MachineLockFileFault fault = MachineLockFileFault::None;
+    std::string named;
+    EXPECT_EQ(JudgeMachineRegistryHive(finding, fault, named), ERROR_SUCCESS);
+    EXPECT_EQ(finding.fault, PlaceFault::None);
+    EXPECT_EQ(fault, file                                      ? MachineLockFileFault::None
+                     : std::string(row.name).find("link") != std::string::npos
+                         ? MachineLockFileFault::Link
+                         : MachineLockFileFault::NotAFile);
+    EXPECT_EQ(named, hive);
+    EXPECT_FALSE(std::filesystem::exists(registry.Directory().Path("elsewhere")) &&
+                 std::filesystem::file_size(registry.Directory().Path("elsewhere")) != 0);
   }
 }
