@@ -16,7 +16,7 @@ import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oxl_runner import OXL, TIMEOUT  # noqa: E402
+from oxl_runner import OXL, TIMEOUT, as_user  # noqa: E402
 from test_login_road import UNEXPECTED, LoginRoadTest  # noqa: E402
 
 SETTING = ('[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\_%s]\n'
@@ -218,7 +218,7 @@ class HiveLockTest(LoginRoadTest):
         for folder in (self.world.root, *list(self.hive.relative_to(self.world.root).parents)[:-1]):
             os.chmod(self.world.root / folder, 0o755)
         # What another user's run gives without a holder: the usage.
-        alone = self.world.run('--help', program=OTHER_USER)
+        alone = run_as_another_user(self.world, '--help')
         self.assertTrue(alone.err.startswith(b'Usage: oxl '), alone.err)
         for mode in (0o600, 0o644):
             for kind in ('flock -x', 'flock -s', 'fcntl'):
@@ -230,13 +230,17 @@ class HiveLockTest(LoginRoadTest):
                     before = len(self.requests())
                     self.assertSentInTheHivesSet(self.start_request())
                     self.assertEqual(len(self.requests()), before + 1)
-                    other = self.world.run('--help', program=OTHER_USER)
+                    other = run_as_another_user(self.world, '--help')
                     self.assertEqual((other.code, other.out, other.err),
                                      (alone.code, alone.out, alone.err))
                     holder.close()
 
 
-OTHER_USER = ['setpriv', '--reuid=12345', '--regid=12345', '--clear-groups', OXL]
+def run_as_another_user(world, *arguments):
+    """oxl run in the world as user id 12345, from a copy that user may reach
+    wherever the tree lies."""
+    command, env = as_user(12345, world.env)
+    return world.run(*arguments, program=command, env=env)
 
 
 class LockHolder:
@@ -358,7 +362,7 @@ class MachineHivePlaceTest(LoginRoadTest):
             os.umask(old)
         for folder in (self.world.root, self.world.root / 'win32', self.world.root / 'win32' / 'machine'):
             os.chmod(folder, 0o755)
-        other = self.world.run('--help', program=OTHER_USER)
+        other = run_as_another_user(self.world, '--help')
         self.assertTrue(other.err.startswith(b'Usage: oxl '), other.err)
 
 
