@@ -14,15 +14,24 @@ using namespace win32;
 
 namespace {
 
+// The seconds of the precise real-time clock. std::time reads the coarse
+// one, which may still show the second before while the precise clock the
+// system time comes from has passed a boundary.
+std::time_t RealTimeSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(Clock, SystemTimeIsUTCNow) {
   // Read until no second boundary falls between the two readings.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = RealTimeSeconds();
     SYSTEMTIME now{};
     GetSystemTime(&now);
     FILETIME fileTime{};
     GetSystemTimeAsFileTime(&fileTime);
-    if (std::time(nullptr) != before) continue;
+    if (RealTimeSeconds() != before) continue;
     std::tm expected{};
     gmtime_r(&before, &expected);
     EXPECT_EQ(now.wYear, expected.tm_year + 1900);
