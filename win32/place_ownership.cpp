@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -153,17 +154,27 @@ struct Step {
   bool own = false;
 };
 
-// The names of the path, in order; "." and ".." kept for the walk to apply.
-void PushNames(const std::string& path, bool ownLast, std::deque<Step>& steps) {
-  std::deque<Step> names;
+// The names of the path, in order, each with the length of the prefix it
+// ends; "." and ".." kept for the walk to apply.
+template <typename Visit>
+void ForEachName(const std::string& path, Visit visit) {
   for (std::size_t at = 0; at < path.size();) {
     const std::size_t start = path.find_first_not_of('/', at);
     if (start == std::string::npos) break;
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    names.push_back(Step{path.substr(start, end - start), false});
+    visit(path.substr(start, end - start), end);
     at = end;
   }
+}
+
+// The names of a link's target put before the steps still to walk, the
+// last one the program's own when the link was.
+void PushNames(const std::string& path, bool ownLast, std::deque<Step>& steps) {
+  std::deque<Step> names;
+  ForEachName(path, [&](std::string name, std::size_t) {
+    names.push_back(Step{std::move(name), false});
+  });
   if (!names.empty()) names.back().own = ownLast;
   steps.insert(steps.begin(), names.begin(), names.end());
 }
@@ -185,14 +196,9 @@ int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding
   // The names of the path as given, each marked as one of the program's own
   // when its prefix reaches past `above`.
   std::deque<Step> steps;
-  for (std::size_t at = 0; at < path.size();) {
-    const std::size_t start = path.find_first_not_of('/', at);
-    if (start == std::string::npos) break;
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    steps.push_back(Step{path.substr(start, end - start), end > above});
-    at = end;
-  }
+  ForEachName(path, [&](std::string name, std::size_t end) {
+    steps.push_back(Step{std::move(name), end > above});
+  });
 
   std::string link;  // the last link followed
   const auto judged = [&](const std::string& entry, const struct stat& info, bool own) {
