@@ -132,12 +132,18 @@ class TrustDialogueRouteTest(BehindAProxyTest):
 
 
 class TLSProxyTest(BehindAProxyTest):
-    def test_a_tls_proxy_is_verified_as_the_proxy(self):
-        server = self.serve()
+    def tls_proxies(self):
+        """Two TLS proxies on 127.0.0.3: one whose certificate the test root
+        issued, and one with a self-signed certificate."""
         cert, key = self.make_certificate('proxy', '127.0.0.3')
         trusted = self.proxy('127.0.0.3', ['--cert', str(cert), '--key', str(key)])
         cert, key = self.make_certificate('self-signed', '127.0.0.3', issuer=False)
         self_signed = self.proxy('127.0.0.3', ['--cert', str(cert), '--key', str(key)])
+        return trusted, self_signed
+
+    def test_a_tls_proxy_is_verified_as_the_proxy(self):
+        server = self.serve()
+        trusted, self_signed = self.tls_proxies()
         url = 'https://127.0.0.1:%d' % server.port
 
         result = self.login(url, {'https_proxy': trusted.url()})
@@ -167,10 +173,7 @@ class TLSProxyTest(BehindAProxyTest):
             ('as usual', 'https://127.0.0.3:%d'),
         ]
         server = self.serve()
-        cert, key = self.make_certificate('proxy', '127.0.0.3')
-        trusted = self.proxy('127.0.0.3', ['--cert', str(cert), '--key', str(key)])
-        cert, key = self.make_certificate('self-signed', '127.0.0.3', issuer=False)
-        self_signed = self.proxy('127.0.0.3', ['--cert', str(cert), '--key', str(key)])
+        trusted, self_signed = self.tls_proxies()
         url = 'https://127.0.0.1:%d' % server.port
         for name, spelling in spellings:
             with self.subTest(name):
