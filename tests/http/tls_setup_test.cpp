@@ -275,15 +275,16 @@ TEST(TLSContextOwner, TheHighestVersionLibcurlWritesAlone) {
       {"TLS 1.0 at most", 0, TLS1_VERSION, TLSContextOwner::kUnknown},
   };
   for (const auto& c : cases) {
-    for (const bool noEmptyFragments : {false, true}) {
+    // Without and with every bug work-around (the configuration's
+    // "Options = Bugs"), no empty fragments among them.
+    for (const bool bugs : {false, true}) {
       const ContextPtr context = NewClientContext();
       ASSERT_NE(context, nullptr);
       if (c.minimum != 0) SSL_CTX_set_min_proto_version(context.get(), c.minimum);
       SSL_CTX_set_max_proto_version(context.get(), c.maximum);
       SSL_CTX_clear_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
-      if (noEmptyFragments) SSL_CTX_set_options(context.get(), SSL_OP_ALL);
-      EXPECT_EQ(TLSContextOwnerOf(context.get()), c.owner) << c.what << ", no empty fragments "
-                                                          << noEmptyFragments;
+      if (bugs) SSL_CTX_set_options(context.get(), SSL_OP_ALL);
+      EXPECT_EQ(TLSContextOwnerOf(context.get()), c.owner) << c.what << ", bug work-arounds " << bugs;
     }
   }
 }
