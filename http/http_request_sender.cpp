@@ -162,15 +162,14 @@ HTTPRequestSender::HTTPRequestSender(const HTTPRequestSettings& settings)
   curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &HTTPRequestSender::TLSContextCallback);
-  // What libcurl sets on a TLS proxy's context only, which tells it from the
-  // server's (TLSContextOwnerOf): TLS 1.2 to 1.3, the program's own range,
-  // and no record splitting, which only TLS 1.0 and older would use. The
-  // server's version and options (CURLOPT_SSLVERSION, CURLOPT_SSL_OPTIONS)
-  // stay libcurl's defaults, which set neither.
+  // The highest protocol version libcurl writes on a TLS proxy's context
+  // only, which tells it from the server's (TLSContextOwnerOf): TLS 1.3,
+  // the lowest left as the system's configuration set it (SetUpProxyTLSContext
+  // raises it to TLS 1.2). The server's version (CURLOPT_SSLVERSION) stays
+  // libcurl's default, whose highest is none.
   curl_easy_setopt(easy, CURLOPT_PROXY_SSLVERSION,
-                   static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                   static_cast<long>(CURL_SSLVERSION_DEFAULT) |
                        static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
-  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_ALLOW_BEAST));
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, 0L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);

@@ -58,26 +58,25 @@ void SetUpProxyTLSContext(SSL_CTX* context, const HTTPRequestSettings& s) {
 }
 
 TLSContextOwner TLSContextOwnerOf(SSL_CTX* context) {
-  const bool highest = SSL_CTX_get_max_proto_version(context) != 0;
-  const bool noEmptyFragments = (SSL_CTX_get_options(context) & SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS) != 0;
-  if (!highest && !noEmptyFragments) return TLSContextOwner::kServer;
-  if (noEmptyFragments && SSL_CTX_get_min_proto_version(context) == TLS1_2_VERSION &&
-      SSL_CTX_get_max_proto_version(context) == TLS1_3_VERSION) {
-    return TLSContextOwner::kProxy;
+  switch (SSL_CTX_get_max_proto_version(context)) {
+    case 0:
+      return TLSContextOwner::kServer;
+    case TLS1_3_VERSION:
+      return TLSContextOwner::kProxy;
+    default:
+      return TLSContextOwner::kUnknown;
   }
-  return TLSContextOwner::kUnknown;
 }
 
 namespace {
 
 void SetUpProtocol(SSL_CTX* context, const HTTPRequestSettings& s) {
-  if (s.m_requireTLS13) {
-    SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
-  } else {
-    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-    if (s.m_allowUnsafeRenegotiation) {
-      SSL_CTX_set_options(context, SSL_OP_ALLOW_UNSAFE_LEGACY_RENEGOTIATION);
-    }
+  // The minimum the system's configuration set (0: none) is raised to the
+  // sender's, never lowered.
+  const int wanted = s.m_requireTLS13 ? TLS1_3_VERSION : TLS1_2_VERSION;
+  if (SSL_CTX_get_min_proto_version(context) < wanted) SSL_CTX_set_min_proto_version(context, wanted);
+  if (!s.m_requireTLS13 && s.m_allowUnsafeRenegotiation) {
+    SSL_CTX_set_options(context, SSL_OP_ALLOW_UNSAFE_LEGACY_RENEGOTIATION);
   }
   SSL_CTX_set_cipher_list(context, kTLS12Ciphers);
   SSL_CTX_set_ciphersuites(context, kTLS13Suites);

@@ -243,34 +243,86 @@ TEST_F(TLSTest, AServerRefusedInsideATLSProxysTunnelIsTheServersRefusal) {
   }
 }
 
-// Whose context libcurl made, by what it set on it: the proxy's carries the
-// whole range and the option the sender gives for the proxy only, the
-// server's neither; any mixture is no one's.
-TEST(TLSContextOwner, TheProxysMarksWholeOrNone) {
+namespace {
+
+using ContextPtr = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
+
+ContextPtr NewClientContext() { return ContextPtr(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free); }
+
+}  // namespace
+
+// Whose context libcurl made, by the highest version libcurl writes on it:
+// none for the server's, TLS 1.3 for the proxy's. What the system's
+// configuration may set on both (the lowest version, options such as no
+// empty fragments) changes nothing.
+TEST(TLSContextOwner, TheHighestVersionLibcurlWritesAlone) {
   const struct {
     const char* what;
     int minimum;  // 0: none set
     int maximum;
-    bool noEmptyFragments;
     TLSContextOwner owner;
   } cases[] = {
-      {"the server's, as libcurl makes it", 0, 0, false, TLSContextOwner::kServer},
-      {"the server's, a minimum from the system", TLS1_2_VERSION, 0, false, TLSContextOwner::kServer},
-      {"the proxy's", TLS1_2_VERSION, TLS1_3_VERSION, true, TLSContextOwner::kProxy},
-      {"the range without the option", TLS1_2_VERSION, TLS1_3_VERSION, false, TLSContextOwner::kUnknown},
-      {"the option without a highest version", TLS1_2_VERSION, 0, true, TLSContextOwner::kUnknown},
-      {"another highest version", TLS1_2_VERSION, TLS1_2_VERSION, true, TLSContextOwner::kUnknown},
-      {"another lowest version", TLS1_3_VERSION, TLS1_3_VERSION, true, TLSContextOwner::kUnknown},
+      {"the server's, as libcurl makes it", 0, 0, TLSContextOwner::kServer},
+      {"the server's, a minimum from the system", TLS1_2_VERSION, 0, TLSContextOwner::kServer},
+      {"the server's, TLS 1.3 at least from the system", TLS1_3_VERSION, 0, TLSContextOwner::kServer},
+      {"the proxy's", TLS1_2_VERSION, TLS1_3_VERSION, TLSContextOwner::kProxy},
+      {"the proxy's, no minimum from the system", 0, TLS1_3_VERSION, TLSContextOwner::kProxy},
+      {"the proxy's, TLS 1.3 at least from the system", TLS1_3_VERSION, TLS1_3_VERSION,
+       TLSContextOwner::kProxy},
+      // Highest versions the sender asks for neither.
+      {"TLS 1.2 at most", TLS1_2_VERSION, TLS1_2_VERSION, TLSContextOwner::kUnknown},
+      {"TLS 1.1 at most", 0, TLS1_1_VERSION, TLSContextOwner::kUnknown},
+      {"TLS 1.0 at most", 0, TLS1_VERSION, TLSContextOwner::kUnknown},
   };
   for (const auto& c : cases) {
-    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()),
-                                                                    &SSL_CTX_free);
-    ASSERT_NE(context, nullptr);
-    if (c.minimum != 0) SSL_CTX_set_min_proto_version(context.get(), c.minimum);
-    SSL_CTX_set_max_proto_version(context.get(), c.maximum);
-    SSL_CTX_clear_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
-    if (c.noEmptyFragments) SSL_CTX_set_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
-    EXPECT_EQ(TLSContextOwnerOf(context.get()), c.owner) << c.what;
+    // Without and with every bug work-around (the configuration's
+    // "Options = Bugs"), no empty fragments among them.
+    for (const bool bugs : {false, true}) {
+      const ContextPtr context = NewClientContext();
+      ASSERT_NE(context, nullptr);
+      if (c.minimum != 0) SSL_CTX_set_min_proto_version(context.get(), c.minimum);
+      SSL_CTX_set_max_proto_version(context.get(), c.maximum);
+      SSL_CTX_clear_options(context.get(), SSL_OP_DONT_INSERT_EMPTY_FRAGMENTS);
+      if (bugs) SSL_CTX_set_options(context.get(), SSL_OP_ALL);
+      EXPECT_EQ(TLSContextOwnerOf(context.get()), c.owner) << c.what << ", bug work-arounds " << bugs;
+    }
+  }
+}
+
+// The lowest version the system's configuration left on a context is raised
+// to the sender's (TLS 1.2, or 1.3 when required), never lowered: on the
+// server's context and on a TLS proxy's alike.
+TEST(TLSContextSetUp, TheLowestVersionIsRaisedNeverLowered) {
+  const struct {
+    int fromSystem;  // 0: none set
+    bool requireTLS13;
+    int lowest;
+  } cases[] = {
+      {0, false, TLS1_2_VERSION},
+      {TLS1_VERSION, false, TLS1_2_VERSION},
+      {TLS1_1_VERSION, false, TLS1_2_VERSION},
+      {TLS1_2_VERSION, false, TLS1_2_VERSION},
+      {TLS1_3_VERSION, false, TLS1_3_VERSION},  // kept: TLS 1.2 is not offered
+      {0, true, TLS1_3_VERSION},
+      {TLS1_2_VERSION, true, TLS1_3_VERSION},
+      {TLS1_3_VERSION, true, TLS1_3_VERSION},
+  };
+  for (const auto& c : cases) {
+    for (const bool proxy : {false, true}) {
+      const ContextPtr context = NewClientContext();
+      ASSERT_NE(context, nullptr);
+      if (c.fromSystem != 0) SSL_CTX_set_min_proto_version(context.get(), c.fromSystem);
+      HTTPRequestSettings settings;
+      settings.m_requireTLS13 = c.requireTLS13;
+      if (proxy) {
+        SetUpProxyTLSContext(context.get(), settings);
+      } else {
+        SetUpTLSContext(context.get(), settings);
+      }
+      EXPECT_EQ(SSL_CTX_get_min_proto_version(context.get()), c.lowest)
+          << "system " << std::hex << c.fromSystem << ", TLS 1.3 required " << c.requireTLS13
+          << ", proxy " << proxy;
+    }
   }
 }
 

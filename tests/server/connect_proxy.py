@@ -13,7 +13,8 @@ given: then a request for an absolute http:// URL goes to --to at the URL's
 port with its request line in origin form, and whatever follows on the
 connection travels both ways unchanged.
 
-With --cert and --key it is a TLS proxy: a client speaks TLS to it first.
+With --cert and --key it is a TLS proxy: a client speaks TLS to it first
+(TLS 1.2 only with --tls12-only).
 With --basic USER:PASSWORD and/or --negotiate it asks for credentials: a
 CONNECT without a Proxy-Authorization it accepts (Basic with those
 credentials; Negotiate with any token) is answered 407, offering Negotiate,
@@ -174,6 +175,8 @@ def main():
     parser.add_argument('--intercept-cert', help='the certificate of the man in the middle')
     parser.add_argument('--intercept-key', help='its private key')
     parser.add_argument('--intercept-only', type=int, help='the one tunnel to intercept (1 is the first)')
+    parser.add_argument('--tls12-only', action='store_true',
+                        help='a TLS proxy that speaks TLS 1.2 only')
     parser.add_argument('--later-port', type=int, help='the port every tunnel after the first goes to')
     args = parser.parse_args()
     args.tls_context = None
@@ -181,6 +184,9 @@ def main():
     if args.cert:
         args.tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         args.tls_context.load_cert_chain(args.cert, args.key)
+        if args.tls12_only:
+            args.tls_context.minimum_version = ssl.TLSVersion.TLSv1_2
+            args.tls_context.maximum_version = ssl.TLSVersion.TLSv1_2
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -387,6 +387,8 @@ def main():
     parser.add_argument("--listen", default="127.0.0.1", help="the address to listen on")
     parser.add_argument("--security-level", type=int,
                         help="the TLS security level (0 serves keys and digests that 2 refuses)")
+    parser.add_argument("--tls12-only", action="store_true",
+                        help="speak TLS 1.2 only (a server that knows no TLS 1.3)")
     parser.add_argument("--name-cert", nargs=3, metavar=("NAME", "CERT", "KEY"),
                         help="the certificate for a client that names NAME (SNI), byte for "
                              "byte; every other name, and none, gets --cert")
@@ -398,6 +400,8 @@ def main():
         if args.security_level is not None:
             context.set_ciphers("DEFAULT:@SECLEVEL=%d" % args.security_level)
         context.load_cert_chain(args.cert, args.key)
+        if args.tls12_only:
+            context.minimum_version = context.maximum_version = ssl.TLSVersion.TLSv1_2
     if args.name_cert:
         named = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         named.load_cert_chain(args.name_cert[1], args.name_cert[2])
