@@ -27,12 +27,21 @@ void PrepareServerTrust(ServerDataSource& dataSource, const UTextRange<UTF8>& ma
 // Runs after a login failed on an untrusted certificate: fetches the
 // certificate the server presents; one whose common name begins with
 // "Quillon Server" gives outcome 5 with the VOQAdmin message. Without
-// interactive or auto-trust, outcome 6. Otherwise asks (when interactive)
+// interactive or auto-trust, outcome 6. A refused certificate that was
+// another server's (a redirect target's) ends the login with that server's
+// refusal, and a certificate that a revocation list the program holds
+// revokes (the offered or the kept masthead's among them) with the
+// revocation: CLIError with exit code 4 for both, and nothing is asked or
+// stored. Otherwise asks (when interactive)
 // whether to trust the masthead that the server offers, for a server
 // signing certificate the masthead vouches for (named by the organization
 // of the signature's site certificate), or else the certificate itself; a
 // line before the question says so when a masthead or a certificate is
-// kept for the server already, and whether a yes replaces it. "no" gives
+// kept for the server already (a kept masthead that does not read named as
+// that, and one that refused a certificate of its own site only for its
+// dates saying so, as the question's reason does), and whether a yes
+// replaces it; a masthead offered but given up for time is said before
+// the certificate question. "no" gives
 // outcome 6, "yes" stores it and the login is tried once more, whose result
 // is returned. An offered body that is no signed message at all counts as
 // no masthead. Fetch, verification and storing errors propagate.
@@ -46,5 +55,7 @@ LogonResult ConfirmServerTrust(ServerDataSource& dataSource, const UTextRange<UT
                                const std::function<LogonResult()>& logInAgain);
 
 // The server's masthead text, downloaded without any check of its
-// certificate; none on any failure.
-std::optional<CopiedUString<UTF8>> TryDownloadMasthead(ServerDataSource& dataSource);
+// certificate; none on any failure. givenUp, when given, is set to whether
+// the download failed for its time limit.
+std::optional<CopiedUString<UTF8>> TryDownloadMasthead(ServerDataSource& dataSource,
+                                                       bool* givenUp = nullptr);

@@ -31,10 +31,12 @@ bool CheckServerCertificate(X509_STORE_CTX* storeContext, void* object) {
   // Kept before the judgement, when it is the named server's own: the trust
   // dialogue asks about this one, never about a redirect target's, and
   // judges an offered masthead as this handshake would.
-  if (FromNamedServer(storeContext, dataSource.Parameters())) {
+  const bool named = FromNamedServer(storeContext, dataSource.Parameters());
+  if (named) {
     dataSource.KeepPresentedCertificate(X509_STORE_CTX_get0_cert(storeContext),
                                         OpenSSL::TLSSecurityLevel(storeContext));
   }
+  dataSource.KeepJudgedConnection(named, TLSConnectionURL(storeContext));
   return VerifyServerCertificate(storeContext, dataSource.Parameters());
 }
 
@@ -104,6 +106,11 @@ void ServerDataSource::KeepPresentedCertificate(X509* certificate, int securityL
   if (certificate != nullptr) X509_up_ref(certificate);
   presented_.Reset(certificate);
   presentedLevel_ = securityLevel;
+}
+
+void ServerDataSource::KeepJudgedConnection(bool namedServer, const std::string& url) {
+  judgedElsewhere_ = !namedServer;
+  judgedURL_ = url;
 }
 
 CopiedUString<UTF8> ServerDataSource::ServerHost() const { return ServerHostOf(parameters_); }

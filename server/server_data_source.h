@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "base/strings/copied_ustring.h"
 #include "crypto/openssl/openssl_holders.h"
@@ -61,6 +62,16 @@ class ServerDataSource {
   int PresentedSecurityLevel() const noexcept { return presentedLevel_; }
   void KeepPresentedCertificate(X509* certificate, int securityLevel);
 
+  // Whether the chain the settings' certificate check judged latest came
+  // from a connection to another server than the one the parameters name
+  // (a redirect target elsewhere, or one whose URL is unknown), and that
+  // connection's URL (empty when unknown). A rejected chain is the last one
+  // judged on its transfer, so after a refused login these tell whose
+  // certificate was refused. False before any.
+  bool JudgedElsewhere() const noexcept { return judgedElsewhere_; }
+  const std::string& JudgedURL() const noexcept { return judgedURL_; }
+  void KeepJudgedConnection(bool namedServer, const std::string& url);
+
   // The host of the server URL, or the whole URL when it has no authority.
   CopiedUString<UTF8> ServerHost() const;
 
@@ -88,6 +99,8 @@ class ServerDataSource {
   ServerConnectionParameters parameters_;
   OpenSSL::X509Ptr presented_;
   int presentedLevel_ = 0;
+  bool judgedElsewhere_ = false;
+  std::string judgedURL_;
   std::unique_ptr<HTTPRequestSettings> settings_;
   HTTPRequestSender sender_;
   HTTPRequestReceiver* receiver_;

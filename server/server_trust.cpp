@@ -46,17 +46,6 @@ const ByteSet& FileNameCharacters() {
 
 std::string Text(const UTextRange<UTF8>& text) { return std::string(text.begin(), text.end()); }
 
-// Test 1: the stored certificate the operator accepted, compared by key.
-bool AcceptedCertificateMatches(X509* leaf, const ServerConnectionParameters& parameters) {
-  const FileLocation stored = ServerCustomCertificateLocation(parameters);
-  if (!stored.Exists()) return false;
-  OpenSSL::BIOPtr bio;
-  OpenSSL::OpenFileBIOForReading(bio, stored);
-  OpenSSL::X509Ptr certificate;
-  OpenSSL::PEMReadX509(certificate, bio.Get());
-  return OpenSSL::SamePublicKey(certificate.Get(), leaf);
-}
-
 // The masthead a server signing certificate is checked against: the
 // server's own, else the program directory's; none when neither exists
 // (or the program's folder is unknown).
@@ -67,6 +56,55 @@ bool FindMasthead(const ServerConnectionParameters& parameters, FileLocation& ma
   if (!WindowsPlatform::FindProgramDirectory(programDirectory)) return false;
   masthead = programDirectory.Join(UTextRange<UTF8>("ActionSite.tkzp"));
   return masthead.Exists();
+}
+
+// Reads and verifies the masthead file as an action-site masthead. A file
+// not opened for want of descriptors or memory is no answer either way: it
+// raises ResourceShortage; every other failure propagates as it is.
+void ReadKeptMasthead(Masthead& masthead, const FileLocation& file) {
+  try {
+    ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
+  } catch (const FileIOError& error) {
+    if (!IsResourceShortageCode(error.Code())) throw;
+    CopiedUString<UTF8> quoted(UTextRange<UTF8>("\""));
+    quoted += file.TextRange();
+    quoted += UTextRange<UTF8>("\"");
+    throw ResourceShortage(quoted.Text(), error.Code());
+  }
+}
+
+// Reads the masthead kept for the server (FindMasthead), so that the
+// revocation lists its verified signatures carry are in the process's set,
+// as they are once any handshake has read it. A masthead that does not read
+// or verify brings no list; one not opened for want of descriptors or
+// memory raises.
+void LoadKeptMastheadLists(const ServerConnectionParameters& parameters) {
+  FileLocation file;
+  if (!FindMasthead(parameters, file)) return;
+  try {
+    Masthead masthead;
+    ReadKeptMasthead(masthead, file);
+  } catch (const ResourceShortage&) {
+    throw;
+  } catch (...) {
+  }
+}
+
+// Test 1: the stored certificate the operator accepted, compared by key.
+// The decision holds until a revocation list the program holds (the kept
+// masthead's among them) revokes the certificate the server presents: then
+// CertificateRevoked.
+bool AcceptedCertificateMatches(X509* leaf, const ServerConnectionParameters& parameters) {
+  const FileLocation stored = ServerCustomCertificateLocation(parameters);
+  if (!stored.Exists()) return false;
+  OpenSSL::BIOPtr bio;
+  OpenSSL::OpenFileBIOForReading(bio, stored);
+  OpenSSL::X509Ptr certificate;
+  OpenSSL::PEMReadX509(certificate, bio.Get());
+  if (!OpenSSL::SamePublicKey(certificate.Get(), leaf)) return false;
+  LoadKeptMastheadLists(parameters);
+  if (CRLSet::Instance().IsAnchorRevoked(leaf)) throw CertificateRevoked();
+  return true;
 }
 
 // A chain check of the program's own judges the server as libssl's check
@@ -90,16 +128,7 @@ bool StoredMastheadVouches(X509* leaf, const ServerConnectionParameters& paramet
   FileLocation file;
   if (!FindMasthead(parameters, file)) return false;
   Masthead masthead;
-  try {
-    ReadMastheadFromFile(masthead, file, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
-  } catch (const FileIOError& error) {
-    // Not opened for want of descriptors or memory: no answer either way.
-    if (!IsResourceShortageCode(error.Code())) throw;
-    CopiedUString<UTF8> quoted(UTextRange<UTF8>("\""));
-    quoted += file.TextRange();
-    quoted += UTextRange<UTF8>("\"");
-    throw ResourceShortage(quoted.Text(), error.Code());
-  }
+  ReadKeptMasthead(masthead, file);
   MastheadSiteVouchingFor(leaf, masthead, securityLevel);
   return true;
 }
@@ -187,7 +216,10 @@ bool StoreHolds(X509_STORE* store, X509* certificate) {
 // own trust anchor (a partial chain), judged within its validity, as a TLS
 // server at the connection's level, and against the revocation lists. No
 // certificate-signing key usage is asked of it, since it issues nothing
-// here. A failure raises.
+// here. Being its own anchor, it has no issuer in its chain: it is looked
+// up in the lists of the signers that issued it (CRLSet::IsAnchorRevoked),
+// so that a leaf its CA's list revokes stays refused beside that CA. A
+// failure raises.
 void VerifyStoredLeaf(X509* leaf, int securityLevel) {
   OpenSSL::X509StorePtr store;
   OpenSSL::NewX509Store(store);
@@ -196,7 +228,7 @@ void VerifyStoredLeaf(X509* leaf, int securityLevel) {
   JudgeAsTLSServer(context, securityLevel);
   X509_STORE_CTX_set_flags(context.Get(), X509_V_FLAG_PARTIAL_CHAIN);
   context.Verify();
-  CRLSet::CheckChain(X509_STORE_CTX_get0_chain(context.Get()), CRLSet::Instance());
+  if (CRLSet::Instance().IsAnchorRevoked(leaf)) throw CertificateRevoked();
 }
 
 // Test 5: the certificates of the server's CustomSSLCertificates directory

@@ -59,7 +59,9 @@ X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int security
 // server's certificate. The tests, in order, the first that accepts ends:
 //  1. the server's stored CustomSSLCertificate.crt carries the leaf's public
 //     key (a renewed certificate with the same key stays accepted); a file
-//     that is no certificate raises;
+//     that is no certificate raises, and so does (CertificateRevoked) a
+//     revocation list the program holds that revokes the leaf, the lists of
+//     the masthead test 2 reads loaded first;
 //  2. only for a server signing certificate: the server's masthead.tkzp, else
 //     ActionSite.tkzp of the program directory, when either exists, is read
 //     with its signature verified (an action-site masthead), and the leaf
@@ -77,7 +79,8 @@ X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int security
 //     the server sent, every certificate of it within its validity, and no
 //     revocation list revokes the chain; one of them that is the leaf itself
 //     stands for the server alone, self-signed or not, whatever its key
-//     usage, within its validity; the directory is made when missing.
+//     usage, within its validity, unless a list its issuer signed revokes
+//     it; the directory is made when missing.
 // Tests 4 and 5 accept a chain only when the leaf names the server's host,
 // as test 3 requires (its common name only when it has no subject
 // alternative name at all), unless the chain's anchor is the leaf itself (a
@@ -86,6 +89,7 @@ X509* MastheadSiteVouchingFor(X509* leaf, const Masthead& masthead, int security
 // connection's TLS security level (TLSSecurityLevel: a key or signature
 // digest the level forbids fails) and, as test 3 does, for the purpose of a
 // TLS server (a leaf whose key usage or extended key usage does not allow
-// one fails). Test 1 is the operator's own decision and compares keys only.
+// one fails). Test 1 is the operator's own decision and compares keys only,
+// until a revocation list withdraws it.
 bool VerifyServerCertificate(X509_STORE_CTX* storeContext,
                              const ServerConnectionParameters& parameters);

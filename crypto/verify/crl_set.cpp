@@ -6,6 +6,7 @@
 
 #include "base/errors/exception_translators.h"
 #include "crypto/openssl/crypto_setup_state.h"
+#include "crypto/openssl/openssl_error_queue.h"
 #include "crypto/x509/private_extensions.h"
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_crl.h"
@@ -138,7 +139,9 @@ void CRLSet::Add(X509_CRL* list, const STACK_OF(X509) * supporting) {
   OpenSSL::X509CRLPtr copy;
   OpenSSL::DuplicateX509CRL(copy, list);
   X509_CRL* stored = copy.Get();
+  signers_.reserve(signers_.size() + 1);
   OpenSSL::PushX509CRL(lists_, std::move(copy));
+  signers_.emplace_back(stored, std::move(signerKey));
   if (key.key != nullptr) {
     const auto after = std::find_if(keyedLists_.begin(), keyedLists_.end(), [&](const KeyedList& e) {
       return ASN1_OCTET_STRING_cmp(e.second, key.key) > 0;
@@ -170,6 +173,7 @@ void CRLSet::DropOlderLists(X509_CRL* list, EVP_PKEY* signerKey, const ASN1_OCTE
 }
 
 void CRLSet::Drop(X509_CRL* list) noexcept {
+  std::erase_if(signers_, [list](const SignedList& entry) { return entry.first == list; });
   try {
     OpenSSL::X509CRLPtr removed;
     OpenSSL::RemoveX509CRL(removed, lists_, list);
@@ -198,6 +202,20 @@ bool CRLSet::IsRevoked(X509* certificate, X509* issuer) {
     if ((key == nullptr || SameKey(listKey, key)) && revokes(list)) return true;
   }
   return std::any_of(unkeyedLists_.begin(), unkeyedLists_.end(), revokes);
+}
+
+bool CRLSet::IsAnchorRevoked(X509* certificate) {
+  const CriticalSectionLock held = lock_.Lock();
+  const OpenSSL::ErrorQueueScope scope;  // a key that did not sign it only means no
+  const X509_NAME* issuer = X509_get_issuer_name(certificate);
+  const ASN1_INTEGER* serial = X509_get0_serialNumber(certificate);
+  return std::any_of(signers_.begin(), signers_.end(), [&](const SignedList& entry) {
+    X509_CRL* list = entry.first;
+    return X509_NAME_cmp(X509_CRL_get_issuer(list), issuer) == 0 &&
+           OpenSSL::IsSerialRevoked(X509_CRL_get_REVOKED(list), X509_CRL_get0_extensions(list),
+                                    serial) &&
+           X509_verify(certificate, entry.second.Get()) == 1;
+  });
 }
 
 void CRLSet::CheckChain(const STACK_OF(X509) * chain, CRLSet& set) {

@@ -38,6 +38,13 @@ class CRLSet {
   // Whether a kept list that the issuer signed revokes the certificate.
   bool IsRevoked(X509* certificate, X509* issuer);
 
+  // Whether a kept list revokes a certificate that is trusted as its own
+  // anchor, so that no issuer of it is at hand: the list's own signer stands
+  // for the issuer when it issued the certificate (the list's issuer name is
+  // the certificate's issuer and the certificate's signature verifies with
+  // the signer's key).
+  bool IsAnchorRevoked(X509* certificate);
+
   // Throws CertificateRevoked when a certificate of the chain (from the
   // signer to the anchor) is revoked by its issuer's list; the anchor itself
   // is never looked up.
@@ -55,6 +62,8 @@ class CRLSet {
 
   // A kept list with its authority key identifier (the set owns both).
   using KeyedList = std::pair<X509_CRL*, ASN1_OCTET_STRING*>;
+  // A kept list with the public key of the signer it was kept for.
+  using SignedList = std::pair<X509_CRL*, OpenSSL::EVPKeyPtr>;
 
   void DropOlderLists(X509_CRL* list, EVP_PKEY* signerKey, const ASN1_OCTET_STRING* key);
   void Drop(X509_CRL* list) noexcept;
@@ -63,4 +72,5 @@ class CRLSet {
   OpenSSL::X509CRLStackPtr lists_;
   std::vector<KeyedList> keyedLists_;
   std::vector<X509_CRL*> unkeyedLists_;
+  std::vector<SignedList> signers_;
 };

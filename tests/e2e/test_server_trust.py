@@ -25,6 +25,8 @@ ROOTS_BINARY = os.environ.get('OXL_TEST_ROOTS_BINARY', '')
 LOGGED_IN = b'Successfully logged in to server!\n'
 NOT_TRUSTED = b"Logon Failed: The server's SSL certificate is not trusted.\n"
 CHOICES = b' [Y/N] (default: N): '
+REVOKED = b"Logon Failed: The server's SSL certificate has been revoked.\n"
+GIVEN_UP = b'The masthead the server offers did not arrive in time and was given up.\n'
 VOQADMIN = (b'Logon Failed: Unable to login to server. Have you run VOQAdmin to create the '
             b'signing key on the server? Is the server able to connect to the database?\n')
 
@@ -678,7 +680,114 @@ class MastheadTrustTest(ServerTrustTest):
         self.assertEqual(result.code, 4)
         self.assertIn(b'\n   ServerSigningCertificate 127.0.0.1\n', result.err)
         self.assertNotIn(b'signed by', result.err)
+        # Said before the question, after its empty line.
+        self.assertTrue(result.err.startswith(
+            b'\n' + GIVEN_UP + b'The Quillon Server could not be authenticated'), result.err)
         self.assertFalse(self.trust_directory().exists())
+
+    def test_a_leaf_of_the_kept_site_outside_its_dates(self):
+        """The kept masthead refused a certificate of its own site only for
+        its dates, or its chain's: the line and the question's reason say
+        so, not that it does not vouch, nor that the host is wrong."""
+        under_expired_site = PKI_DIR / 'mastheads' / 'signing-under-expired-site'
+        rows = [
+            # the kept (and offered) masthead, the leaf, the line's words,
+            # OpenSSL's reason
+            ('good-sha256', TRUST_CERTS / 'signing-expired', b'that is outside its dates',
+             b'certificate has expired'),
+            ('good-sha256', TRUST_CERTS / 'signing-not-yet-valid', b'that is outside its dates',
+             b'certificate is not yet valid'),
+            ('expired-signer', under_expired_site, b'whose chain is outside its dates',
+             b'certificate has expired'),
+        ]
+        for kept, leaf, words, reason in rows:
+            with self.subTest(leaf=leaf.name):
+                if self.trust_directory().exists():
+                    shutil.rmtree(self.trust_directory())
+                self.trust_directory().mkdir(parents=True)
+                self.stored_masthead().write_bytes(masthead(kept).read_bytes())
+                key = leaf.parent / 'keys' if leaf == under_expired_site else leaf.parent
+                server = TestServer(cert=leaf.with_suffix('.pem'),
+                                    key=key / (leaf.name + '.key'), masthead=masthead(kept))
+                self.addCleanup(server.close)
+                line = (b'A masthead is already trusted for 127.0.0.1, and the server now presents '
+                        b'a certificate of its site ' + words + b': yes adds this certificate to '
+                        b'the trust kept for 127.0.0.1.\n')
+                question = b'\n' + line + certificate_question(
+                    b'ServerSigningCertificate 127.0.0.1',
+                    b'SSL Error (60): SSL certificate problem: ' + reason)[1:]
+                refused = self.dialogue(server, b'n')
+                self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED))
+
+    def test_a_kept_file_that_is_no_masthead(self):
+        """A kept masthead.tkzp cut short, empty or a web page is named as
+        one that cannot be read, never as trusted."""
+        good = masthead('good-sha256').read_bytes()
+        page = b'<!DOCTYPE html>\n<html><body>Not found.</body></html>\n'
+        replaced = b'The masthead kept for 127.0.0.1 cannot be read: yes replaces the kept masthead.\n'
+        added = (b'The masthead kept for 127.0.0.1 cannot be read: yes adds this certificate to '
+                 b'the trust kept for 127.0.0.1.\n')
+        offering = self.serve('signing', masthead=masthead('good-sha256'))
+        pinned = self.serve('pinned')
+        for name, content in (('cut short', good[:len(good) // 2]), ('empty', b''),
+                              ('a web page', page)):
+            with self.subTest(kept=name):
+                if self.trust_directory().exists():
+                    shutil.rmtree(self.trust_directory())
+                self.trust_directory().mkdir(parents=True)
+                self.stored_masthead().write_bytes(content)
+                refused = self.dialogue(offering, b'n')
+                self.assertEqual((refused.code, refused.err),
+                                 (4, masthead_question(b'Quillon Test', replaced) + NOT_TRUSTED))
+                refused = self.dialogue(pinned, b'n')
+                error = re.search(rb'\n   "(.*)"\n', refused.err).group(1)
+                self.assertEqual((refused.code, refused.err),
+                                 (4, b'\n' + added + certificate_question(b'pinned.example', error)[1:] +
+                                  NOT_TRUSTED))
+                self.assertEqual(self.stored_masthead().read_bytes(), content)
+                self.assertEqual(self.dialogue(offering, b'y').code, 0)
+                self.assertEqual(self.stored_masthead().read_bytes(), good)
+
+    def serve_revoked(self):
+        """A leaf of the action site that the site's own list, carried by the
+        masthead the server offers, revokes."""
+        server = TestServer(cert=PKI_DIR / 'mastheads' / 'signing-revoked.pem',
+                            key=PKI_DIR / 'mastheads' / 'keys' / 'signing-revoked.key',
+                            masthead=masthead('revokes-signing'))
+        self.addCleanup(server.close)
+        return server
+
+    def test_a_leaf_its_own_masthead_revokes_is_never_offered(self):
+        """No question: an answer typed ahead is never read, the revocation
+        is said, and nothing is stored."""
+        server = self.serve_revoked()
+        for answer in (b'y', b'n'):
+            run = self.world.terminal('login', '--server=' + server.url(), '--user=alice',
+                                      '--password=secret')
+            self.addCleanup(run.close)
+            run.type(answer + b'\n')
+            result = run.finish()
+            self.assertEqual((result.code, result.err), (4, REVOKED), answer)
+            self.assertNotIn(LOGGED_IN, result.out)
+            self.assertFalse(self.trust_directory().exists())
+        quiet = self.login(server)
+        self.assertEqual((quiet.code, quiet.err), (4, NOT_TRUSTED))
+
+    def test_a_stored_leaf_a_later_masthead_revokes_is_refused(self):
+        server = self.serve_revoked()
+        self.trust_directory().mkdir(parents=True)
+        self.stored_certificate().write_bytes(
+            (PKI_DIR / 'mastheads' / 'signing-revoked.pem').read_bytes())
+        self.assertEqual(self.login(server).code, 0)
+        given = self.login(server, '--masthead=' + str(masthead('revokes-signing')))
+        self.assertEqual((given.code, given.err), (4, NOT_TRUSTED))
+        self.assertEqual(self.stored_masthead().read_bytes(),
+                         masthead('revokes-signing').read_bytes())
+        # From then on, with the masthead kept, and on a terminal.
+        later = self.login(server)
+        self.assertEqual((later.code, later.err), (4, NOT_TRUSTED))
+        asked = self.dialogue_free_login(server)
+        self.assertEqual((asked.code, asked.err), (4, REVOKED))
 
     def test_the_program_directory_masthead(self):
         program = self.world.root / 'program'

@@ -558,11 +558,12 @@ class WindowsLoginTest(unittest.TestCase):
         self.assertEqual(len(plain.log()), 1)
         self.assertEqual(self.stored_certificates(), [])
 
-    def test_the_question_is_about_the_named_servers_certificate(self):
+    def test_a_redirect_targets_refused_certificate_asks_nothing(self):
         # The first step is redirected to another host, whose certificate
-        # (self-signed pinned.example) is refused: the question names the
-        # named server's certificate (127.0.0.1, trusted by the test root),
-        # and pinned.example is never stored as its trust.
+        # (self-signed pinned.example) is refused. The named server's own
+        # certificate (127.0.0.1, trusted by the test root) is no question:
+        # nothing is asked, the login ends with that host's refusal, and
+        # nothing is stored as the named server's trust.
         pinned = CERT_DIR / 'trust' / 'pinned.pem'
         elsewhere = TestServer(cert=pinned, key=CERT_DIR / 'trust' / 'pinned.key',
                                listen='127.0.0.2')
@@ -572,10 +573,11 @@ class WindowsLoginTest(unittest.TestCase):
         self.addCleanup(behind.close)
         proxy = self.tls_proxy()
         cases = [
-            ('straight', elsewhere.url('127.0.0.2'), None),
-            ('through a TLS proxy', behind.url('pinned.example'), {'https_proxy': proxy.url()}),
+            ('straight', elsewhere.url('127.0.0.2'), b'127.0.0.2', None),
+            ('through a TLS proxy', behind.url('pinned.example'), b'pinned.example',
+             {'https_proxy': proxy.url()}),
         ]
-        for name, target, env in cases:
+        for name, target, host, env in cases:
             with self.subTest(name):
                 self.world = World()
                 self.addCleanup(self.world.close)
@@ -590,18 +592,13 @@ class WindowsLoginTest(unittest.TestCase):
                 run = self.world.terminal('login', '--windowsauthentication',
                                           '--server=' + server.url(), env=env)
                 self.addCleanup(run.close)
-                run.wait_for_error_text(b' [Y/N] (default: N): ')
-                named = re.search(rb'Name in the certificate from the Quillon Server: \n   (.*)\n',
-                                  run.err())
-                self.assertEqual(named.group(1) if named else None, b'127.0.0.1', run.err())
-                run.type(b'y\n')
+                run.type(b'y\n')  # typed ahead: never read
                 asked = run.finish()
-                self.assertEqual(asked.code, 4, asked.err)
-                stored = self.stored_certificates()
-                self.assertEqual(len(stored), 1)
-                self.assertNotEqual(stored[0].read_bytes(), pinned.read_bytes())
-                self.assertEqual(stored[0].read_bytes().split(b'-----')[2].split(),
-                                 (CERT_DIR / 'server.pem').read_bytes().split(b'-----')[2].split())
+                self.assertEqual(
+                    (asked.code, asked.err),
+                    (4, b'Logon Failed: SSL Error (60): Root server SSL certificate not valid '
+                        b'for the host "' + host + b'".\n'))
+                self.assertEqual(self.stored_certificates(), [])
 
     def test_the_user_line_shows_a_principals_controls_escaped(self):
         cases = [

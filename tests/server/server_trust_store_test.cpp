@@ -26,6 +26,7 @@
 #include "crypto/x509/x509_certificate.h"
 #include "crypto/x509/x509_stack.h"
 #include "crypto/x509/x509_store.h"
+#include "crypto/verify/crl_set.h"
 #include "crypto/verify/x509_verify_errors.h"
 #include "server/http_response_receiver.h"
 #include "server/masthead_download.h"
@@ -503,6 +504,82 @@ TEST_F(VerifyCallbackTest, TheMastheadRoadHoldsTheServersChainToItsDates) {
   OpenSSL::X509Ptr underExpiredSite;
   OpenSSL::ReadPEMCertificateFile(underExpiredSite, FileLocation(Text(leaf)));
   EXPECT_THROW(AcceptsLeaf(underExpiredSite.Get()), X509VerifyError<10>);
+}
+
+std::string PKIFile(const std::string& relative) {
+  return std::string(OXL_TEST_PKI_DIR) + "/" + relative;
+}
+
+OpenSSL::X509Ptr LoadPKIFile(const std::string& relative) {
+  OpenSSL::X509Ptr certificate;
+  OpenSSL::ReadPEMCertificateFile(certificate, FileLocation(Text(PKIFile(relative))));
+  return certificate;
+}
+
+// A leaf trusted as its own anchor (in the folder, alone or beside its CA;
+// as the custom trust certificate; as the operator's stored certificate) is
+// held to the revocation lists the program holds, as the same leaf is
+// through its CA. The action site's own list comes with a masthead that
+// verifies; the process's set only grows, so the rows without it come
+// first.
+TEST_F(VerifyCallbackTest, AStoredLeafIsCheckedAgainstTheRevocationLists) {
+  const std::string revoked = PKIFile("mastheads/signing-revoked.pem");
+  const std::string sound = TrustCertificate("signing");  // the same site's, not revoked
+  const std::vector<std::string> ca = {PKIFile("site-action-sha256.pem"),
+                                       PKIFile("registrar-action-sha256.pem"),
+                                       PKIFile("roots/root-sha256.pem")};
+  const auto with = [](std::vector<std::string> files, const std::string& file) {
+    files.push_back(file);
+    return files;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> folder;
+    std::string leaf;
+    bool revoked;
+  } rows[] = {
+      {"the leaf alone", {revoked}, revoked, true},
+      {"the leaf beside its CA", with(ca, revoked), revoked, true},
+      {"its CA alone", ca, revoked, true},
+      {"a sound leaf alone", {sound}, sound, false},
+      {"a sound leaf beside its CA", with(ca, sound), sound, false},
+  };
+  const auto check = [&](bool listHeld) {
+    for (const auto& row : rows) {
+      std::filesystem::remove_all(data_.Path());
+      std::filesystem::create_directories(CustomDirectory());
+      for (const std::string& file : row.folder) {
+        std::filesystem::copy_file(file, CustomDirectory() + "/" +
+                                             std::filesystem::path(file).filename().string());
+      }
+      OpenSSL::X509Ptr leaf;
+      OpenSSL::ReadPEMCertificateFile(leaf, FileLocation(Text(row.leaf)));
+      EXPECT_EQ(AcceptsLeaf(leaf.Get()), !(listHeld && row.revoked))
+          << row.what << (listHeld ? ", list held" : ", no list");
+    }
+    std::filesystem::remove_all(data_.Path());
+    custom_ = LoadPKIFile("mastheads/signing-revoked.pem");
+    EXPECT_EQ(AcceptsLeaf(custom_.Get()), !listHeld) << "the custom trust certificate";
+    custom_.Reset();
+  };
+  check(false);
+
+  // The operator's stored certificate: accepted by its key until the
+  // masthead kept for the server brings the list that revokes it.
+  std::filesystem::remove_all(data_.Path());
+  OpenSSL::X509Ptr leaf = LoadPKIFile("mastheads/signing-revoked.pem");
+  StoreTrustedCertificate(leaf.Get(), *Source());
+  EXPECT_TRUE(AcceptsLeaf(leaf.Get()));
+  std::filesystem::copy_file(TestMasthead("revokes-signing"), TrustDirectory() + "/masthead.tkzp");
+  EXPECT_THROW(AcceptsLeaf(leaf.Get()), CertificateRevoked);
+  std::filesystem::remove(TrustDirectory() + "/masthead.tkzp");
+  EXPECT_THROW(AcceptsLeaf(leaf.Get()), CertificateRevoked);
+  // Another leaf of the site, stored in its place, is not revoked.
+  OpenSSL::X509Ptr other = Load("signing");
+  StoreTrustedCertificate(other.Get(), *Source());
+  EXPECT_TRUE(AcceptsLeaf(other.Get()));
+
+  check(true);
 }
 
 TEST_F(TrustStoreTest, DownloadMastheadTrustsNoCertificateAndIgnoresThePath) {

@@ -160,4 +160,40 @@ TEST(CRLSet, ChainChecksEveryCertificateButTheAnchor) {
   EXPECT_NO_THROW(CRLSet::CheckChain(Stack({"crl/revoked-signer.pem"}).Get(), set));
 }
 
+// A certificate trusted as its own anchor has no issuer in its chain: the
+// signer a kept list was found for stands for its issuer, when that signer
+// issued it (the list's issuer name is its issuer, and the signer's key
+// verifies its signature).
+TEST(CRLSet, AnAnchorIsLookedUpInTheListsOfTheSignerThatIssuedIt) {
+  CRLSet& set = Set();
+  set.Add(test_signing::CRL("crl/registrar-sha256.crl").Get(), Stack({"registrar-sha256.pem"}).Get());
+  const OpenSSL::X509Ptr revoked = test_pki::Certificate("crl/revoked-signer.pem");
+  EXPECT_TRUE(set.IsAnchorRevoked(revoked.Get()));
+  // Another certificate of the same registrar, which its list does not name.
+  EXPECT_FALSE(set.IsAnchorRevoked(test_pki::Certificate("site-first.pem").Get()));
+
+  // The revoked certificate's serial number, made anew: only the one the
+  // list's signer issued counts.
+  const OpenSSL::EVPKeyPtr registrar = test_signing::Key("registrar-sha256");
+  const OpenSSL::EVPKeyPtr otherKey = test_signing::Key("registrar-sha384");
+  const OpenSSL::X509Ptr elsewhere = test_pki::Certificate("registrar-sha384.pem");
+  const struct {
+    const char* name;
+    EVP_PKEY* signingKey;
+    X509_NAME* issuer;  // null: the registrar's name kept
+    bool revoked;
+  } rows[] = {
+      {"signed again by the registrar", registrar.Get(), nullptr, true},
+      {"the registrar's name, signed by another key", otherKey.Get(), nullptr, false},
+      {"another issuer's name, signed by the registrar", registrar.Get(),
+       X509_get_subject_name(elsewhere.Get()), false},
+  };
+  for (const auto& row : rows) {
+    OpenSSL::X509Ptr made(X509_dup(revoked.Get()));
+    if (row.issuer != nullptr) X509_set_issuer_name(made.Get(), row.issuer);
+    ASSERT_GT(X509_sign(made.Get(), row.signingKey, EVP_sha256()), 0) << row.name;
+    EXPECT_EQ(set.IsAnchorRevoked(made.Get()), row.revoked) << row.name;
+  }
+}
+
 }  // namespace
