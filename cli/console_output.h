@@ -9,10 +9,11 @@
 #include "base/strings/utext_range.h"
 
 // Writes the text's bytes, unconverted, to standard error (toError) or
-// standard output, then a line end when asked for. Standard output gets the bytes unchanged, NUL
-// bytes and ill-formed UTF-8 included, since a response body belongs to the
-// user as the server sent it; standard error gets the text up to its first
-// NUL (a Windows::Error text ends in one) and ill-formed UTF-8 unchanged.
+// standard output, then a line end when asked for. Standard output gets the
+// bytes unchanged, NUL bytes and ill-formed UTF-8 included, since a response
+// body belongs to the user as the server sent it; standard error gets the
+// text up to its first NUL (a Windows::Error text ends in one) and
+// ill-formed UTF-8 unchanged.
 // True when every byte was written; false, with the thread's last error
 // set, when the stream is closed or a write failed or stopped short (a full
 // disk, a pipe whose reader has gone), after which nothing more is written.

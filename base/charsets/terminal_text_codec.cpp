@@ -103,8 +103,15 @@ std::string TerminalTextCodec::Encode(const UTextRange<UTF8>& text) const {
   if (kind_ == Kind::UTF8) return std::string(text.begin(), text.end());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.begin());
   const auto length = static_cast<int32_t>(text.Length());
+  // Without a converter (ICU failed since the codec was made) every
+  // character outside ASCII is escaped.
   Converter converter;
-  if (kind_ == Kind::Other) converter = OpenStrict(name_);
+  if (kind_ == Kind::Other) {
+    try {
+      converter = OpenStrict(name_);
+    } catch (const ICUResult&) {
+    }
+  }
   std::string out;
   out.reserve(text.Length());
   std::string character;
@@ -116,7 +123,7 @@ std::string TerminalTextCodec::Encode(const UTextRange<UTF8>& text) const {
       for (int32_t i = start; i < at; ++i) AppendByteEscape(out, bytes[i]);
     } else if (codePoint < 0x80) {
       out += static_cast<char>(codePoint);
-    } else if (codePoint <= 0x9F || kind_ == Kind::ASCII ||
+    } else if (codePoint <= 0x9F || converter == nullptr ||
                !ConvertCharacter(converter.get(), codePoint, character) ||
                (singleByte_ && HoldsC1Byte(character))) {
       AppendCodePointEscape(out, codePoint);

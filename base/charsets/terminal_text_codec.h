@@ -31,6 +31,7 @@ class TerminalTextCodec {
   //   0x80-0x9F, which an 8-bit terminal reads as a C1 control;
   // - a byte that is not part of well-formed UTF-8, as "\x" and two digits.
   // ASCII, the controls the program writes (LF, TAB) among it, is copied.
+  // Should ICU fail to open the set now, everything else is escaped.
   std::string Encode(const UTextRange<UTF8>& text) const;
 
   // The terminal's bytes as UTF-8 text; false, with `out` unchanged, when
