@@ -10,11 +10,12 @@
 #include "cli/login_commands.h"
 #include "cli/quiet_mode.h"
 #include "cli/resource_path.h"
+#include "cli/user_text.h"
 #include "base/strings/ascii.h"
+#include "base/strings/control_character_escape.h"
 #include "base/charsets/deployment_charset.h"
 #include "base/errors/exception_pl.h"
 #include "base/files/text_file.h"
-#include "base/errors/utf_conversions.h"
 #include "win32/process_arguments.h"
 #include "base/files/file_location.h"
 
@@ -42,13 +43,12 @@ CommandLine::CommandLine(std::vector<CopiedUString<UTF8>> arguments)
 std::vector<CopiedUString<UTF8>> CommandLine::ReadProcessArguments() {
   std::vector<std::string> raw;
   if (!win32::GetProcessArguments(raw)) throw ExceptionPL("Failed to parse command line arguments");
+  // Kept as their bytes: each is taken in as text (in the console's
+  // character set) or as a path (UTF-8) when the parser knows which it is.
   std::vector<CopiedUString<UTF8>> arguments;
   arguments.reserve(raw.size());
   for (const std::string& argument : raw) {
-    // Through UTF-16 and back, strictly, as the Windows program takes its
-    // wide arguments: text that is not valid fails here.
-    const UTextRange<UTF8> bytes{std::string_view(argument)};
-    arguments.push_back(TranscodeU16ToU8(TranscodeU8ToU16(bytes)));
+    arguments.emplace_back(UTextRange<UTF8>(std::string_view(argument)));
   }
   return arguments;
 }
@@ -80,19 +80,26 @@ void CommandLine::ParseParameters(std::size_t& cursor) {
                     -1);
     }
     const std::size_t equals = argument.Find('=', 2);
-    UTextRange<UTF8> key;
-    UTextRange<UTF8> value;
+    UTextRange<UTF8> keyBytes;
+    UTextRange<UTF8> valueBytes;
     if (equals != CopiedUString<UTF8>::npos) {
-      key = UTextRange<UTF8>(argument.begin() + 2, argument.begin() + equals);
-      value = argument.Substring(equals + 1);
+      keyBytes = UTextRange<UTF8>(argument.begin() + 2, argument.begin() + equals);
+      valueBytes = argument.Substring(equals + 1);
     } else {
-      key = argument.Substring(2);
-      value = NextArgument(cursor);
+      keyBytes = argument.Substring(2);
+      valueBytes = NextArgument(cursor);
     }
+    // '=' and the ASCII of the names are the same bytes in every locale's
+    // set; the key and the value are taken in on their own.
+    CopiedUString<UTF8> key = UserText(keyBytes, "The name of a parameter");
+    const CopiedUString<UTF8> shownKey = EscapeControlCharactersInLine(key);
+    const std::string what = "--" + std::string(shownKey.begin(), shownKey.end());
     if (Is(key, "outFile")) {
-      outFile_ = value;
+      outFile_ = UserPath(valueBytes, "The path in " + what);
+    } else if (kind_ == kLogin && Is(key, "masthead")) {
+      parameters_.push_back({std::move(key), UserPath(valueBytes, "The path in " + what)});
     } else {
-      parameters_.push_back({CopiedUString<UTF8>(key), CopiedUString<UTF8>(value)});
+      parameters_.push_back({std::move(key), UserText(valueBytes, "The value of " + what)});
     }
   }
 }
@@ -157,7 +164,7 @@ void CommandLine::ParseLogin(std::size_t& cursor) {
 void CommandLine::ParseBody(std::size_t& cursor) {
   const std::size_t remaining = arguments_.size() - cursor;
   if (remaining >= 2 && !arguments_[cursor + 1].StartsWith(UTextRange<UTF8>("--"))) {
-    const FileLocation inputFile(NextArgument(cursor).Text());
+    const FileLocation inputFile(UserPath(NextArgument(cursor), "The path of the input file"));
     body_ = ReadTextFile(inputFile, &UTF8CharsetName());
   } else if (!IsQuietMode()) {
     body_ = Prompt(UTextRange<UTF8>("Input"), UTextRange<UTF8>());
@@ -165,7 +172,7 @@ void CommandLine::ParseBody(std::size_t& cursor) {
 }
 
 bool CommandLine::ParseResource(std::size_t& cursor) {
-  EscapedResource escaped = EscapeResourcePath(NextArgument(cursor));
+  EscapedResource escaped = EscapeResourcePath(UserText(NextArgument(cursor), "The resource"));
   resourcePath_ = std::move(escaped.path);
   return escaped.encodedInDeploymentCharset;
 }
@@ -174,7 +181,7 @@ void CommandLine::Parse() {
   try {
     ExtractFlags();
     if (arguments_.empty()) throw CLIInvalidUsage();
-    programPath_ = arguments_[0];
+    programPath_ = UserPath(arguments_[0], "The program's path");
     if (arguments_.size() == 1) throw CLIInvalidUsage();
     std::size_t cursor = 1;
     const CopiedUString<UTF8>& word = NextArgument(cursor);

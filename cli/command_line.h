@@ -16,12 +16,15 @@ class CommandLine {
  public:
   enum Kind : std::int32_t { kNone = 0, kLogin = 1, kRequest = 2 };
 
-  // Captures the process's arguments (ReadProcessArguments); argc and argv
-  // are not used. Throws ExceptionPL "Failed to parse command line
-  // arguments" when they cannot be had, and WindowsCharacterSetResult for an
-  // argument that is not valid UTF-8.
+  // Captures the process's arguments (ReadProcessArguments) as their bytes;
+  // argc and argv are not used. Throws ExceptionPL "Failed to parse command
+  // line arguments" when they cannot be had.
   CommandLine(int argc, char** argv);
-  // The given arguments, the program path first.
+  // The given arguments, the program path first, as bytes. Parse takes each
+  // one in by what it is: a path (the program's, the input file, --outFile,
+  // and a login's --masthead) as UTF-8 (UserPath), anything else as text in
+  // the console's character set (UserText); bytes that are neither are
+  // refused with a CLIError naming the argument.
   explicit CommandLine(std::vector<CopiedUString<UTF8>> arguments);
 
   // Fills the results, or throws CLIInvalidUsage or CLIError, or lets an
@@ -29,6 +32,7 @@ class CommandLine {
   // command is kind kNone again.
   void Parse();
 
+  // The arguments as their bytes, the flags removed once parsed.
   const std::vector<CopiedUString<UTF8>>& Arguments() const noexcept { return arguments_; }
   bool IsParsed() const noexcept { return parsed_; }
   bool WindowsAuthentication() const noexcept { return windowsAuthentication_; }

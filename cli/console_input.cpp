@@ -1,6 +1,6 @@
 #include "cli/console_input.h"
 
-#include "base/errors/utf_conversions.h"
+#include "cli/user_text.h"
 #include "base/errors/windows_error.h"
 #include "win32/file_handle.h"
 #include "win32/last_error.h"
@@ -21,6 +21,7 @@ CopiedUString<UTF8> ReadConsoleLine() {
     line += byte;
   }
   if (!line.IsEmpty() && line.end()[-1] == '\r') line.SetEnd(line.end() - 1);
-  TranscodeU8ToU16(line);  // refuses ill-formed UTF-8
-  return line;
+  // Typed in the console's character set, as a console's input is read in
+  // its code page.
+  return UserText(line, "The line read");
 }

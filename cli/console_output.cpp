@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "cli/cli_error.h"
+#include "cli/console_charset.h"
 #include "base/errors/windows_error.h"
 #include "base/strings/copied_ustring.h"
 #include "win32/error_codes.h"
@@ -41,8 +44,22 @@ bool WriteBytes(win32::HANDLE stream, const char* begin, const char* end) noexce
   ThrowCLIError(message.Text(), 7);
 }
 
-void CheckedOutput(const UTextRange<UTF8>& text, bool lineEnd) {
-  if (!WriteConsoleText(text, lineEnd, false)) {
+// The program's own text (with what it quotes) as the console's character
+// set has it; standard error's ends at its first NUL.
+std::string ForConsole(const UTextRange<UTF8>& text, bool toError) {
+  const char* end = text.end();
+  if (toError) end = std::find(text.begin(), text.end(), '\0');
+  return ConsoleCharset()->Encode(UTextRange<UTF8>(text.begin(), end));
+}
+
+bool WriteProgramText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) {
+  const std::string bytes = ForConsole(text, toError);
+  return WriteConsoleText(UTextRange<UTF8>(std::string_view(bytes)), lineEnd, toError);
+}
+
+void CheckedOutput(const UTextRange<UTF8>& text, bool lineEnd, bool programText) {
+  if (!(programText ? WriteProgramText(text, lineEnd, false)
+                    : WriteConsoleText(text, lineEnd, false))) {
     const win32::DWORD code = win32::GetLastError();
     ThrowOutputFailure(code != 0 ? code : win32::ERROR_GEN_FAILURE);
   }
@@ -64,10 +81,22 @@ bool WriteConsoleText(const UTextRange<UTF8>& text, bool lineEnd, bool toError) 
   return !lineEnd || WriteBytes(stream, &kLineEnd, &kLineEnd + 1);
 }
 
-void WriteError(const UTextRange<UTF8>& text) noexcept { WriteConsoleText(text, false, true); }
+void WriteError(const UTextRange<UTF8>& text) noexcept {
+  try {
+    WriteProgramText(text, false, true);
+  } catch (...) {
+    // No memory for the converted text: nothing can be reported.
+  }
+}
 
-void WriteErrorLine(const UTextRange<UTF8>& text) noexcept { WriteConsoleText(text, true, true); }
+void WriteErrorLine(const UTextRange<UTF8>& text) noexcept {
+  try {
+    WriteProgramText(text, true, true);
+  } catch (...) {
+    WriteConsoleText(UTextRange<UTF8>(), true, true);  // the line still ends
+  }
+}
 
-void WriteOutputLine(const UTextRange<UTF8>& text) { CheckedOutput(text, true); }
+void WriteOutputLine(const UTextRange<UTF8>& text) { CheckedOutput(text, true, true); }
 
-void WriteOutput(const UTextRange<UTF8>& text) { CheckedOutput(text, false); }
+void WriteOutput(const UTextRange<UTF8>& text) { CheckedOutput(text, false, false); }

@@ -54,7 +54,7 @@ const FileLocation& CLIDataDirectory() {
 
 FileLocation FindCLIDataDirectory() {
   CopiedUString<UTF8> named;
-  if (GetEnvironmentValue(UTextRange<UTF8>("OXL_DATADIR"), named)) {
+  if (GetEnvironmentPath(UTextRange<UTF8>("OXL_DATADIR"), named)) {
     FileLocation location(std::move(named));
     if (location.Exists()) {
       WindowsPlatform::RequireOwnPlace(location, location);

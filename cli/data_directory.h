@@ -16,6 +16,7 @@ const FileLocation& CLIDataDirectory();
 // (WindowsPlatform::RequireOwnPlace: the folder OXL_DATADIR names and the
 // local application-data folder, with the folders on the way to them, are
 // the folders above the program's own). Throws CLIError (exit code -1) when
+// OXL_DATADIR is set to a path that is not UTF-8 (never taken as unset), or
 // the user has no home to find the folder in, Windows::Error when it cannot
 // be named otherwise, UnsafeFileError for a place of another user, and the
 // file errors of creating it.

@@ -3,7 +3,9 @@
 #include "cli/cli_configuration.h"
 #include "cli/cli_error.h"
 #include "cli/command_line.h"
+#include "cli/console_charset.h"
 #include "cli/console_output.h"
+#include "cli/environment_value.h"
 #include "cli/login_commands.h"
 #include "cli/request_command.h"
 #include "cli/start_up.h"
@@ -50,6 +52,18 @@ int RunRequest(const CommandLine& command) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  try {
+    // Everything the run writes and reads from here on is in the locale's
+    // character set; and no place is looked at through a path that is not
+    // UTF-8.
+    UseLocaleConsoleCharset();
+    RequireUTF8PathEnvironment();
+  } catch (const CLIError& error) {
+    WriteErrorLine(error.Message());
+    return error.ExitCode();
+  } catch (...) {
+    return ReportUnexpectedError();
+  }
   FileLocation mastheadLocation;
   if (const int failed = StartUp(mastheadLocation)) return failed;
   try {

@@ -14,6 +14,12 @@
 
 namespace win32 {
 
+const std::array<const char*, 4>& PathEnvironmentVariables() noexcept {
+  static constexpr std::array<const char*, 4> kVariables = {"HOME", "XDG_DATA_HOME",
+                                                            "XDG_CONFIG_HOME", "OXL_WIN32_ROOT"};
+  return kVariables;
+}
+
 bool AbsolutePathFromEnvironment(const char* variable, std::string& out) {
   std::string value;
   if (!ReadEnvironmentVariable(variable, value) || value.empty() || value[0] != '/') return false;

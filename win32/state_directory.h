@@ -3,11 +3,17 @@
 // functions: the layer's own helpers.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "win32/win32_types.h"
 
 namespace win32 {
+
+// The environment variables this layer takes paths from (the special
+// folders' and the state directory's): HOME, XDG_DATA_HOME, XDG_CONFIG_HOME
+// and OXL_WIN32_ROOT.
+const std::array<const char*, 4>& PathEnvironmentVariables() noexcept;
 
 // The value of the environment variable when it is an absolute path.
 bool AbsolutePathFromEnvironment(const char* variable, std::string& out);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/console_charset.h"
 #include "cli/quiet_mode.h"
 #include "base/strings/copied_ustring.h"
 #include "win32/file_handle.h"
@@ -58,6 +59,16 @@ class RedirectedStream {
   int fd_;
   std::string path_;
   int saved_;
+};
+
+// The console's character set is the named one for the object's life, then
+// UTF-8 again, as a run starts.
+class ScopedConsoleCharset {
+ public:
+  explicit ScopedConsoleCharset(const char* name) { UseConsoleCharset(name); }
+  ~ScopedConsoleCharset() { UseConsoleCharset("UTF-8"); }
+  ScopedConsoleCharset(const ScopedConsoleCharset&) = delete;
+  ScopedConsoleCharset& operator=(const ScopedConsoleCharset&) = delete;
 };
 
 // A run of the program's pieces in a world of their own.

@@ -256,6 +256,84 @@ TEST_F(CommandLineTest, GivenLoginValuesAreEchoedAndMissingOnesPrompted) {
   EXPECT_EQ(error.Text(), "User    : Password: \n");
 }
 
+TEST_F(CommandLineTest, TextIsReadInTheLocaleCharsetAndPathsOnlyAsUTF8) {
+  struct Case {
+    const char* charset;
+    std::vector<std::string> arguments;
+    std::string user;      // when it parses
+    std::string password;
+    std::string failure;   // the CLIError's message otherwise
+  };
+  const Case cases[] = {
+      // Typed in a Latin-1 or EUC-JP terminal: the characters typed.
+      {"ISO-8859-1", {"oxl", "login", "-q", "--user=M\xFCller", "--password", "p\xE9"},
+       "M\xC3\xBCller", "p\xC3\xA9", ""},
+      {"EUC-JP", {"oxl", "login", "-q", "--user=\xC6\xFC\xCB\xDC", "--password=x"},
+       "\xE6\x97\xA5\xE6\x9C\xAC", "x", ""},
+      // The same bytes are no UTF-8 text, nor Latin-1 bytes EUC-JP text.
+      {"UTF-8", {"oxl", "login", "-q", "--user=M\xFCller"}, "", "",
+       "The value of --user is not text in the locale's character set (UTF-8)."},
+      {"EUC-JP", {"oxl", "login", "-q", "--token", "M\xFC"}, "", "",
+       "The value of --token is not text in the locale's character set (EUC-JP)."},
+      {"ISO-8859-1", {"oxl", "GET", "r", "--\x1b\x81=x"}, "", "", ""},
+      {"UTF-8", {"oxl", "GET", "r", "--\x81=x"}, "", "",
+       "The name of a parameter is not text in the locale's character set (UTF-8)."},
+      {"UTF-8", {"oxl", "GET", "caf\xE9"}, "", "",
+       "The resource is not text in the locale's character set (UTF-8)."},
+      // Paths are their bytes, UTF-8 in every locale.
+      {"ISO-8859-1", {"oxl", "GET", "r", "--outFile=M\xC3\xBCller"}, "", "", ""},
+      {"ISO-8859-1", {"oxl", "GET", "r", "--outFile=M\xFCller"}, "", "",
+       "The path in --outFile is not UTF-8: it cannot be used."},
+      {"UTF-8", {"oxl", "GET", "r", "--OUTFILE", "M\xFCller"}, "", "",
+       "The path in --OUTFILE is not UTF-8: it cannot be used."},
+      {"ISO-8859-1", {"oxl", "login", "-q", "--masthead=m\xFC.tkzp"}, "", "",
+       "The path in --masthead is not UTF-8: it cannot be used."},
+      {"ISO-8859-1", {"oxl", "PUT", "b\xFCdy.xml", "r"}, "", "",
+       "The path of the input file is not UTF-8: it cannot be used."},
+  };
+  for (const Case& c : cases) {
+    const ScopedConsoleCharset charset(c.charset);
+    CommandLine command = Make(c.arguments);
+    const std::optional<Failure> failure = ParseFailure(command);
+    if (c.failure.empty()) {
+      EXPECT_FALSE(failure.has_value()) << c.charset << " " << c.arguments.back() << ": "
+                                        << (failure ? failure->message : "");
+      EXPECT_EQ(Str(command.User()), c.user) << c.charset;
+      EXPECT_EQ(Str(command.Password()), c.password) << c.charset;
+    } else {
+      ASSERT_TRUE(failure.has_value()) << c.charset << " " << c.arguments.back();
+      EXPECT_EQ(failure->message, c.failure);
+      EXPECT_EQ(failure->exitCode, -1);
+      EXPECT_FALSE(failure->usage);
+    }
+  }
+  // A request's "masthead" is a parameter like any other, and an outFile
+  // path given as UTF-8 is kept exactly in every locale.
+  const ScopedConsoleCharset latin1("ISO-8859-1");
+  CommandLine request = Make({"oxl", "GET", "r", "--masthead=\xE9", "--outFile=\xC3\xA9"});
+  request.Parse();
+  EXPECT_EQ(ParametersOf(request), (Parameters{{"masthead", "\xC3\xA9"}}));
+  EXPECT_EQ(Str(request.OutFile()), "\xC3\xA9");
+}
+
+TEST_F(CommandLineTest, EnvironmentTextIsReadInTheLocaleCharsetAndNeverTakenAsUnset) {
+  ScopedEnvironment user("OXL_USER", "M\xFCller");
+  ScopedEnvironment password("OXL_PASSWORD", "p\xE9");
+  {
+    const ScopedConsoleCharset latin1("ISO-8859-1");
+    CommandLine command = Make({"oxl", "login", "-q"});
+    command.Parse();
+    EXPECT_EQ(Str(command.User()), "M\xC3\xBCller");
+    EXPECT_EQ(Str(command.Password()), "p\xC3\xA9");
+  }
+  CommandLine command = Make({"oxl", "login", "-q"});
+  const std::optional<Failure> failure = ParseFailure(command);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message,
+            "The value of OXL_USER is not text in the locale's character set (UTF-8).");
+  EXPECT_EQ(failure->exitCode, -1);
+}
+
 // The deployment character set for one test.
 class DeploymentCharset {
  public:

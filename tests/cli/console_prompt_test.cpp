@@ -72,6 +72,38 @@ TEST_F(ConsolePromptTest, FreeTextLines) {
   EXPECT_EQ(error.Text(), "Server  : Input: Input: Input: ");
 }
 
+TEST_F(ConsolePromptTest, LinesAreReadInTheConsoleCharset) {
+  struct Case {
+    const char* charset;
+    std::string typed;
+    std::string line;     // when it reads
+    std::string failure;  // the CLIError's message otherwise
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", "caf\xE9\r\n", "caf\xC3\xA9", ""},
+      {"EUC-JP", "\xC6\xFC\n", "\xE6\x97\xA5", ""},
+      {"GB18030", "\x94\x39\xFC\x36\n", "\xF0\x9F\x98\x80", ""},
+      {"UTF-8", "caf\xC3\xA9\n", "caf\xC3\xA9", ""},
+      {"UTF-8", "caf\xE9\n", "",
+       "The line read is not text in the locale's character set (UTF-8)."},
+      {"EUC-JP", "caf\xE9\n", "",
+       "The line read is not text in the locale's character set (EUC-JP)."},
+  };
+  for (const Case& c : cases) {
+    const ScopedConsoleCharset charset(c.charset);
+    RedirectedStream input(Directory(), 0, c.typed);
+    RedirectedStream error(Directory(), 2);
+    try {
+      EXPECT_EQ(Str(PromptHidden(UTextRange<UTF8>("Password"))), c.line) << c.charset;
+      EXPECT_TRUE(c.failure.empty()) << c.charset;
+    } catch (const CLIError& failure) {
+      EXPECT_EQ(Str(failure.Message()), c.failure) << c.charset;
+      EXPECT_EQ(failure.ExitCode(), -1);
+    }
+    EXPECT_EQ(error.Text(), "Password: \n");
+  }
+}
+
 TEST_F(ConsolePromptTest, InvalidInputFails) {
   RedirectedStream input(Directory(), 0, "caf\xE9\n");
   RedirectedStream error(Directory(), 2);

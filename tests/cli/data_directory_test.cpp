@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/cli_error.h"
 #include "base/files/file_io_error.h"
 #include "tests/cli/cli_test_support.h"
 
@@ -41,6 +42,23 @@ TEST_F(DataDirectoryTest, OtherwiseTheDefaultIsCreatedForTheUserAlone) {
   ASSERT_TRUE(FindConsoleDataDirectory(console));
   EXPECT_EQ(Str(console.TextRange()), Directory().Path("share/Quillon/Tessary Console"));
   EXPECT_FALSE(Exists(Directory().Path("share/Quillon/Tessary Console")));
+}
+
+TEST_F(DataDirectoryTest, APathThatIsNotUTF8IsRefusedNotTakenAsUnset) {
+  const std::string named = Directory().Path("M\xFCller");
+  ASSERT_EQ(::mkdir(named.c_str(), 0700), 0);
+  for (const char* charset : {"UTF-8", "ISO-8859-1"}) {
+    const ScopedConsoleCharset console(charset);
+    ScopedEnvironment dataDirectory("OXL_DATADIR", named.c_str());
+    try {
+      FindCLIDataDirectory();
+      ADD_FAILURE() << charset << ": taken";
+    } catch (const CLIError& error) {
+      EXPECT_EQ(Str(error.Message()), "The path in OXL_DATADIR is not UTF-8: it cannot be used.");
+      EXPECT_EQ(error.ExitCode(), -1);
+    }
+  }
+  EXPECT_FALSE(Exists(Default()));
 }
 
 TEST_F(DataDirectoryTest, AFileInTheWayFails) {

@@ -55,11 +55,11 @@ class OxlTest(unittest.TestCase):
             with self.subTest(arguments=arguments):
                 self.assertRun(self.world.run(*arguments), code, err=err)
 
-    def test_an_argument_that_is_not_utf8_is_an_unexpected_error(self):
+    def test_an_argument_that_is_not_text_of_the_locale_is_refused_by_name(self):
+        # No locale (C) reads text as UTF-8, as en_US.UTF-8 does.
         result = self.world.run(b'GET', b'caf\xe9')
-        self.assertEqual((result.code, result.out), (255, b''))
-        self.assertTrue(result.err.startswith(UNEXPECTED + b'WindowsCharacterSetResult'), result.err)
-        self.assertTrue(result.err.endswith(b'\n'))
+        self.assertRun(result, 255, err=b"The resource is not text in the locale's character set "
+                                        b"(UTF-8).\n")
 
     def test_a_user_name_over_255_bytes_fails_the_login(self):
         result = self.world.run('login', '-q', '--server=s', '--user=' + 'u' * 256, '--password=p')
