@@ -298,7 +298,8 @@ bool LockIsFree(const std::string& hive) {
 // A prefork server: one thread holds the hive (a write batch) while the main
 // thread forks a worker, which never runs another program. Once the batch
 // ends the lock is free, though the worker still has the descriptor: other
-// processes' writes and the worker's own go through.
+// processes' writes and the worker's own go through. A child that ends the
+// batch it inherited does not let go of its parent's lock.
 TEST(RegistryWriters, AWorkerForkedWhileTheLockIsHeldHoldsNothing) {
   PrivateRegistry registry;
   const std::string hive = registry.MachineHive();
@@ -308,22 +309,26 @@ TEST(RegistryWriters, AWorkerForkedWhileTheLockIsHeldHoldsNothing) {
     RegCloseKey(key);
   }
   const pid_t server = Spawn([&] {
-    int go[2], done[2];
-    if (::pipe(go) != 0 || ::pipe(done) != 0) return 1;
-    int holding[2], commit[2];
-    if (::pipe(holding) != 0 || ::pipe(commit) != 0) return 1;
+    int go[2], holding[2], commit[2];
+    if (::pipe(go) != 0 || ::pipe(holding) != 0 || ::pipe(commit) != 0) return 1;
     std::thread holder([&] {
       HKEY key = OpenMachineKey(u"Prefork");
       RegistryWriteBatch batch;
-      char byte = HoldRegistryHive(key) == ERROR_SUCCESS && SetDword(key, u"server", 1) == 0
-                      ? 'h'
-                      : 'x';
+      char byte = HoldRegistryHive(key) == ERROR_SUCCESS ? 'h' : 'x';
+      // A child of this very thread that ends the batch it inherited lets
+      // go of nothing: the lock is this thread's.
+      const pid_t child = ::fork();
+      if (child == 0) ::_exit(EndRegistryWriteBatch() == ERROR_SUCCESS ? 0 : 1);
+      if (ExitOf(child) != 0 || LockIsFree(hive) || SetDword(key, u"server", 1) != 0) byte = 'x';
       if (::write(holding[1], &byte, 1) != 1 || ::read(commit[0], &byte, 1) != 1) return;
       batch.Commit();
       RegCloseKey(key);
     });
     char byte = 0;
-    if (::read(holding[0], &byte, 1) != 1 || byte != 'h') return 2;
+    if (::read(holding[0], &byte, 1) != 1 || byte != 'h') {
+      holder.detach();
+      return 2;
+    }
     const pid_t worker = ::fork();
     if (worker == 0) {
       // The worker waits until it is told to write, then writes.
