@@ -331,7 +331,9 @@ TEST(RegistryWriters, AWorkerForkedWhileTheLockIsHeldHoldsNothing) {
     }
     const pid_t worker = ::fork();
     if (worker == 0) {
-      // The worker waits until it is told to write, then writes.
+      // The worker waits until it is told to write, then writes; it ends
+      // with the server.
+      ::close(go[1]);
       char order = 0;
       if (::read(go[0], &order, 1) != 1) ::_exit(1);
       HKEY key = OpenMachineKey(u"Prefork");
