@@ -25,10 +25,11 @@ void SleepUntil(std::int64_t nanoseconds) {
   }
 }
 
-// The first pause between two tries, and the longest: short enough that a
-// lock let go is taken within a few milliseconds, long enough that waiters
-// cost next to nothing. Each pause is drawn at random up to twice the
-// last, so that waiters that started together do not try in step.
+// The bound of the first pause between two tries, and the longest: short
+// enough that a lock let go is taken within a few milliseconds, long enough
+// that waiters cost next to nothing. The bound doubles with every try up to
+// the longest, and each pause is drawn at random between half the bound and
+// the bound, so that waiters that started together do not try in step.
 constexpr std::int64_t kFirstPause = 1'000'000;
 constexpr std::int64_t kLongestPause = 20'000'000;
 
