@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "win32/atomic_file.h"
-#include "win32/bounded_flock.h"
 #include "win32/directory_with_mode.h"
 #include "win32/errno_map.h"
 #include "win32/error_codes.h"
@@ -23,10 +22,10 @@
 #include "win32/last_error.h"
 #include "win32/open_without_waiting.h"
 #include "win32/place_ownership.h"
+#include "win32/polled_flock.h"
 #include "win32/registry_hive_format.h"
 #include "win32/registry_read_batch.h"
 #include "win32/shared_place_ownership.h"
-#include "win32/sibling_temporary.h"
 #include "win32/state_directory.h"
 #include "win32/system_path.h"
 
@@ -237,117 +236,10 @@ DWORD ReadFile(const std::string& path, std::string& text, FileSignature& signat
   return status;
 }
 
-// The hives whose lock this process holds (exclusively, as a writer), by
-// path, with how many times.
-class HeldHiveLocks {
- public:
-  static HeldHiveLocks& Instance() {
-    static HeldHiveLocks locks;
-    return locks;
-  }
-
-  void Add(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++held_[path];
-  }
-
-  void Remove(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = held_.find(path);
-    if (found != held_.end() && --found->second == 0) held_.erase(found);
-  }
-
-  bool Holds(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return held_.count(path) != 0;
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, int> held_;
-};
-
-// Closes a descriptor when it goes.
-struct ClosedAtEnd {
-  int fd;
-  ~ClosedAtEnd() { ::close(fd); }
-};
-
-// How long a reader waits for the shared lock, and a writer for the
-// exclusive one: far longer than any writer holds it, yet a lock held for
-// ever (by a writer that hangs) ends the wait with an error instead of
-// holding the run. Only the hive's owner may open its lock file (see
-// LockOnlyItsOwnerMayHold), so no other user holds it.
+// How long a writer waits for the lock: far longer than any writer holds
+// it, yet a lock held for ever (by a writer that hangs) ends the wait with
+// an error instead of holding the process.
 constexpr std::int64_t kLockWaitNanoseconds = 30'000'000'000;
-
-// Takes flock (LOCK_SH or LOCK_EX) on the descriptor, queueing with the
-// other waiters, no longer than the limit above: 0, ERROR_SHARING_VIOLATION
-// (32) after the limit, or the error.
-DWORD TakeHiveLock(int fd, int operation) {
-  const int error = FlockWithin(fd, operation, kLockWaitNanoseconds);
-  if (error == 0) return ERROR_SUCCESS;
-  return error == ETIMEDOUT ? ERROR_SHARING_VIOLATION : ErrorFromErrno(error);
-}
-
-// Whether a lock file's lock can be held only by its owner, who must be the
-// user the process runs as or root: no other user may open it (neither
-// group nor others may read or write it). A lock file others may open (one
-// an earlier version made 0644) could be held by anyone, so it is never
-// waited on.
-bool LockOnlyItsOwnerMayHold(const struct stat& info) {
-  return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 0066) == 0;
-}
-
-// ReadFile under the hive's lock, taken shared for the time of the read: a
-// writer that rewrites the file in place while it holds the lock
-// exclusively is never read half-way, and readers, which share it, never
-// wait on one another. The program's own writers replace the file whole
-// and need no lock from readers.
-// - A hive whose lock this process holds is read without it: no other
-//   process writes it meanwhile, and the shared lock would wait for the
-//   holder (for ever, on the holding thread).
-// - The lock file is opened for reading only and never made here: a reader
-//   of the machine's hive may not make files in its folder. Without a lock
-//   file no writer has taken the lock yet, since a writer makes the file
-//   before it locks: the hive is read without it, and read again under the
-//   lock when a lock file has appeared meanwhile.
-// - A lock file the process may not open (one a writer made for its own
-//   user alone) cannot be shared: the hive is read without it, as before.
-//   Nor is one that other users may open (LockOnlyItsOwnerMayHold): they
-//   could hold it for ever.
-// - Anything but a regular file in the lock file's place (a symbolic link,
-//   a FIFO, a folder) is refused (ERROR_ACCESS_DENIED, 5).
-// Any other failure to open or lock is the read's failure, and so is a lock
-// held longer than a reader waits (TakeHiveLock).
-DWORD ReadFileUnderLock(const std::string& path, std::string& text, FileSignature& signature) {
-  if (HeldHiveLocks::Instance().Holds(path)) return ReadFile(path, text, signature);
-  const std::string lockPath = path + ".lock";
-  for (int attempt = 0;; ++attempt) {
-    const int fd = OpenWithoutWaiting(lockPath.c_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) {
-      const int error = errno;
-      if (error == ELOOP) return ERROR_ACCESS_DENIED;  // a symbolic link in its place
-      if (error == EACCES || error == EPERM) return ReadFile(path, text, signature);
-      if (error != ENOENT && error != ENOTDIR) {
-        return ErrorFromErrno(error, ErrnoContext::General, lockPath.c_str());
-      }
-      const DWORD status = ReadFile(path, text, signature);
-      struct stat info;
-      if (status != ERROR_SUCCESS || attempt == 2 || ::lstat(lockPath.c_str(), &info) != 0) {
-        return status;
-      }
-      continue;  // a writer made the lock file while the hive was read
-    }
-    const ClosedAtEnd closed{fd};
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return ErrorFromErrno(errno);
-    if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
-    if (!LockOnlyItsOwnerMayHold(info)) return ReadFile(path, text, signature);
-    const DWORD status = TakeHiveLock(fd, LOCK_SH);
-    if (status != ERROR_SUCCESS) return status;
-    return ReadFile(path, text, signature);
-  }
-}
 
 // The entry for the file at path, whose signature was just taken: kept, the
 // kept one when it still describes the file (its text compared again while
@@ -364,7 +256,7 @@ DWORD CurrentEntry(const std::string& path, RegistryRoot root, const FileSignatu
   }
   std::string text;
   FileSignature current;
-  const DWORD status = ReadFileUnderLock(path, text, current);
+  const DWORD status = ReadFile(path, text, current);
   if (status != ERROR_SUCCESS) return status;
   stale = true;
   if (found && current == entry.signature && entry.text != nullptr && text == *entry.text) {
@@ -375,24 +267,31 @@ DWORD CurrentEntry(const std::string& path, RegistryRoot root, const FileSignatu
   return ERROR_SUCCESS;
 }
 
-// Holds flock on the hive's lock file while it lives.
+// Holds flock on the hive's lock file while it lives. Only writers take
+// it; readers never do (see ReadRegistryHiveFile).
 class HiveLock {
  public:
   HiveLock() = default;
+  // Lets the lock go with flock's own call before the descriptor closes: a
+  // child forked meanwhile, which shares the descriptor's open file, then
+  // holds nothing. A child that never called Take lets go of nothing: the
+  // lock is its parent's.
   ~HiveLock() {
-    if (!held_.empty()) HeldHiveLocks::Instance().Remove(held_);
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    if (holder_ == ::getpid()) ::flock(fd_, LOCK_UN);
+    ::close(fd_);
   }
   HiveLock(const HiveLock&) = delete;
   HiveLock& operator=(const HiveLock&) = delete;
 
-  // Takes the lock of the hive at hivePath, waiting for it no longer than
-  // a reader does (32 after that). The lock file is made when missing, and
-  // the hive's directories with it when they are missing too. The lock
-  // counts only on the file the lock's path names once it is held: one that
-  // another writer replaced meanwhile is given up for the new one.
+  // Takes the lock of the hive at hivePath, waiting for it 30 seconds at
+  // most (32 after that). The lock file is made when missing, and the
+  // hive's directories with it when they are missing too; it is never
+  // replaced. The lock counts only on the file the lock's path names once
+  // it is held: one that another hand removed or replaced meanwhile is
+  // given up for the one now there.
   DWORD Take(const std::string& hivePath, StateScope scope) {
-    const std::string lockPath = hivePath + ".lock";
+    const std::string lockPath = RegistryHiveLockPath(hivePath);
     fd_ = Open(lockPath);
     if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
       const std::string directory = ParentOfSystemPath(hivePath);
@@ -405,44 +304,44 @@ class HiveLock {
     RunFaultAction(FaultPoint::HiveLock);
     for (int attempt = 0;; ++attempt) {
       if (fd_ < 0) return ErrorFromErrno(errno, ErrnoContext::General, lockPath.c_str());
-      const DWORD status = TakeHiveLock(fd_, LOCK_EX);
-      if (status != ERROR_SUCCESS) return status;
+      const int error = FlockWithin(fd_, LOCK_EX, kLockWaitNanoseconds);
+      if (error != 0) return error == ETIMEDOUT ? ERROR_SHARING_VIOLATION : ErrorFromErrno(error);
+      holder_ = ::getpid();
       struct stat named, held;
       if (::stat(lockPath.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 &&
           named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-        break;
+        return ERROR_SUCCESS;
       }
-      if (attempt == 3) return ERROR_SHARING_VIOLATION;
+      ::flock(fd_, LOCK_UN);
       ::close(fd_);
+      fd_ = -1;
+      if (attempt == 3) return ERROR_SHARING_VIOLATION;
       fd_ = Open(lockPath);
     }
-    held_ = hivePath;
-    HeldHiveLocks::Instance().Add(held_);
-    return ERROR_SUCCESS;
   }
 
  private:
   // Opens the lock file for writing, making it when missing, 0600 whatever
   // the umask: only its owner may open it, so no other user can take the
-  // lock and hold readers or writers up. A lock file that others may open
-  // (one an earlier version made 0644) is replaced by a new one of the
-  // owner's alone, renamed into place while this writer already holds its
-  // lock: a lock another user holds on the old file holds up no one. Anything
-  // but a regular file in its place is refused (EACCES).
+  // lock. One that others may open (made by another program with the usual
+  // modes) is narrowed to 0600 when the process may, and used as it is
+  // otherwise: it is never replaced, so that every writer locks the same
+  // file, and a lock another user may hold on it holds a writer up no
+  // longer than the wait's limit. Anything but a regular file in its place
+  // is refused (EACCES).
   static int Open(const std::string& lockPath) {
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0;; ++attempt) {
       const int existing = ::open(lockPath.c_str(), kFlags);
       if (existing >= 0) {
         struct stat info;
-        const bool file = ::fstat(existing, &info) == 0 && S_ISREG(info.st_mode);
-        if (file && LockOnlyItsOwnerMayHold(info)) return existing;
-        ::close(existing);
-        if (!file) {
-          errno = EACCES;
-          return -1;
+        if (::fstat(existing, &info) == 0 && S_ISREG(info.st_mode)) {
+          if ((info.st_mode & 0077) != 0) ::fchmod(existing, info.st_mode & 07700);
+          return existing;
         }
-        return Replace(lockPath);
+        ::close(existing);
+        errno = EACCES;
+        return -1;
       }
       if (errno == ELOOP) errno = EACCES;  // a symbolic link in its place
       if (errno != ENOENT) return -1;
@@ -459,30 +358,8 @@ class HiveLock {
     }
   }
 
-  // Puts a new lock file of this user's alone in the place of lockPath: a
-  // temporary file beside it, which is made locked, is renamed over it.
-  // Leftovers of writers killed before their rename go with it.
-  static int Replace(const std::string& lockPath) {
-    std::string temporary;
-    int error = 0;
-    const int fd = CreateSiblingTemporary(lockPath, 0600, temporary, error);
-    if (fd < 0) {
-      errno = error;
-      return -1;
-    }
-    if (::fchmod(fd, 0600) != 0 || ::rename(temporary.c_str(), lockPath.c_str()) != 0) {
-      error = errno;
-      ::unlink(temporary.c_str());
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-    RemoveStaleSiblingTemporaries(lockPath);
-    return fd;
-  }
-
   int fd_ = -1;
-  std::string held_;  // the hive's path while the lock is held
+  pid_t holder_ = 0;  // the process that took the lock
 };
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
@@ -616,6 +493,10 @@ DWORD UpdateInBatch(ThreadBatch& batch, const std::string& path, RegistryRoot ro
 
 }  // namespace
 
+std::string RegistryHiveLockPath(const std::string& hivePath) {
+  return hivePath + ".write-lock";
+}
+
 const char* RegistryRootName(RegistryRoot root) noexcept {
   return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
@@ -648,7 +529,8 @@ DWORD HiveFilePath(RegistryRoot root, std::string& out, PlaceFinding& finding,
   const bool user = ScopeOf(root) == StateScope::User;
   // The machine's hive file itself is judged by the look every read takes
   // at it (MayHavePutThere), so that a read looks at it once.
-  for (const std::string& entry : {user ? path : directory + "/registry", path + ".lock"}) {
+  for (const std::string& entry :
+       {user ? path : directory + "/registry", RegistryHiveLockPath(path)}) {
     const std::size_t length = above == 0 ? 1 : above;
     // A link in the machine lock file's place is named as the lock file,
     // not judged as where it leads.

@@ -10,15 +10,16 @@
 // missing file is an empty hive. A new machine hive is 0644 in directories
 // made 0755 (every local user reads the machine's settings; only who may
 // write there changes them), a new user hive 0600 in directories made 0700;
-// a write keeps the mode the file has. The lock is flock on "<hive>.lock"
-// beside the hive, 0600 for both hives: only the hive's owner can take it,
-// so no other user can hold up a reader or a writer. It is taken
-// exclusively by every writer, and shared by a reader that may open it for
-// the time it reads the file: the program's writers replace the file whole, so
-// readers see the old file or the new one, and a writer of another hand
-// that rewrites the file in place under the exclusive lock is never read
-// half-way (see ReadRegistryHiveFile). A write under the lock removes the
-// temporary files that writers killed mid-write left beside the hive.
+// a write keeps the mode the file has. Every writer replaces the file whole
+// (a temporary file beside it, flushed, renamed into place), so the file at
+// the path is always one whole version: readers take no lock and never
+// wait, as readers of the system's own files do. Writers serialise on flock
+// of "<hive>.write-lock" beside the hive (RegistryHiveLockPath), 0600 for
+// both hives, so only the hive's owner can take it; the file is made once
+// and never replaced, the lock is waited for 30 seconds at most, and it is
+// let go with flock's own call before its descriptor closes. A write under
+// the lock removes the temporary files that writers killed mid-write left
+// beside the hive.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,9 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 
 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER".
 const char* RegistryRootName(RegistryRoot root) noexcept;
+
+// The lock file of the hive at hivePath: "<hivePath>.write-lock".
+std::string RegistryHiveLockPath(const std::string& hivePath);
 
 // The hive file's path; 0, or the error of StateDirectory. The user's hive
 // is refused with ERROR_ACCESS_DENIED when it, its lock file or a folder on
@@ -60,7 +64,7 @@ enum class MachineLockFileFault { None, Link, NotAFile };
 // files), with the hive's path in path once its place is known: 0 with
 // finding.fault set to the first fault or None, and lockFault set when a
 // symbolic link or anything else but a regular file is in the lock file's
-// place ("<path>.lock"); the error of StateDirectory, or the error of a look
+// place (RegistryHiveLockPath); the error of StateDirectory, or the error of a look
 // that failed.
 DWORD JudgeMachineRegistryHive(PlaceFinding& finding, MachineLockFileFault& lockFault,
                                std::string& path);
@@ -81,20 +85,12 @@ DWORD JudgeMachineRegistryHiveFile(PlaceFinding& finding);
 // empty hive at once. Inside a write batch of the calling thread, the hive
 // the batch changes; inside a read batch (registry_read_batch.h), the hive
 // the batch found, while no change of this process has ended since. The
-// file is read under its lock taken shared, unless this process holds the
-// lock; a lock file that is missing, that the process may not open, or that
-// users other than its owner may open is not waited for (no writer has
-// taken the lock, it cannot be shared, or anyone could hold it), and a
-// writer that holds the lock is waited for 30 seconds at most, in the
-// lock's queue with the writers. Anything but a regular file in the lock
-// file's place is refused (ERROR_ACCESS_DENIED), and so is a machine hive
-// file that belongs to neither root nor the user or that group or others
-// may write. 0;
+// file is read without any lock and without waiting: every writer replaces
+// it whole. A machine hive file that belongs to neither root nor the user
+// or that group or others may write is refused (ERROR_ACCESS_DENIED). 0;
 // ERROR_BADDB (1009) when the file does not parse, with the number of its
-// first bad line in badLine when given; ERROR_SHARING_VIOLATION (32) when
-// the lock stayed held; the Win32 code of a failed read or lock
-// (ERROR_ACCESS_DENIED, 5, for a file refused or one that is no regular
-// file).
+// first bad line in badLine when given; the Win32 code of a failed read (ERROR_ACCESS_DENIED, 5, for a file
+// refused or one that is no regular file).
 DWORD ReadRegistryHiveFile(const std::string& path, RegistryRoot root, RegistryHiveSnapshot& out,
                            std::size_t* badLine = nullptr);
 
@@ -115,8 +111,7 @@ using RegistryHiveChange = std::function<DWORD(RegistryHive& hive, bool& changed
 // ReadRegistryHiveFile does), applies change to it in place and, when it
 // changed something, writes the new file (temporary file, flush, rename,
 // directory flush) and keeps the hive as that file's. The lock is waited
-// for 30 seconds at most (ERROR_SHARING_VIOLATION, 32, after that); a lock
-// file others may open is first replaced by one of the owner's alone.
+// for 30 seconds at most (ERROR_SHARING_VIOLATION, 32, after that).
 // Readers of other
 // threads meanwhile see the hive as the file holds it. Returns change's
 // status, 0, ERROR_BADDB (1009) for a file that does not parse (it is left

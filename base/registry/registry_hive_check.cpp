@@ -50,7 +50,7 @@ void RequireTrustedMachineRegistryHive() {
     throw UnreadableRegistryHive(UTextRange<UTF8>(std::string_view(path)), 0, status);
   }
   if (lockFault != win32::MachineLockFileFault::None) {
-    const std::string lockPath = path + ".lock";
+    const std::string lockPath = win32::RegistryHiveLockPath(path);
     const char* reason = lockFault == win32::MachineLockFileFault::Link
                              ? "the registry hive's lock file is a symbolic link"
                              : "the registry hive's lock file is no regular file";

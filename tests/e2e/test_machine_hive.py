@@ -2,21 +2,20 @@
 that is there but cannot be read whole ends the run before its command, naming
 the hive and what is wrong, where its settings (FIPS mode, time-outs,
 character set) would otherwise give way to their defaults; and a hive is read
-under its lock, taken shared, so that a writer that rewrites it in place
-while it holds the lock is never read half-way."""
-import ctypes
+without any lock, whole, while other programs write it as the README says
+(under the writers' lock, a whole new file renamed into place)."""
 import fcntl
 import os
-import select
+import random
 import stat
-import struct
 import subprocess
 import sys
+import time
 import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oxl_runner import OXL, TIMEOUT, as_user  # noqa: E402
+from oxl_runner import OXL, STRACE, TIMEOUT, as_user, strace_missing  # noqa: E402
 from test_login_road import UNEXPECTED, LoginRoadTest  # noqa: E402
 
 SETTING = ('[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\_%s]\n'
@@ -112,36 +111,9 @@ class MachineHiveTest(LoginRoadTest):
         self.assertRun(self.world.run('GET', 'computers'), 0, COMPUTERS)
 
 
-class OpenWatch:
-    """inotify on a folder: the names of its files that any process opens."""
-
-    IN_OPEN = 0x20
-
-    def __init__(self, folder):
-        libc = ctypes.CDLL(None, use_errno=True)
-        self.fd = libc.inotify_init1(os.O_CLOEXEC)
-        if self.fd < 0 or libc.inotify_add_watch(self.fd, bytes(folder), self.IN_OPEN) < 0:
-            raise OSError(ctypes.get_errno(), 'inotify')
-
-    def next_opened(self, timeout):
-        """The names opened next (empty after the timeout)."""
-        if not select.select([self.fd], [], [], timeout)[0]:
-            return []
-        data = os.read(self.fd, 65536)
-        names = []
-        while data:
-            _, _, _, length = struct.unpack_from('iIII', data)
-            names.append(data[16:16 + length].rstrip(b'\0').decode())
-            data = data[16 + length:]
-        return names
-
-    def close(self):
-        os.close(self.fd)
-
-
 class HiveLockTest(LoginRoadTest):
-    """Another hand (an agent) that writes the machine's hive in place under
-    the hive's lock, as the lock file beside the hive says."""
+    """Another hand (an agent) that writes the machine's hive as the README
+    says: under the writers' lock, a whole new file renamed into place."""
 
     RESOURCE = '/api/custom/caf\u00e9/computers'
 
@@ -150,13 +122,11 @@ class HiveLockTest(LoginRoadTest):
         self.write_cache('session-1')
         self.world.machine_hive(LATIN_1)
         hive = self.world.root / 'win32' / 'machine' / 'registry' / 'HKEY_LOCAL_MACHINE.reg'
-        # Settings before the character set, so that the first half of the
-        # file is a hive of its own, without the set.
-        self.text = ('; written in place by the agent\n'
+        self.text = ('; written by the agent\n'
                      + SETTING % ('VOQData_Comm_TimeoutSeconds', '600') * 40 + LATIN_1).encode()
         hive.write_bytes(self.text)
         self.hive = hive
-        self.lock_name = hive.name + '.lock'
+        self.lock_name = hive.name + '.write-lock'
         # The lock file as the hive's owner makes it: its own alone.
         self.lock = os.open(hive.parent / self.lock_name, os.O_RDWR | os.O_CREAT, 0o600)
         self.addCleanup(os.close, self.lock)
@@ -172,38 +142,34 @@ class HiveLockTest(LoginRoadTest):
     def sent_targets(self):
         return [urllib.parse.unquote_to_bytes(entry['path']) for entry in self.requests()]
 
-    def test_a_reader_waits_for_a_writer_that_rewrites_the_hive_in_place(self):
-        """The writer holds the lock, writes the first half (a hive without
-        the character set), lets the reader come as far as it goes (to the
-        lock, or to the half-written file), then writes the rest and lets
-        go: the request is made in the hive's set."""
+    def test_runs_wait_for_no_writer_and_no_other_reader(self):
+        """The writers' lock held exclusively all along, and the lock file an
+        earlier version used held too (exclusively, and shared as its readers
+        took it): runs read the hive at once, in its set."""
+        old = os.open(self.hive.parent / (self.hive.name + '.lock'), os.O_RDWR | os.O_CREAT, 0o644)
+        self.addCleanup(os.close, old)
         fcntl.flock(self.lock, fcntl.LOCK_EX)
-        half = self.text.index(LATIN_1.encode())
-        with open(self.hive, 'r+b', buffering=0) as hive:
-            hive.truncate(0)
-            hive.write(self.text[:half])
-            watch = OpenWatch(self.hive.parent)
-            self.addCleanup(watch.close)
-            process = self.start_request()
-            try:
-                opened = []
-                while not {self.hive.name, self.lock_name} & set(opened):
-                    names = watch.next_opened(TIMEOUT)
-                    self.assertTrue(names, 'the reader opened neither the hive nor its lock')
-                    opened += names
-                hive.write(self.text[half:])
-            finally:
-                fcntl.flock(self.lock, fcntl.LOCK_UN)
-            self.assertSentInTheHivesSet(process)
-        self.assertEqual(self.sent_targets(), [b'/api/custom/caf\xe9/computers'])
+        for kind in (fcntl.LOCK_EX, fcntl.LOCK_SH):
+            fcntl.flock(old, kind)
+            processes = [self.start_request() for _ in range(2)]
+            for process in processes:
+                self.assertSentInTheHivesSet(process)
+        self.assertEqual(self.sent_targets(), [b'/api/custom/caf\xe9/computers'] * 4)
 
-    def test_readers_never_wait_on_one_another(self):
-        # Another reader holds the lock shared all along.
-        fcntl.flock(self.lock, fcntl.LOCK_SH)
-        processes = [self.start_request() for _ in range(2)]
-        for process in processes:
-            self.assertSentInTheHivesSet(process)
-        self.assertEqual(self.sent_targets(), [b'/api/custom/caf\xe9/computers'] * 2)
+    def test_a_run_makes_no_lock_call(self):
+        reason = strace_missing()
+        if reason:
+            self.skip_saying_so(reason)
+        trace = self.world.root / 'trace'
+        result = self.world.run('-f', '-o', str(trace), '-e', 'trace=flock,fcntl', OXL, 'GET',
+                                self.RESOURCE, program=STRACE,
+                                env={'ASAN_OPTIONS': self.traced_asan_options()})
+        self.assertEqual((result.code, result.err), (0, WARNING), result.out)
+        calls = trace.read_text(errors='replace').splitlines()
+        locks = [call for call in calls if 'flock(' in call or 'F_SETLK' in call
+                 or 'F_OFD_SETLK' in call]
+        self.assertEqual(locks, [])
+        self.assertTrue(any('fcntl(' in call for call in calls), 'strace saw no call at all')
 
     def test_no_other_user_holds_up_a_run(self):
         """nobody holds a lock on the hive's lock file, of either mode, in
@@ -234,6 +200,66 @@ class HiveLockTest(LoginRoadTest):
                     self.assertEqual((other.code, other.out, other.err),
                                      (alone.code, alone.out, alone.err))
                     holder.close()
+
+    AGENT = (
+        'import fcntl, os, sys\n'
+        'hive, lock, fips = sys.argv[1], sys.argv[2], sys.argv[3].encode()\n'
+        'setting = sys.argv[4].encode()\n'
+        'temporary = os.path.join(os.path.dirname(hive), ".agent-%d" % os.getpid())\n'
+        'lock = os.open(lock, os.O_RDWR)\n'
+        'n = 0\n'
+        'while True:\n'
+        '    n += 1\n'
+        '    text = b"; version %d\\n" % n + setting * (n % 50) + fips\n'
+        '    fcntl.flock(lock, fcntl.LOCK_EX)\n'
+        '    fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)\n'
+        '    os.fchmod(fd, 0o644)\n'
+        '    os.write(fd, text)\n'
+        '    os.fsync(fd)\n'
+        '    os.close(fd)\n'
+        '    os.rename(temporary, hive)\n'
+        '    fcntl.flock(lock, fcntl.LOCK_UN)\n')
+
+    def test_every_run_reads_one_whole_hive_while_agents_are_killed(self):
+        """Four agents write versions of the hive, each with the FIPS
+        requirement as its last line, and are killed (SIGKILL) at random
+        moments and started again: every run, as root and as another user,
+        reads one whole version, so every run meets the requirement and none
+        sends a request."""
+        for folder in (self.world.root, *list(self.hive.relative_to(self.world.root).parents)[:-1]):
+            os.chmod(self.world.root / folder, 0o755)
+        self.hive.write_bytes(FIPS_REQUIRED.encode())
+        self.hive.chmod(0o644)
+        setting = SETTING % ('VOQData_Comm_TimeoutSeconds', '600')
+        command = [sys.executable, '-c', self.AGENT, str(self.hive),
+                   str(self.hive.parent / self.lock_name), FIPS_REQUIRED, setting]
+        agents = [subprocess.Popen(command) for _ in range(4)]
+
+        def stop(agent):
+            agent.kill()
+            agent.wait(timeout=TIMEOUT)
+
+        self.addCleanup(lambda: [stop(agent) for agent in agents])
+        draw = random.Random(80)
+        runs = [('root', lambda: self.world.run('GET', 'computers'))]
+        if os.geteuid() == 0:
+            runs.append(('another user', lambda: run_as_another_user(self.world, 'GET',
+                                                                     'computers')))
+        else:
+            print('runs as another user skipped: that needs root', file=sys.stderr)
+        deadline = time.monotonic() + 20
+        count = 0
+        while time.monotonic() < deadline or count < 20:
+            who, run = runs[count % len(runs)]
+            result = run()
+            self.assertEqual(result.code, 255, (who, result.err))
+            self.assertTrue(result.err.startswith(UNEXPECTED + b'FIPS config file not found'),
+                            (who, result.err))
+            count += 1
+            victim = draw.randrange(len(agents))
+            stop(agents[victim])
+            agents[victim] = subprocess.Popen(command)
+        self.assertEqual(self.requests(), [])
 
 
 def run_as_another_user(world, *arguments):
@@ -288,7 +314,7 @@ class MachineHivePlaceTest(LoginRoadTest):
         self.write_cache('session-1')
         self.world.machine_hive(FIPS_NONE)
         self.hive = self.world.root / 'win32' / 'machine' / 'registry' / 'HKEY_LOCAL_MACHINE.reg'
-        self.lock = self.hive.parent / (self.hive.name + '.lock')
+        self.lock = self.hive.parent / (self.hive.name + '.write-lock')
 
     def unsafe(self, path, reason):
         return (UNEXPECTED + b'File error "class UnsafeFileError" on "' + bytes(path)

@@ -367,8 +367,8 @@ TEST(Registry, HivesLiveInTheirPlacesWithTheModesOfTheirScope) {
 }
 
 // No umask narrows the hives, their folders or the lock files beside them,
-// which every later writer opens (and every reader, the machine's lock): a
-// write under the usual umask after one under a strict one works.
+// which every later writer opens: a write under the usual umask after one
+// under a strict one works.
 TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
   for (const mode_t mask : {0000, 0022, 0077, 0777}) {
     SCOPED_TRACE(mask);
@@ -387,10 +387,10 @@ TEST(Registry, NoUmaskNarrowsTheHivesTheirFoldersOrTheirLocks) {
       unsigned mode;
     } made[] = {
         {registry.MachineHive(), 0644},
-        {registry.MachineHive() + ".lock", 0600},
+        {RegistryHiveLockPath(registry.MachineHive()), 0600},
         {registry.Directory().Path("machine/registry"), 0755},
         {registry.UserHive(), 0600},
-        {registry.UserHive() + ".lock", 0600},
+        {RegistryHiveLockPath(registry.UserHive()), 0600},
         {registry.Directory().Path("user/registry"), 0700},
     };
     for (const auto& entry : made) EXPECT_EQ(ModeOf(entry.path), entry.mode) << entry.path;
@@ -640,7 +640,7 @@ TEST(Registry, AWriteRemovesTheTemporaryFilesOfAKilledWriter) {
   ASSERT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
   for (const char* name : stale) EXPECT_FALSE(Exists(directory + name)) << name;
   for (const char* name : others) EXPECT_TRUE(Exists(directory + name)) << name;
-  EXPECT_TRUE(Exists(directory + "HKEY_CURRENT_USER.reg.lock"));
+  EXPECT_TRUE(Exists(directory + "HKEY_CURRENT_USER.reg.write-lock"));
   RegCloseKey(key);
 }
 
@@ -694,7 +694,7 @@ TEST(Registry, AWriteBatchWritesEachHiveOnceWhenItEnds) {
 
 // Whether another writer could take the hive's lock now.
 bool HiveLockIsFree(const std::string& hive) {
-  const int fd = ::open((hive + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(RegistryHiveLockPath(hive).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return true;  // no lock file: no writer holds it
   const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   ::close(fd);
@@ -747,15 +747,14 @@ TEST(Registry, AHeldHiveIsLockedFromTheHoldToTheBatchEnd) {
   EXPECT_TRUE(HiveLockIsFree(registry.UserHive()));
 }
 
-// A reader takes the hive's lock shared, for the time it reads the file: it
-// does not wait for another reader that holds the lock, nor for a writer of
-// its own process (no other process writes meanwhile; waiting would last
-// until the reader gives up, 32). It never makes the lock file, and one it
-// may not open it reads without.
-TEST(Registry, ReadersShareTheLockAndNeverMakeIt) {
+// A reader takes no lock and never waits: every writer replaces the file
+// whole. Whoever holds the writers' lock, and however (a writer of another
+// process or of this one), a read sees the file as it is at once; a reader
+// never makes the lock file.
+TEST(Registry, ReadersTakeNoLockAndNeverWait) {
   PrivateRegistry registry;
   const std::string hive = registry.MachineHive();
-  const std::string lock = hive + ".lock";
+  const std::string lock = RegistryHiveLockPath(hive);
   const auto write = [&](int value) {
     WriteText(hive, "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:0000000" +
                         std::to_string(value) + "\n\"pad\"=\"" + std::string(value, 'x') + "\"\n");
@@ -769,26 +768,28 @@ TEST(Registry, ReadersShareTheLockAndNeverMakeIt) {
 
   const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_SH), 0);  // another reader
-  write(2);
-  EXPECT_EQ(QueryDword(key, u"v"), 2u);
-  ASSERT_EQ(::flock(fd, LOCK_UN), 0);
+  int next = 2;
+  for (const int kind : {LOCK_SH, LOCK_EX}) {
+    SCOPED_TRACE(kind == LOCK_SH ? "shared" : "exclusive");
+    ASSERT_EQ(::flock(fd, kind), 0);
+    for (const mode_t mode : {0600, 0644, 0}) {
+      ASSERT_EQ(::fchmod(fd, mode), 0);
+      write(next);
+      EXPECT_EQ(QueryDword(key, u"v"), static_cast<DWORD>(next)) << mode;
+      ++next;
+    }
+    ASSERT_EQ(::flock(fd, LOCK_UN), 0);
+  }
+  ::close(fd);
   {
     RegistryWriteBatch batch;
     ASSERT_EQ(HoldRegistryHive(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
-    write(3);
+    write(9);
     DWORD read = 0;
     std::thread reader([&] { read = QueryDword(key, u"v"); });
     reader.join();
-    EXPECT_EQ(read, 3u);
+    EXPECT_EQ(read, 9u);
   }
-  if (::geteuid() != 0) {  // root opens it whatever its mode
-    ASSERT_EQ(::fchmod(fd, 0), 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // a writer whose lock cannot be shared
-    write(4);
-    EXPECT_EQ(QueryDword(key, u"v"), 4u);
-  }
-  ::close(fd);
   RegCloseKey(key);
 }
 
@@ -940,44 +941,47 @@ struct stat StatOf(const std::string& path) {
 
 }  // namespace
 
-// A lock file others may open (one made 0644 by an earlier version) could be
-// held by anyone: it holds up no reader and no writer, whoever holds it and
-// however, and the next write puts a new lock file of the owner's alone in
-// its place (the holder keeps a lock on a file that is no longer the lock).
-// An fcntl lock is no flock: it holds up nothing, whatever the mode. The
-// lock the owner's writer holds on the owner's own lock file is waited for
-// by readers (Registry.ReadersShareTheLockAndNeverMakeIt and the in-place
-// writer's end-to-end row).
-TEST(Registry, ALockOthersMayOpenHoldsUpNoReaderOrWriter) {
+// The lock file an earlier version used ("<hive>.lock", which it made 0644)
+// is left behind: whoever holds it, and however, holds up no reader and no
+// writer, and it stays as it is. A lock file at the writers' path that
+// others may open (another program made it with the usual modes) is narrowed
+// to the owner's alone and never replaced, so every writer locks the same
+// file; an fcntl lock is no flock and holds up nothing.
+TEST(Registry, ALockOthersMayOpenIsLeftOrNarrowedNeverReplaced) {
   const struct {
     const char* name;
+    bool earlier;  // the earlier version's lock file, else the writers'
     mode_t mode;
     int kind;  // LOCK_EX, LOCK_SH, or 0 for an fcntl read lock
   } rows[] = {
-      {"flock -x on 0644", 0644, LOCK_EX},
-      {"flock -s on 0644", 0644, LOCK_SH},
-      {"fcntl on 0644", 0644, 0},
-      {"flock -x on 0640", 0640, LOCK_EX},
-      {"fcntl on 0600", 0600, 0},
+      {"the earlier lock, flock -x on 0644", true, 0644, LOCK_EX},
+      {"the earlier lock, flock -s on 0644", true, 0644, LOCK_SH},
+      {"the earlier lock, fcntl on 0644", true, 0644, 0},
+      {"the earlier lock, flock -x on 0600", true, 0600, LOCK_EX},
+      {"the writers' lock, fcntl on 0644", false, 0644, 0},
+      {"the writers' lock, fcntl on 0640", false, 0640, 0},
+      {"the writers' lock, fcntl on 0600", false, 0600, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     PrivateRegistry registry;
-    const std::string lock = registry.MachineHive() + ".lock";
+    const std::string hive = registry.MachineHive();
+    const std::string lock = row.earlier ? hive + ".lock" : RegistryHiveLockPath(hive);
     HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software");
     ASSERT_EQ(SetDword(key, u"v", 1), ERROR_SUCCESS);
+    WriteText(lock, "");
     ASSERT_EQ(::chmod(lock.c_str(), row.mode), 0);
     const ino_t old = StatOf(lock).st_ino;
     LockHolder holder(lock, row.kind);
     ASSERT_TRUE(holder.Held());
-    WriteText(registry.MachineHive(), "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:00000002\n");
+    WriteText(hive, "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:00000002\n");
     EXPECT_EQ(QueryDword(key, u"v"), 2u);
     EXPECT_EQ(SetDword(key, u"v", 3), ERROR_SUCCESS);
     EXPECT_EQ(QueryDword(key, u"v"), 3u);
     const struct stat after = StatOf(lock);
     EXPECT_TRUE(S_ISREG(after.st_mode));
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_EQ(after.st_ino == old, row.mode == 0600) << "a lock file others may open is replaced";
+    EXPECT_EQ(after.st_ino, old) << "never replaced";
+    EXPECT_EQ(after.st_mode & 07777, row.earlier ? row.mode : 0600u);
     RegCloseKey(key);
   }
 }
@@ -1011,7 +1015,7 @@ TEST(Registry, ALockFileThatIsNoFileIsRefused) {
     const std::string hive = registry.MachineHive();
     std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
     WriteText(hive, "[HKEY_LOCAL_MACHINE\\Software]\n\"v\"=dword:00000001\n");
-    row.make(hive + ".lock", registry.Directory().Path("elsewhere"));
+    row.make(RegistryHiveLockPath(hive), registry.Directory().Path("elsewhere"));
     const bool file = std::string(row.name) == "a file";
     HKEY key = nullptr;
     const LSTATUS opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key);
