@@ -9,3 +9,5 @@
 // end of input the line is empty. Throws WindowsCharacterSetResult when the
 // line is not valid UTF-8, Windows::Error when standard input cannot be read.
 CopiedUString<UTF8> ReadConsoleLine();
+// The same; `ended` tells whether the end of input came before a line feed.
+CopiedUString<UTF8> ReadConsoleLine(bool& ended);

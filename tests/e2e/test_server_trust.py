@@ -148,7 +148,12 @@ class CertificateDialogueTest(ServerTrustTest):
             self.assertEqual(result.code, 0 if trusted else 4, answers)
             self.assertEqual(self.stored_certificate().exists(), trusted, answers)
             if not trusted:
-                self.assertTrue(result.err.endswith(NOT_TRUSTED), (answers, result.err))
+                # After the end of input, which typed no line end, the refusal
+                # still starts a line of its own; after a typed answer the
+                # terminal's echo ended the line.
+                ended = b'\n' if answers[-1] is None else b''
+                self.assertTrue(result.err.endswith(CHOICES + ended + NOT_TRUSTED),
+                                (answers, result.err))
             if answers[0] == b'maybe':
                 # Asked again with the choices alone.
                 self.assertEqual(result.err.count(b'Do you want'), 1)
