@@ -588,9 +588,11 @@ class MastheadTrustTest(ServerTrustTest):
                                      KEPT_MASTHEAD_REPLACED)
         quiet = self.login(middle)
         self.assertEqual((quiet.code, quiet.err), (4, NOT_TRUSTED))
-        for answers in ((b'n',), (None,)):
+        for answers, ended in (((b'n',), b''), ((None,), b'\n')):
             refused = self.dialogue(middle, *answers)
-            self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED), answers)
+            # The end of input typed no line end: the refusal starts its own line.
+            self.assertEqual((refused.code, refused.err), (4, question + ended + NOT_TRUSTED),
+                             answers)
         self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
         self.assertEqual(self.login(real).code, 0)
         self.assertEqual(self.login(middle).code, 4)
