@@ -201,8 +201,8 @@ class WindowsLoginTest(unittest.TestCase):
         command = self.private_mounts()
         server = self.start_server()
         passwd = self.world.root / 'passwd'
-        passwd.write_bytes(b'ev\x1b[31mil\xe2\x80\xaeuser:x:%d:%d::/:/bin/sh\n'
-                           % ((0, 0) if len(command) > 2 else (os.geteuid(), os.getegid())))
+        # oxl runs there as root: root itself, or the user mapped to root.
+        passwd.write_bytes(b'ev\x1b[31mil\xe2\x80\xaeuser:x:0:0::/:/bin/sh\n')
         empty = self.world.root / 'no-ccache'
         result = self.world.run('sh', '-c', 'mount --bind "$0" /etc/passwd && exec "$@"',
                                 str(passwd), OXL, 'login', '--windowsauthentication', '-q',
