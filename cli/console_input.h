@@ -12,3 +12,5 @@
 // locale's character set (<set>).", exit code -1. Windows::Error when
 // standard input cannot be read.
 CopiedUString<UTF8> ReadConsoleLine();
+// The same; `ended` tells whether the end of input came before a line feed.
+CopiedUString<UTF8> ReadConsoleLine(bool& ended);

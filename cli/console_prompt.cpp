@@ -52,11 +52,15 @@ int PromptChoice(const UTextRange<UTF8>& label, CopiedUString<UTF8>& answer,
   for (;;) {
     WriteChoices(choices, defaultText);
     WriteError(UTextRange<UTF8>(": "));
-    CopiedUString<UTF8> line = ReadConsoleLine();
+    bool ended = false;
+    CopiedUString<UTF8> line = ReadConsoleLine(ended);
     if (choices.empty()) {
       answer = std::move(line);
       return 0;
     }
+    // No line end was typed to end the question's line: end it here, so
+    // that what follows (a refusal) stands on its own line.
+    if (ended) WriteErrorLine(UTextRange<UTF8>());
     if (line.IsEmpty() && !defaultText.IsEmpty()) line = defaultText;
     const int found = FindChoice(choices, line);
     if (found >= 0) {

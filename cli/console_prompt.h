@@ -22,7 +22,8 @@ const PromptChoiceList& YesNoChoices();
 // returned with the line as the answer. A line that matches nothing shows
 // the choices again (without the label) when retrying, else throws CLIError
 // "Invalid prompt response." with exit code 6. The end of input reads as an
-// empty line.
+// empty line; with choices, a line end is then written to standard error,
+// where the typed one would have ended the question's line.
 int PromptChoice(const UTextRange<UTF8>& label, CopiedUString<UTF8>& answer,
                  const PromptChoiceList& choices, bool retry, const UTextRange<UTF8>& defaultText);
 

@@ -10,5 +10,7 @@ void SetConsoleEcho(bool echo) noexcept;
 // Prompt(label) with echo off, then an empty line on standard error for the
 // line end the user typed and did not see; echo is on again on every way
 // out, an exception included. (A Ctrl+C or termination while it waits ends
-// the process; the console layer puts the terminal back then.)
+// the process; the console layer puts the terminal back then.) Stopped by
+// job control while it waits (Ctrl+Z), it leaves the terminal to the shell
+// as it found it, and turns echo off again when it runs on in the foreground.
 CopiedUString<UTF8> PromptHidden(const UTextRange<UTF8>& label);

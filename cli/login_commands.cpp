@@ -16,6 +16,7 @@
 #include "server/bearer_token.h"
 #include "server/normalize_server_url.h"
 #include "server/principal_names_host.h"
+#include "server/server_trust.h"
 #include "url/ascii_host_name.h"
 #include "url/url_info.h"
 
@@ -58,7 +59,9 @@ const char* RefusalText(LogonOutcome outcome) {
 
 CopiedUString<UTF8> BaseURL(const UTextRange<UTF8>& server) {
   RefuseUserInformation(server);
-  return NormalizeServerURL(server);
+  CopiedUString<UTF8> url = NormalizeServerURL(server);
+  RefuseServerNameNamingNoFolder(url.Text());
+  return url;
 }
 
 }  // namespace
@@ -69,6 +72,21 @@ void RefuseUserInformation(const UTextRange<UTF8>& server) {
                                    "--user and --password instead."),
                   -1);
   }
+}
+
+void RefuseServerNameNamingNoFolder(const UTextRange<UTF8>& serverURL) {
+  const CopiedUString<UTF8> host = ServerHostOf(serverURL);
+  if (host.IsEmpty()) return;
+  try {
+    ServerTrustFolderName(host.Text());
+    return;
+  } catch (const IllegalFileName&) {
+  } catch (const IllegalFileNameReserved&) {
+  }
+  CopiedUString<UTF8> message(UTextRange<UTF8>("The server name \""));
+  message += EscapeControlCharactersInLine(host.Text()).Text();
+  message += UTextRange<UTF8>("\" cannot be used as a folder name.");
+  ThrowCLIError(message.Text(), -1);
 }
 
 void RefuseNulInCredentials(const UTextRange<UTF8>& user, const UTextRange<UTF8>& password) {
@@ -210,7 +228,8 @@ bool WindowsAuthenticationLogin(const UTextRange<UTF8>& server, const UTextRange
   const auto domainName = Windows::CurrentUserName(Windows::NameDnsDomain);
   if (domainName == nullptr) {
     CopiedUString<UTF8> message(UTextRange<UTF8>("Logon failed for "));
-    message += GetSamCompatibleUserName().Text();
+    // The name comes from the user database: its controls are shown, not obeyed.
+    message += EscapeControlCharactersInLine(GetSamCompatibleUserName().Text()).Text();
     message += UTextRange<UTF8>(": The User has not a domain user account.");
     ThrowCLIError(message.Text(), -1);
   }

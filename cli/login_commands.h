@@ -46,6 +46,13 @@ bool HandleLogonResult(LogonResult result, ServerDataSource& dataSource,
 // name and password have options of their own.
 void RefuseUserInformation(const UTextRange<UTF8>& server);
 
+// A server URL whose host cannot name the server's trust directory (a
+// control character, ".", "..", too long) is refused with CLIError "The
+// server name "<host>" cannot be used as a folder name." (exit code -1),
+// the host shown with its controls escaped, before any request. An empty
+// host is left to the trust directory's own refusal.
+void RefuseServerNameNamingNoFolder(const UTextRange<UTF8>& serverURL);
+
 // A user name or password holding a NUL is refused with CLIError "The user
 // name must not contain a NUL character." or "The password must not contain
 // a NUL character." (exit code -1) before anything is sent or stored: the

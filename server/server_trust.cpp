@@ -348,25 +348,33 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
   return result;
 }
 
-CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters) {
-  const URLInfo url(parameters.m_serverURL);
+CopiedUString<UTF8> ServerHostOf(const UTextRange<UTF8>& serverURL) {
+  const URLInfo url(serverURL);
   if (url.HasAuthority()) return ConnectedHost(url.Host());
-  return parameters.m_serverURL;
+  return CopiedUString<UTF8>(serverURL);
+}
+
+CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters) {
+  return ServerHostOf(parameters.m_serverURL.Text());
+}
+
+FileName ServerTrustFolderName(const UTextRange<UTF8>& host) {
+  // One directory per server whatever the spelling of its host: ASCII lower
+  // case, and an empty host is no name at all (it would be the data
+  // directory itself).
+  CopiedUString<UTF8> name(host);
+  for (char& byte : name) {
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+  }
+  if (name.IsEmpty()) throw IllegalFileName();
+  return FileName(ReplaceFileNameCharacters(name.Text(), '_').Text());
 }
 
 FileLocation ServerTrustLocation(const ServerConnectionParameters& parameters) {
   if (!parameters.m_trustLocationBase) {
     RaiseRequirementFailure("ServerDataSource", 417, "m_trustLocationBase.IsNotNull()");
   }
-  // One directory per server whatever the spelling of its host: ASCII lower
-  // case, and an empty host is no name at all (it would be the data
-  // directory itself).
-  CopiedUString<UTF8> host = ServerHostOf(parameters);
-  for (char& byte : host) {
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-  }
-  if (host.IsEmpty()) throw IllegalFileName();
-  const FileName name(ReplaceFileNameCharacters(host.Text(), '_').Text());
+  const FileName name = ServerTrustFolderName(ServerHostOf(parameters).Text());
   return parameters.m_trustLocationBase->Join(name.Text());
 }
 

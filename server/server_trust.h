@@ -8,6 +8,7 @@
 
 #include "base/files/file_location.h"
 #include "base/strings/copied_ustring.h"
+#include "base/strings/file_name.h"
 #include "server/server_connection_parameters.h"
 
 struct Masthead;
@@ -21,11 +22,18 @@ CopiedUString<UTF8> ReplaceFileNameCharacters(const UTextRange<UTF8>& text, char
 // "127.0.0.010" is 127.0.0.8), or the whole URL when it has no authority.
 // Certificates are checked against its ASCII form (ASCIIHostName).
 CopiedUString<UTF8> ServerHostOf(const ServerConnectionParameters& parameters);
+// The same for a server URL.
+CopiedUString<UTF8> ServerHostOf(const UTextRange<UTF8>& serverURL);
 
-// The server's trust directory: the trust base joined with the host in
-// ASCII lower case, the characters a file name cannot hold replaced by
-// '_'. RequirementFailure without a trust base; IllegalFileName for an
-// empty host or one that is no file name.
+// The name of a server's trust directory for its host (ServerHostOf): the
+// host in ASCII lower case, the characters a file name cannot hold replaced
+// by '_'. IllegalFileName for an empty host or one that can be no file name
+// (a control character, too long); IllegalFileNameReserved for "." and "..".
+FileName ServerTrustFolderName(const UTextRange<UTF8>& host);
+
+// The server's trust directory: the trust base joined with
+// ServerTrustFolderName of its host, which throws as said there.
+// RequirementFailure without a trust base.
 FileLocation ServerTrustLocation(const ServerConnectionParameters& parameters);
 // Its "CustomSSLCertificate.crt" and "masthead.tkzp".
 FileLocation ServerCustomCertificateLocation(const ServerConnectionParameters& parameters);

@@ -5,6 +5,7 @@
 #include "base/errors/utf_conversions.h"
 #include "base/errors/windows_error.h"
 #include "base/format/format_arguments.h"
+#include "base/strings/control_character_escape.h"
 #include "win32/error_codes.h"
 
 struct FileIOError::Detail {
@@ -83,14 +84,16 @@ bool FileIOError::ComposeMessage() const noexcept {
     const CopiedUString<UTF8> name = UTF16ToUTF8(AnsiToUTF16(UTextRange<UTF8>(TypeName())));
     CopiedUString<UTF8> message =
         FormatArguments<1>(FormatString("File error \"{e}\""), name).Expand();
+    // A path is one line: its controls, line breaks and bidirectional
+    // controls are shown escaped, so that it cannot break or reorder the line.
     if (!detail.path.IsEmpty()) {
       message = FormatArguments<2>(FormatArguments<1>(FormatString("{s} on \"{p}\""), message),
-                                   detail.path)
+                                   EscapeControlCharactersInLine(detail.path.Text()))
                     .Expand();
     }
     if (!detail.secondPath.IsEmpty()) {
       message = FormatArguments<2>(FormatArguments<1>(FormatString("{s} and \"{p}\""), message),
-                                   detail.secondPath)
+                                   EscapeControlCharactersInLine(detail.secondPath.Text()))
                     .Expand();
     }
     if (detail.code != 0) {

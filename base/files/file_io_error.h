@@ -6,7 +6,9 @@
 // exception:
 //   File error "class FileNotFoundError" on "/x" : "Windows Error 0x2%: The system cannot find the file specified."
 // The "on" part is left out without a path, an "and" part with the second
-// path follows it for a move, and the code part is left out for code 0. An
+// path follows it for a move, and the code part is left out for code 0. The
+// paths are shown as EscapeControlCharactersInLine makes them (Path() and
+// SecondPath() stay as given), so no path breaks or reorders the line. An
 // error that knows why the system's code applies adds that last:
 //   ... : "Windows Error 0x5%: Access is denied." : "every user may write it"
 

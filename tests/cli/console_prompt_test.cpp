@@ -20,11 +20,12 @@ TEST_F(ConsolePromptTest, YesNoAnswers) {
     std::string typed;
     int chosen;
     int asked;  // how many times the choices were shown
+    bool ended = false;  // the input ended with no line end: the prompt ends its line
   };
   const Case cases[] = {
       {"y\n", 0, 1},          {"Y\n", 0, 1},  {"yes\n", 0, 1}, {"YES\r\n", 0, 1},
-      {"Yes", 0, 1},          {"n\n", 1, 1},  {"no\n", 1, 1},  {"\n", 1, 1},
-      {"", 1, 1},  // the end of input takes the default
+      {"Yes", 0, 1, true},    {"n\n", 1, 1},  {"no\n", 1, 1},  {"\n", 1, 1},
+      {"", 1, 1, true},  // the end of input takes the default
       {"maybe\n y\nyeS\n", 0, 3},
   };
   for (const Case& c : cases) {
@@ -34,6 +35,7 @@ TEST_F(ConsolePromptTest, YesNoAnswers) {
     EXPECT_EQ(PromptYesNo(UTextRange<UTF8>(kQuestion), YesNoChoices(), true, 1), c.chosen);
     std::string expected = kQuestion;
     for (int i = 0; i != c.asked; ++i) expected += kChoices;
+    if (c.ended) expected += "\n";
     EXPECT_EQ(error.Text(), expected);
   }
 }
@@ -59,6 +61,17 @@ TEST_F(ConsolePromptTest, ChoiceAnswerDefaultAndRefusal) {
       EXPECT_EQ(refusal.ExitCode(), 6);
     }
     EXPECT_EQ(error.Text(), "Q [Y/N]: ");
+  }
+  // The end of input with no default: the refusal that follows starts on a
+  // line of its own.
+  for (const char* typed : {"", "maybe"}) {
+    SCOPED_TRACE(typed);
+    RedirectedStream input(Directory(), 0, typed);
+    RedirectedStream error(Directory(), 2);
+    CopiedUString<UTF8> answer;
+    EXPECT_THROW(PromptChoice(UTextRange<UTF8>("Q"), answer, YesNoChoices(), false, UTextRange<UTF8>()),
+                 CLIError);
+    EXPECT_EQ(error.Text(), "Q [Y/N]: \n");
   }
 }
 

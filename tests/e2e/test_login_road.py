@@ -353,6 +353,28 @@ class LoginTest(LoginRoadTest):
         self.assertEqual(self.server.log(), [])
         self.assertEqual(sorted(p.name for p in self.data().iterdir()), [])
 
+    def test_a_server_name_that_names_no_folder_is_refused_as_one(self):
+        # Its trust folder could not be made: the name is refused, escaped
+        # on one line, before any request or file, for a login and for a
+        # request whose session names it.
+        port = ':%d' % self.server.port
+        for host, shown in (('evil\x1b[31m.example', b'evil\\x1b[31m.example'),
+                            ('a\tb', b'a\\x09b'), ('..', b'..'), ('.', b'.')):
+            refusal = b'The server name "' + shown + b'" cannot be used as a folder name.\n'
+            for server in (host + port, 'https://' + host + port):
+                with self.subTest(server=server):
+                    self.assertRun(self.password_login(server=server), 255, err=refusal)
+                    self.assertRun(self.world.run('login', '-q', '--token=t', '--server=' + server),
+                                   255, err=refusal)
+            with self.subTest(cache=host):
+                self.write_cache('session-1', host=host + port)
+                self.assertRun(self.world.run('GET', 'computers'), 255, err=refusal)
+                self.cache().unlink()
+        self.assertEqual(self.server.log(), [])
+        self.assertEqual(sorted(p.name for p in self.data().iterdir()), [])
+        # A name that is a folder name still reaches the server.
+        self.assertRun(self.password_login(server='LOCALHOST' + port), 0, LOGGED_IN)
+
     def test_a_refused_session_cache_is_an_unexpected_error(self):
         self.data().mkdir(parents=True)
         self.cache().mkdir()  # a directory in the way of the file

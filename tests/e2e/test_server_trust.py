@@ -150,7 +150,12 @@ class CertificateDialogueTest(ServerTrustTest):
             self.assertEqual(result.code, 0 if trusted else 4, answers)
             self.assertEqual(self.stored_certificate().exists(), trusted, answers)
             if not trusted:
-                self.assertTrue(result.err.endswith(NOT_TRUSTED), (answers, result.err))
+                # After the end of input, which typed no line end, the refusal
+                # still starts a line of its own; after a typed answer the
+                # terminal's echo ended the line.
+                ended = b'\n' if answers[-1] is None else b''
+                self.assertTrue(result.err.endswith(CHOICES + ended + NOT_TRUSTED),
+                                (answers, result.err))
             if answers[0] == b'maybe':
                 # Asked again with the choices alone.
                 self.assertEqual(result.err.count(b'Do you want'), 1)
@@ -585,9 +590,11 @@ class MastheadTrustTest(ServerTrustTest):
                                      KEPT_MASTHEAD_REPLACED)
         quiet = self.login(middle)
         self.assertEqual((quiet.code, quiet.err), (4, NOT_TRUSTED))
-        for answers in ((b'n',), (None,)):
+        for answers, ended in (((b'n',), b''), ((None,), b'\n')):
             refused = self.dialogue(middle, *answers)
-            self.assertEqual((refused.code, refused.err), (4, question + NOT_TRUSTED), answers)
+            # The end of input typed no line end: the refusal starts its own line.
+            self.assertEqual((refused.code, refused.err), (4, question + ended + NOT_TRUSTED),
+                             answers)
         self.assertEqual(self.stored_masthead().read_bytes(), masthead('good-sha256').read_bytes())
         self.assertEqual(self.login(real).code, 0)
         self.assertEqual(self.login(middle).code, 4)

@@ -195,6 +195,24 @@ class WindowsLoginTest(unittest.TestCase):
                          b': The User has not a domain user account.\n')
         self.assertEqual(server.log(), [])
 
+    def test_a_user_name_with_controls_is_shown_on_one_line(self):
+        # The user database may give any name: here a private /etc/passwd
+        # whose user (the one oxl runs as) holds ESC and U+202E.
+        command = self.private_mounts()
+        server = self.start_server()
+        passwd = self.world.root / 'passwd'
+        # oxl runs there as root: root itself, or the user mapped to root.
+        passwd.write_bytes(b'ev\x1b[31mil\xe2\x80\xaeuser:x:0:0::/:/bin/sh\n')
+        empty = self.world.root / 'no-ccache'
+        result = self.world.run('sh', '-c', 'mount --bind "$0" /etc/passwd && exec "$@"',
+                                str(passwd), OXL, 'login', '--windowsauthentication', '-q',
+                                '--server=' + server.url(), program=command,
+                                env={'KRB5CCNAME': 'FILE:' + str(empty)})
+        self.assertEqual((result.code, result.out), (255, b''), result.err)
+        self.assertEqual(result.err, b'Logon failed for ev\\x1b[31mil\\u202euser: The User has '
+                                     b'not a domain user account.\n')
+        self.assertEqual(server.log(), [])
+
     def test_refused_and_unproven_answers_fail_without_a_cache(self):
         forged = base64.b64encode(b'\x6f\x10not an AP-REP at all').decode()
         session = [['SessionToken', base64.b64encode(b'session-1').decode()]]

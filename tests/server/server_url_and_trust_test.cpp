@@ -121,4 +121,33 @@ TEST_F(TrustLocationTest, OneDirectoryPerHost) {
   }
 }
 
+TEST(ServerTrustFolderNameTest, HostsThatCanNameNoFolder) {
+  const struct {
+    std::string host;
+    const char* name;  // nullptr: IllegalFileName; "": IllegalFileNameReserved
+  } cases[] = {
+      {"Srv.Test", "srv.test"},
+      {"a:b", "a_b"},
+      {"...", "..."},  // only "." and ".." stand for folders
+      {".hidden", ".hidden"},
+      {std::string(257, 'h'), nullptr},  // longer than a file name
+      {"evil\x1b[31m.example", nullptr},
+      {"a\tb", nullptr},
+      {"a\nb", nullptr},
+      {"", nullptr},
+      {".", ""},
+      {"..", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    if (c.name == nullptr) {
+      EXPECT_THROW(ServerTrustFolderName(Text(c.host)), IllegalFileName);
+    } else if (*c.name == '\0') {
+      EXPECT_THROW(ServerTrustFolderName(Text(c.host)), IllegalFileNameReserved);
+    } else {
+      EXPECT_EQ(StringOf(ServerTrustFolderName(Text(c.host)).Text()), c.name);
+    }
+  }
+}
+
 }  // namespace

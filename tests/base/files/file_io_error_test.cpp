@@ -45,6 +45,12 @@ TEST(FileIOErrorTest, ComposedMessagesAreExact) {
       {[] { throw DiskFullError(At("/d/\xC3\xA9"), 112); },
        "File error \"class DiskFullError\" on \"/d/\xC3\xA9\" : \"Windows Error 0x70%: " +
            SystemText(112) + "\""},
+      // A path is shown on one line, in its order: line breaks, controls and
+      // bidirectional controls escaped, in the second path of a move too.
+      {[] { throw FileNotFoundError(At("/d/a\nb\x1b[2Jc\xE2\x80\xAEtxt.exe"), 0); },
+       "File error \"class FileNotFoundError\" on \"/d/a\\x0ab\\x1b[2Jc\\u202etxt.exe\""},
+      {[] { throw FileMoveError(At("a\rb"), At("c\td\xC2\x9B"), 0); },
+       "File error \"class FileMoveError\" on \"a\\x0db\" and \"c\\x09d\\u009b\""},
   };
   for (const Case& c : cases) {
     try {
@@ -69,6 +75,7 @@ TEST(FileIOErrorTest, MessageIsComposedOnceAndCopiesComposeTheirOwn) {
   const FileNotFoundError copy(error);
   EXPECT_EQ(copy.Code(), 2u);
   EXPECT_EQ(Str(copy.Path()), "/some/where");
+  EXPECT_EQ(Str(FileNotFoundError(At("/a\nb"), 2).Path()), "/a\nb");  // the path as given
   EXPECT_NE(copy.what(), first);
   EXPECT_EQ(std::string(copy.what()), text);
 
