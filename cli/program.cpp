@@ -7,6 +7,8 @@
 #include "cli/login_commands.h"
 #include "cli/request_command.h"
 #include "cli/start_up.h"
+#include "cli/refused_place.h"
+#include "base/files/file_io_error.h"
 #include "cli/unexpected_error.h"
 #include "base/system/console_code_pages.h"
 
@@ -60,6 +62,8 @@ int RunProgram(int argc, char** argv) {
   } catch (const CLIError& error) {
     WriteErrorLine(error.Message());
     return error.ExitCode();
+  } catch (const UnsafeFileError& refusal) {
+    return ReportRefusedPlace(refusal);
   } catch (...) {
     return ReportUnexpectedError();
   }
