@@ -3,6 +3,7 @@ those of another user, or ones others may write, are refused and named
 before anything is read, written or sent; a key that cannot be made says
 where and why; a run without a home says so; a file system that keeps no
 modes of its own is used where it can be."""
+import grp
 import os
 import pathlib
 import pwd
@@ -15,8 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR  # noqa: E402
-from oxl_runner import (OXL, STRACE, TIMEOUT, Result, World, as_user,  # noqa: E402
-                        strace_missing)
+from oxl_runner import (OXL, STRACE, TIMEOUT, Refusal, Result, World,  # noqa: E402
+                        as_user, strace_missing)
 from test_login_road import LOGGED_IN, LoginRoadTest  # noqa: E402
 
 USER = 12345  # a user id without a passwd entry
@@ -33,7 +34,7 @@ def file_error(kind, path, text, reason=None):
 
 
 def unsafe(path, reason):
-    return file_error('UnsafeFileError', path, DENIED, reason)
+    return Refusal(path, reason)
 
 
 def another_users(user=USER, above=True):
@@ -51,6 +52,27 @@ def shared_group():
     for entry in pwd.getpwall():
         if entry.pw_uid not in (0, USER, OTHER):
             return entry.pw_gid
+    return None
+
+
+def group_may_write(gid):
+    """The reason given for a group, not the user's alone, that may write."""
+    return 'its group "%s" may write it (not a group of the user\'s alone)' % grp.getgrgid(gid).gr_name
+
+
+def private_user():
+    """A user whose primary group is its private group (bearing its name,
+    listing no other member): the user running the tests when it has one,
+    else, for root, one of the user database's; None when there is none."""
+    entries = pwd.getpwall() if os.geteuid() == 0 else [pwd.getpwuid(os.geteuid())]
+    for entry in entries:
+        try:
+            group = grp.getgrgid(entry.pw_gid)
+        except KeyError:
+            continue
+        if (entry.pw_uid != 0 and group.gr_name == entry.pw_name
+                and all(member == entry.pw_name for member in group.gr_mem)):
+            return entry.pw_uid
     return None
 
 
@@ -139,12 +161,12 @@ class OwnPlacesTest(LoginRoadTest):
             make_tree(home / '.local/share/Quillon/CLI', USER, 0o770)
             os.chown(home / '.local/share/Quillon/CLI', USER, group)
             (home / '.local/share/Quillon/CLI/cli.config').write_text(cache)
-            return home / '.local/share/Quillon/CLI', 'its group may write it'
+            return home / '.local/share/Quillon/CLI', group_may_write(group)
 
         def a_parent_a_shared_group_may_write(home):
             make_tree(home / '.local', USER, 0o775)
             os.chown(home / '.local', USER, group)
-            return home / '.local', 'its group may write it'
+            return home / '.local', group_may_write(group)
 
         def own_data(home):
             """The user's data folder with a session cache for the server."""
@@ -279,12 +301,18 @@ class OwnPlacesTest(LoginRoadTest):
             make_tree(home / '.local/share', user, 0o775)
             return 0o002
 
+        # A group may write only where it is the user's private group.
+        private = private_user()
         for row in (below_a_sticky_folder, own_parents_made_under_umask_002):
             with self.subTest(row.__name__):
+                if row is own_parents_made_under_umask_002:
+                    if private is None:
+                        self.skip_saying_so('the user database has no user with a private group')
+                    user = private
                 self.fresh_world()
                 home = self.shared_home(user)
                 mask = row(home)
-                run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+                run_as = self.as_user(user) if os.geteuid() == 0 else [OXL]
                 program = ['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask, *run_as]
                 result = self.world.run('login', '-q', '--server=' + self.server.url(),
                                         '--user=alice', '--password=secret', program=program)
@@ -344,15 +372,21 @@ class OwnPlacesTest(LoginRoadTest):
                 data_folder_linked_to_an_own_folder_in_roots,
                 home_through_an_own_link_in_a_sticky_folder,
                 own_folders_made_under_a_private_groups_umask]
+        private = private_user()
         for row in rows:
             with self.subTest(row.__name__):
+                if row is own_folders_made_under_a_private_groups_umask:
+                    # A group may write only where it is the user's private group.
+                    if private is None:
+                        self.skip_saying_so('the user database has no user with a private group')
+                    user = private
                 self.fresh_world()
                 home = self.shared_home(user)
                 env = row(home)
                 # The CA is trusted only through the user's own folder.
                 if row.__name__.startswith('own_ca'):
                     self.world.env.pop('SSL_CERT_FILE')
-                run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+                run_as = self.as_user(user) if os.geteuid() == 0 else [OXL]
                 result = self.world.run('login', '-q', '--server=' + self.server.url(),
                                         '--user=alice', '--password=secret', program=run_as,
                                         env=env)
@@ -433,7 +467,7 @@ class OwnPlacesTest(LoginRoadTest):
                 mine.symlink_to(theirs)
                 os.lchown(mine, OTHER, OTHER)
             self.world.env['HOME'] = str(mine)
-            return swap, staff, 'its group may write it'
+            return swap, staff, group_may_write(group)
 
         for row in (home_through_their_link_in_a_sticky_folder,
                     home_in_a_folder_a_shared_group_may_write):
