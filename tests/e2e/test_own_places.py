@@ -519,6 +519,145 @@ class OwnPlacesTest(LoginRoadTest):
                 'mount -t tmpfs -o "$0" oxl-test "$1" && shift && exec "$@"',
                 options, str(target), OXL]
 
+    def require_setfacl(self):
+        if shutil.which('setfacl') is None:
+            self.skip_saying_so('setfacl is missing (the acl package)')
+
+    @staticmethod
+    def setfacl(path, spec):
+        subprocess.run(['setfacl', '-m', spec, str(path)], check=True)
+
+    def test_write_an_acl_grants_counts(self):
+        self.require_root('make folders of root and ACLs for another user')
+        self.require_setfacl()
+        group = shared_group()
+        if group is None:
+            self.skip_saying_so('the user database has no user whose group others could share')
+        cache = '{"host": "%s", "user": "mallory", "session": "stolen"}' % self.server.url(
+            host='127.0.0.1')
+
+        def own_data(home):
+            data = home / '.local/share/Quillon/CLI'
+            make_tree(data / '127.0.0.1', USER, 0o700)
+            return data
+
+        def a_root_folder_on_the_way_another_user_may_write(home):
+            make_tree(home / '.local', 0, 0o755)
+            self.setfacl(home / '.local', 'u:%d:rwx' % OTHER)  # drwxrwxr-x+
+            return home / '.local', 'user id %d may write it through its ACL' % OTHER
+
+        def a_folder_on_the_way_a_shared_group_may_write(home):
+            make_tree(home / '.local', USER, 0o755)
+            self.setfacl(home / '.local', 'g:%d:rwx' % group)
+            return home / '.local', 'its ACL lets group "%s" write it (not a group of the ' \
+                'user\'s alone)' % grp.getgrgid(group).gr_name
+
+        def a_trust_file_another_user_may_write(home):
+            data = own_data(home)
+            (data / 'cli.config').write_text(cache)
+            os.chown(data / 'cli.config', USER, USER)
+            crt = data / '127.0.0.1/CustomSSLCertificate.crt'
+            crt.write_bytes((CERT_DIR / 'server.pem').read_bytes())
+            os.chown(crt, USER, USER)
+            os.chmod(crt, 0o600)
+            self.setfacl(crt, 'u:%d:rw' % OTHER)
+            return crt, 'user id %d may write it through its ACL' % OTHER
+
+        def a_session_cache_another_user_may_write(home):
+            config = own_data(home) / 'cli.config'
+            config.write_text(cache)
+            os.chown(config, USER, USER)
+            os.chmod(config, 0o600)
+            self.setfacl(config, 'u:%d:rw' % OTHER)
+            return config, 'user id %d may write it through its ACL' % OTHER
+
+        def a_data_folder_another_user_may_write(home):
+            data = own_data(home)
+            self.setfacl(data, 'u:%d:rwx' % OTHER)  # drwxrwx---+
+            return data, 'user id %d may write it through its ACL' % OTHER
+
+        refused = [a_root_folder_on_the_way_another_user_may_write,
+                   a_folder_on_the_way_a_shared_group_may_write,
+                   a_trust_file_another_user_may_write, a_session_cache_another_user_may_write,
+                   a_data_folder_another_user_may_write]
+        for row in refused:
+            for command in ('login', 'GET'):
+                with self.subTest(row.__name__, command=command):
+                    self.fresh_world()
+                    place, reason = row(self.shared_home())
+                    self.world.env.pop('SSL_CERT_FILE', None)
+                    before = len(self.server.log())
+                    result = self.login_as() if command == 'login' else self.run_as('GET', 'x')
+                    self.assertRun(result, 255, err=unsafe(place, reason))
+                    self.assertEqual(len(self.server.log()), before)  # nothing sent
+
+        def a_project_folder_only_the_user_may_write(home):
+            # root:team 0755 with u:user:rwx: "ls -l" shows drwxrwxr-x+,
+            # yet no other member may write it.
+            make_tree(home / '.local', 0, 0o755)
+            os.chown(home / '.local', 0, group)
+            self.setfacl(home / '.local', 'u:%d:rwx' % USER)
+
+        def a_folder_on_the_way_another_user_may_read(home):
+            make_tree(home / '.local', USER, 0o755)
+            self.setfacl(home / '.local', 'u:%d:rx' % OTHER)
+
+        for row in (a_project_folder_only_the_user_may_write,
+                    a_folder_on_the_way_another_user_may_read):
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                row(self.shared_home())
+                self.assertRun(self.login_as(), 0, LOGGED_IN)
+                self.assertRun(self.run_as('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def test_a_trust_file_root_owns_is_read(self):
+        self.require_root('give files to root for another user')
+
+        def trust_folder(home):
+            folder = home / '.local/share/Quillon/CLI/127.0.0.1'
+            make_tree(folder, USER, 0o700)
+            return folder / 'CustomSSLCertificate.crt'
+
+        def roots_file(path, mode):
+            path.write_bytes((CERT_DIR / 'server.pem').read_bytes())
+            os.chown(path, 0, 0)
+            os.chmod(path, mode)
+
+        def an_administrators_copy(home):
+            roots_file(trust_folder(home), 0o644)
+
+        def a_link_into_a_store_of_roots(home):
+            store = self.world.root / 'store'
+            store.mkdir(mode=0o755)
+            roots_file(store / 'server.pem', 0o444)
+            link = trust_folder(home)
+            link.symlink_to(store / 'server.pem')
+            os.lchown(link, USER, USER)
+
+        for row in (an_administrators_copy, a_link_into_a_store_of_roots):
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                row(self.shared_home())
+                self.world.env.pop('SSL_CERT_FILE')
+                self.assertRun(self.login_as(), 0, LOGGED_IN)
+        # Root's file that others may write is still refused.
+        self.fresh_world()
+        crt = trust_folder(self.shared_home())
+        roots_file(crt, 0o666)
+        self.world.env.pop('SSL_CERT_FILE')
+        before = len(self.server.log())
+        self.assertRun(self.login_as(), 255, err=unsafe(crt, 'every user may write it'))
+        self.assertEqual(len(self.server.log()), before)  # nothing sent
+
+    def test_a_loop_of_links_is_named_as_one(self):
+        home = self.shared_home(os.geteuid())
+        loop = home / 'loop'
+        loop.symlink_to(loop)
+        self.world.env['XDG_DATA_HOME'] = str(loop)
+        self.assertRun(self.world.run('GET', 'computers'), 255,
+                       err=unsafe(loop / 'Quillon/CLI',
+                                  'its path leads through a loop of symbolic links'))
+
     def test_a_root_home_and_a_damaged_key_are_named_as_they_are(self):
         # HOME=/ for a user who may not make folders there.
         del self.world.env['XDG_DATA_HOME']
