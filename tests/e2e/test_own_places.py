@@ -469,8 +469,28 @@ class OwnPlacesTest(LoginRoadTest):
             self.world.env['HOME'] = str(mine)
             return swap, staff, group_may_write(group)
 
+        def home_in_a_root_folder_their_acl_lets_write(home):
+            # root:root 0755 with u:other:rwx ("ls -l": drwxrwxr-x+).
+            if shutil.which('setfacl') is None:
+                self.skip_saying_so('setfacl is missing (the acl package)')
+            staff = self.world.root / 'staff'
+            staff.mkdir(mode=0o755)
+            os.chmod(staff, 0o755)
+            subprocess.run(['setfacl', '-m', 'u:%d:rwx' % OTHER, str(staff)], check=True)
+            mine = staff / 'home'
+            make_tree(mine, USER, 0o755)
+            theirs = their_trust(staff / 'theirs')
+
+            def swap():
+                mine.rename(staff / 'home.old')
+                mine.symlink_to(theirs)
+                os.lchown(mine, OTHER, OTHER)
+            self.world.env['HOME'] = str(mine)
+            return swap, staff, 'user id %d may write it through its ACL' % OTHER
+
         for row in (home_through_their_link_in_a_sticky_folder,
-                    home_in_a_folder_a_shared_group_may_write):
+                    home_in_a_folder_a_shared_group_may_write,
+                    home_in_a_root_folder_their_acl_lets_write):
             with self.subTest(row.__name__):
                 self.fresh_world()
                 home = self.shared_home()
@@ -609,6 +629,35 @@ class OwnPlacesTest(LoginRoadTest):
                 row(self.shared_home())
                 self.assertRun(self.login_as(), 0, LOGGED_IN)
                 self.assertRun(self.run_as('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def test_group_writable_folders_look_each_group_up_once(self):
+        # Folders made under umask 002 with a private group: accepted, and
+        # judged without walking the user database, however large it is.
+        self.require_root('trace a run of another user')
+        reason = strace_missing()
+        if reason:
+            self.skip_saying_so(reason)
+        user = private_user()
+        if user is None:
+            self.skip_saying_so('the user database has no user with a private group')
+        home = self.shared_home(user)
+        for folder in ('.local/share/Quillon/CLI', '.config'):
+            make_tree(home / folder, user, 0o775)
+        self.assertRun(self.login_as(uid=user), 0, LOGGED_IN)
+        trace = self.world.root / 'trace'
+        command, env = as_user(user, {**self.world.env,
+                                      'ASAN_OPTIONS': self.traced_asan_options()})
+        result = self.world.run('GET', 'computers', env=env,
+                                program=[*STRACE, '-f', '-o', str(trace), '-e',
+                                         'trace=execve,openat,open', *command])
+        self.assertRun(result, 0, b'resource /api/computers\n')
+        lines = trace.read_text(errors='replace').splitlines()
+        started = max(i for i, line in enumerate(lines) if 'execve(' in line and OXL in line)
+        opened = [line for line in lines[started:] if '"/etc/passwd"' in line
+                  or '"/etc/group"' in line]
+        # One look-up of the user and one of its group: never a walk per
+        # folder judged.
+        self.assertLessEqual(len(opened), 2, '\n'.join(opened))
 
     def test_a_trust_file_root_owns_is_read(self):
         self.require_root('give files to root for another user')
