@@ -897,7 +897,8 @@ class OwnPlacesTest(LoginRoadTest):
         self.world.env['OXL_DATADIR'] = str(mount)
         self.assertRun(self.password_login(), 255, err=file_error(
             'FileIOError', mount / 'cli.config',
-            b'Windows Error 0x32%: The request is not supported.'))
+            b'Windows Error 0x32%: The request is not supported.',
+            'the file system does not set its mode 0600'))
         self.assertEqual(os.listdir(source), [])
 
     def test_a_mode_the_file_system_will_not_set_is_said(self):
