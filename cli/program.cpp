@@ -9,6 +9,8 @@
 #include "cli/login_commands.h"
 #include "cli/request_command.h"
 #include "cli/start_up.h"
+#include "cli/refused_place.h"
+#include "base/files/file_io_error.h"
 #include "cli/unexpected_error.h"
 #include "base/system/console_code_pages.h"
 
@@ -74,6 +76,8 @@ int RunProgram(int argc, char** argv) {
   } catch (const CLIError& error) {
     WriteErrorLine(error.Message());
     return error.ExitCode();
+  } catch (const UnsafeFileError& refusal) {
+    return ReportRefusedPlace(refusal);
   } catch (...) {
     return ReportUnexpectedError();
   }

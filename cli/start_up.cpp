@@ -3,6 +3,8 @@
 #include "cli/client_context.h"
 #include "cli/console_output.h"
 #include "cli/masthead_location.h"
+#include "cli/refused_place.h"
+#include "base/files/file_io_error.h"
 #include "cli/unexpected_error.h"
 #include "base/charsets/deployment_charset.h"
 #include "base/errors/exception_translators.h"
@@ -94,6 +96,8 @@ std::int32_t StartUp(FileLocation& mastheadLocation) {
     RequireOwnUserRegistryHive();
     SetUpTextAndProgramDirectory();
     mastheadLocation = LocateAgentMasthead();
+  } catch (const UnsafeFileError& refusal) {
+    return ReportRefusedPlace(refusal);
   } catch (...) {
     return ReportUnexpectedError();
   }

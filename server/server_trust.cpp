@@ -289,8 +289,8 @@ bool CustomCertificatesAccept(X509_STORE_CTX* storeContext,
 
 // The folder of further trusted certificates and every entry in it, each as
 // one of the program's own places (an entry that is a link with the file it
-// leads to): a certificate another user put there, or could put there, would
-// vouch for any server.
+// leads to; a file may be root's too): a certificate another user put there,
+// or could put there, would vouch for any server.
 void RequireOwnCustomCertificates(const ServerConnectionParameters& parameters) {
   const FileLocation& base = *parameters.m_trustLocationBase;
   const FileLocation directory =
@@ -298,7 +298,7 @@ void RequireOwnCustomCertificates(const ServerConnectionParameters& parameters) 
   WindowsPlatform::RequireOwnPlace(directory, base);
   FileLoop loop(directory, UTextRange<UTF8>(""), false);
   while (loop.IsInitialized() && loop.HasMore()) {
-    WindowsPlatform::RequireOwnPlace(loop.Current().Location(), base);
+    WindowsPlatform::RequireTrustedPlace(loop.Current().Location(), base);
     loop.Next();
   }
 }
@@ -389,8 +389,10 @@ FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters
 void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters) {
   if (!parameters.m_trustLocationBase || ServerHostOf(parameters).IsEmpty()) return;
   const FileLocation& base = *parameters.m_trustLocationBase;
-  WindowsPlatform::RequireOwnPlace(ServerCustomCertificateLocation(parameters), base);
-  WindowsPlatform::RequireOwnPlace(ServerMastheadLocation(parameters), base);
+  // Files the program only reads as trust: an administrator's copy of
+  // root's will do, when no one else may write it.
+  WindowsPlatform::RequireTrustedPlace(ServerCustomCertificateLocation(parameters), base);
+  WindowsPlatform::RequireTrustedPlace(ServerMastheadLocation(parameters), base);
   RequireOwnCustomCertificates(parameters);
 }
 

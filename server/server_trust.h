@@ -43,8 +43,9 @@ FileLocation ServerMastheadLocation(const ServerConnectionParameters& parameters
 // files kept in it (its custom certificate, masthead, and the folder
 // CustomSSLCertificates with every entry in it, a link with what it leads
 // to) are the user's own places below the trust base
-// (WindowsPlatform::RequireOwnPlace), so that no trust another user put
-// there is read. Nothing to judge without a trust base or a host.
+// (WindowsPlatform::RequireOwnPlace; the trust files themselves may be
+// root's as well, WindowsPlatform::RequireTrustedPlace), so that no trust
+// another user put there is read. Nothing to judge without a trust base or a host.
 void RequireOwnTrustPlaces(const ServerConnectionParameters& parameters);
 
 // The site certificate through which a verified action-site masthead

@@ -26,6 +26,8 @@ namespace win32 {
 //   open in a way that a write open with FILE_SHARE_READ would conflict with;
 // - ERROR_PATH_NOT_FOUND (3): the directory is missing;
 // - ERROR_DISK_FULL (112), ERROR_DISK_QUOTA_EXCEEDED (1295): no room;
+// - ERROR_NOT_SUPPORTED (50): the file system will not give the file its
+//   mode 0600;
 // - the path errors of every file function (3, 53, 123 for drive, UNC and
 //   malformed paths).
 // The write and rename fault hooks (fault_injection.h) apply.

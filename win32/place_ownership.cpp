@@ -1,16 +1,18 @@
 #include "win32/place_ownership.h"
 
+#include "win32/access_acl.h"
+#include "win32/private_group.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,73 +55,14 @@ uid_t UnmappedOwner() {
   return static_cast<uid_t>(id);
 }
 
-// The user id of a user name; false when the user database has none.
-bool UserIdOf(const char* name, uid_t& id) {
-  std::vector<char> buffer(16384);
-  passwd entry;
-  passwd* found = nullptr;
-  while (::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (found == nullptr) return false;
-  id = found->pw_uid;
-  return true;
-}
+constexpr unsigned kWrite = 2;
 
-// Whether a member of that user id adds no one: the user, or root, who may
+// Whether a user its ACL names adds no one: the user, or root, who may
 // write anything anyway.
-bool Harmless(uid_t member, uid_t user) { return member == user || member == 0; }
+bool Harmless(unsigned member, uid_t user) { return member == user || member == 0; }
 
-// The group database's entry of the group lists no member but harmless ones.
-bool GroupListsNoOther(gid_t group, uid_t user) {
-  std::vector<char> buffer(16384);
-  struct group entry;
-  struct group* found = nullptr;
-  int error;
-  while ((error = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (error != 0) return false;
-  if (found == nullptr) return true;
-  for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
-    uid_t id = 0;
-    if (!UserIdOf(*member, id) || !Harmless(id, user)) return false;
-  }
-  return true;
-}
-
-// No user of the user database but harmless ones has the group as primary
-// group. The database's walk is one per process: held under a lock.
-bool NoOtherUsersPrimaryGroup(gid_t group, uid_t user) {
-  static std::mutex walking;
-  const std::lock_guard<std::mutex> lock(walking);
-  std::vector<char> buffer(16384);
-  bool alone = true;
-  ::setpwent();
-  for (;;) {
-    passwd entry;
-    passwd* found = nullptr;
-    const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr) break;
-    if (found->pw_gid == group && !Harmless(found->pw_uid, user)) {
-      alone = false;
-      break;
-    }
-  }
-  ::endpwent();
-  return alone;
-}
-
-bool GroupMayWriteHarmfully(const struct stat& info, uid_t user) {
-  return (info.st_mode & S_IWGRP) != 0 && !GroupIsTheUsersAlone(info.st_gid, user);
-}
-
-PlaceFault Judge(const struct stat& info, bool above, PlaceSecrecy secrecy, uid_t user,
-                 uid_t unmapped) {
+PlaceFault Judge(const std::string& path, const struct stat& info, bool above, bool last,
+                 PlaceSecrecy secrecy, uid_t user, uid_t unmapped, PlaceFinding& finding) {
   // An owner the namespace does not map counts as root does: a folder of
   // the system seen from a user namespace of the user's own.
   const bool system = info.st_uid == 0 || info.st_uid == unmapped;
@@ -134,17 +77,13 @@ PlaceFault Judge(const struct stat& info, bool above, PlaceSecrecy secrecy, uid_
     // owner of an entry may remove or rename it.
     const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
     if (sticky) return PlaceFault::None;
-    if ((info.st_mode & S_IWOTH) != 0) return PlaceFault::OthersMayWrite;
-    if (GroupMayWriteHarmfully(info, user)) return PlaceFault::GroupMayWrite;
-    return PlaceFault::None;
+    return JudgeAccess(path, false, info.st_mode, info.st_gid, user, PlaceSecrecy::Shared, finding);
   }
-  if (info.st_uid != user) return PlaceFault::Owner;
-  if ((info.st_mode & S_IWOTH) != 0) return PlaceFault::OthersMayWrite;
-  if (GroupMayWriteHarmfully(info, user)) return PlaceFault::GroupMayWrite;
-  if (secrecy == PlaceSecrecy::Secret && (info.st_mode & 077) != 0) {
-    return PlaceFault::OthersMayRead;
-  }
-  return PlaceFault::None;
+  // A file the program only reads as trust may be one root put there.
+  const bool rootsTrust = secrecy == PlaceSecrecy::Trust && last && S_ISREG(info.st_mode) &&
+                          info.st_uid == 0;
+  if (info.st_uid != user && !rootsTrust) return PlaceFault::Owner;
+  return JudgeAccess(path, false, info.st_mode, info.st_gid, user, secrecy, finding);
 }
 
 // One name still to be looked at, and whether it stands for one of the
@@ -181,8 +120,75 @@ void PushNames(const std::string& path, bool ownLast, std::deque<Step>& steps) {
 
 }  // namespace
 
+bool IsLinkLoop(int error) { return error == ELOOP; }
+
 bool GroupIsTheUsersAlone(unsigned group, unsigned user) {
-  return GroupListsNoOther(group, user) && NoOtherUsersPrimaryGroup(group, user);
+  // Every judgement asks again for the same few groups: the answers are
+  // kept, so that a run looks each group up once.
+  static std::mutex keeping;
+  static std::map<std::pair<unsigned, unsigned>, bool> known;
+  const std::lock_guard<std::mutex> lock(keeping);
+  const auto key = std::make_pair(group, user);
+  if (const auto found = known.find(key); found != known.end()) return found->second;
+  const AccountSource& source = SystemAccounts();
+  const bool alone = GroupIsPrivateTo(source, group, user) ||
+                     (user != 0 && GroupIsPrivateTo(source, group, 0));
+  known.emplace(key, alone);
+  return alone;
+}
+
+PlaceFault JudgeAccess(const std::string& path, bool follow, unsigned mode, unsigned group,
+                       unsigned user, PlaceSecrecy secrecy, PlaceFinding& finding) {
+  std::vector<AclEntry> acl;
+  // A value that is no ACL grants who knows what: counted as everyone.
+  if (!ReadAccessAcl(path, follow, acl)) return PlaceFault::OthersMayWrite;
+  // Without an ACL the mode says all; with one, the mode's group bits are
+  // its mask, and the owning group has its own entry.
+  unsigned groupRights = (mode >> 3) & 7;
+  unsigned otherRights = mode & 7;
+  unsigned mask = 7;
+  for (const AclEntry& entry : acl) {
+    if (entry.tag == AclEntry::Mask) mask = entry.perm;
+    if (entry.tag == AclEntry::Other) otherRights = entry.perm;
+  }
+  for (const AclEntry& entry : acl) {
+    if (entry.tag == AclEntry::OwningGroup) groupRights = entry.perm & mask;
+  }
+  if ((otherRights & kWrite) != 0) return PlaceFault::OthersMayWrite;
+  for (const AclEntry& entry : acl) {
+    if (entry.tag == AclEntry::NamedUser && (entry.perm & mask & kWrite) != 0 &&
+        !Harmless(entry.id, user)) {
+      finding.grantee = entry.id;
+      return PlaceFault::UserMayWrite;
+    }
+  }
+  // The groups that may write, the entry's own first.
+  std::vector<std::pair<unsigned, bool>> writers;
+  if ((groupRights & kWrite) != 0) writers.emplace_back(group, false);
+  for (const AclEntry& entry : acl) {
+    if (entry.tag == AclEntry::NamedGroup && (entry.perm & mask & kWrite) != 0) {
+      writers.emplace_back(entry.id, true);
+    }
+  }
+  for (const auto& [writer, named] : writers) {
+    // A secret place is named for what it is: its group may write it,
+    // whoever the group's members are.
+    if (secrecy == PlaceSecrecy::Secret || !GroupIsTheUsersAlone(writer, user)) {
+      finding.group = writer;
+      finding.throughAcl = named;
+      return PlaceFault::GroupMayWrite;
+    }
+  }
+  if (secrecy != PlaceSecrecy::Secret) return PlaceFault::None;
+  bool othersHaveRights = groupRights != 0 || otherRights != 0;
+  for (const AclEntry& entry : acl) {
+    if ((entry.tag == AclEntry::NamedGroup ||
+         (entry.tag == AclEntry::NamedUser && !Harmless(entry.id, user))) &&
+        (entry.perm & mask) != 0) {
+      othersHaveRights = true;
+    }
+  }
+  return othersHaveRights ? PlaceFault::OthersMayRead : PlaceFault::None;
 }
 
 int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding,
@@ -202,7 +208,8 @@ int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding
 
   std::string link;  // the last link followed
   const auto judged = [&](const std::string& entry, const struct stat& info, bool own) {
-    const PlaceFault fault = Judge(info, !own, secrecy, user, unmapped);
+    const PlaceFault fault = Judge(entry.empty() ? "/" : entry, info, !own, steps.empty(), secrecy,
+                                   user, unmapped, finding);
     if (fault == PlaceFault::None) return false;
     finding.fault = fault;
     finding.path = entry.empty() ? "/" : entry;

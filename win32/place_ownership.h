@@ -13,7 +13,9 @@ enum class PlaceFault {
   None,
   Owner,           // owned by another user (for a folder above or a link, by neither the
                    // user nor root)
-  GroupMayWrite,   // its group, which has members besides the user, may write it
+  GroupMayWrite,   // a group not the user's alone may write it: its own group through
+                   // its mode (or its ACL), or a group its ACL names (`group`)
+  UserMayWrite,    // its ACL lets another user write it (`grantee`)
   OthersMayWrite,  // others may write it (a folder above: and it is not sticky)
   OthersMayRead,   // a secret place that group or others may read or search
 };
@@ -26,12 +28,17 @@ struct PlaceFinding {
   unsigned mode = 0;     // its permission bits
   bool above = false;    // judged as a folder above the program's own (or as a link)
   std::string link;      // the last symbolic link followed on the way to it; empty when none
+  unsigned group = 0;    // GroupMayWrite: the group that may write it
+  bool throughAcl = false;  // GroupMayWrite: a group its ACL names, not its own group
+  unsigned grantee = 0;  // UserMayWrite: the user its ACL lets write it
 };
 
 // How strictly the program's own entries are judged.
 enum class PlaceSecrecy {
   Shared,  // others may read them, no one but the user may write them
   Secret,  // no right at all for group or others (a key and its folders)
+  Trust,   // as Shared, but the last entry, a file the program only reads
+           // as trust, may belong to root as well
 };
 
 // Judges the absolute path entry by entry from the root down, before
@@ -40,16 +47,20 @@ enum class PlaceSecrecy {
 // the program's own (the home, XDG folders and the like), which must belong
 // to the user or to root and which others may write only when sticky; what
 // follows names the program's own folders and files, which must belong to
-// the user and which others may not write. A folder or file may be writable
-// by its group only when that group is the user's alone (no member but the
-// user and root, as a private group of Debian's usergroups is). Every
+// the user and which others may not write. Who may write is what the system
+// grants: the mode's group and other bits and the entry's access ACL (a
+// named user or group, each through its mask). A folder or file may be
+// writable by a group only when the group is the user's alone or root's
+// alone (GroupIsTheUsersAlone); by a user its ACL names only when that is
+// the user or root. Every
 // symbolic link on the way must belong to the user or to root (the folder it
 // lies in is judged as well, so that no one else can re-point it), and is
 // followed: the folders on the way to its target are judged as folders
 // above, and its target as what the link stands for, so that a link among
 // the program's own folders may lead to a folder of the user's elsewhere.
 // With PlaceSecrecy::Secret the program's own entries may give group and
-// others no right at all. Root is held to the same rule. In a user namespace
+// others no right at all (a group that may write is named as such). With
+// PlaceSecrecy::Trust the file the path ends in may belong to root. Root is held to the same rule. In a user namespace
 // other than the first, an owner the namespace does not map counts as root
 // for the folders above (the system's folders show that owner there). The
 // entries not there yet (which the program makes) are not judged. 0 with
@@ -59,9 +70,24 @@ enum class PlaceSecrecy {
 int JudgePlace(const std::string& path, std::size_t above, PlaceFinding& finding,
                PlaceSecrecy secrecy = PlaceSecrecy::Shared);
 
-// Whether no one but the user (and root, who may write anything) is a
-// member of the group: it lists no other member, and it is no other user's
-// primary group. A group the system does not know has no members.
+// Whether an errno JudgePlace gave says that the path leads through a loop
+// of links (or through more links than the system follows).
+bool IsLinkLoop(int error);
+
+// Whether no one but the user (and root, who may write anything) can be a
+// member of the group, on positive evidence: it is the user's private group
+// or root's (GroupIsPrivateTo). A group the system cannot state that for is
+// not. One look-up of the user and one of the group, kept for the process.
 bool GroupIsTheUsersAlone(unsigned group, unsigned user);
+
+// Who besides its owner and root the entry at `path` (with the mode and
+// group the caller looked up; a link followed when `follow`) lets write it:
+// others by the mode, a user its access ACL names, its own group (through
+// the ACL's mask when it has one) or a group the ACL names that is not the
+// user's alone. With PlaceSecrecy::Secret any right of a group or of
+// others is a fault. The first fault, with finding.group or finding.grantee
+// set for it; a sticky folder is not excused here.
+PlaceFault JudgeAccess(const std::string& path, bool follow, unsigned mode, unsigned group,
+                       unsigned user, PlaceSecrecy secrecy, PlaceFinding& finding);
 
 }  // namespace win32

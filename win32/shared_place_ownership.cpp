@@ -23,15 +23,17 @@ int JudgeSharedPlace(const std::string& path, std::size_t above, PlaceFinding& f
         if (errno == ENOENT || errno == ENOTDIR) return 0;
         return errno;
       }
-      const PlaceFault fault = (info.st_mode & S_IWOTH) != 0   ? PlaceFault::OthersMayWrite
-                               : (info.st_mode & S_IWGRP) != 0 ? PlaceFault::GroupMayWrite
-                                                               : PlaceFault::None;
+      // Sticky or not; a group may write only when it is root's alone or
+      // the user's, by the mode or the ACL.
+      const PlaceFault fault = JudgeAccess(entry, true, info.st_mode, info.st_gid, finding.user,
+                                           PlaceSecrecy::Shared, finding);
       if (fault != PlaceFault::None) {
         const std::unique_ptr<char, decltype(&std::free)> real(::realpath(entry.c_str(), nullptr),
                                                                &std::free);
         finding.fault = fault;
         finding.path = real != nullptr ? real.get() : entry;
         finding.owner = info.st_uid;
+        finding.mode = info.st_mode & 07777;
         finding.above = false;
         return 0;
       }

@@ -16,7 +16,9 @@ namespace win32 {
 // running the program. The folders above them must belong to the user or to
 // root and others may write them only when they are sticky (found with
 // `above` set); the shared place's own entries must belong to one of the two
-// and neither group nor others may write them, sticky or not. 0 with
+// and no one else may write them, sticky or not: a group only when it is
+// root's alone or the user's (GroupIsTheUsersAlone), and no user or group
+// the entry's ACL names. 0 with
 // finding.fault None when all is well or set to the first fault; the errno
 // of a look that failed for another reason than a missing entry.
 int JudgeSharedPlace(const std::string& path, std::size_t above, PlaceFinding& finding);

@@ -45,8 +45,9 @@ FileIOError::FileIOError(const FileLocation& location, win32::DWORD code,
   detail_->reason = CopiedUString<UTF8>(reason);
 }
 
-UnsafeFileError::UnsafeFileError(const FileLocation& location, const UTextRange<UTF8>& reason)
-    : FileIOError(location, win32::ERROR_ACCESS_DENIED, reason) {}
+UnsafeFileError::UnsafeFileError(const FileLocation& location, const UTextRange<UTF8>& reason,
+                                 const UTextRange<UTF8>& remedy)
+    : FileIOError(location, win32::ERROR_ACCESS_DENIED, reason), remedy_(remedy) {}
 
 FileIOError::FileIOError(const FileIOError& other)
     : DebuggableException(other), detail_(std::make_unique<Detail>()) {

@@ -142,11 +142,18 @@ class FilePermissionError : public FileIOError {
 // One of the program's own folders or files, or a folder on the way to them,
 // that another user owns or others may write (ERROR_ACCESS_DENIED): the
 // program keeps nothing there and reads nothing from it. The reason says
-// whose it is or who may write it.
+// whose it is or who may write it; the remedy, when there is one, what the
+// user can do about it ("take write from its group (chmod g-w)").
 class UnsafeFileError : public FileIOError {
  public:
-  UnsafeFileError(const FileLocation& location, const UTextRange<UTF8>& reason);
+  UnsafeFileError(const FileLocation& location, const UTextRange<UTF8>& reason,
+                  const UTextRange<UTF8>& remedy = UTextRange<UTF8>());
   OXL_EXCEPTION_TYPE_NAME("UnsafeFileError")
+
+  UTextRange<UTF8> Remedy() const noexcept { return remedy_.Text(); }
+
+ private:
+  CopiedUString<UTF8> remedy_;
 };
 
 // A failed seek (code 0) or seek codes.

@@ -4,6 +4,7 @@
 #include "base/files/file_writer.h"
 #include "base/files/windows_path.h"
 #include "win32/atomic_file.h"
+#include "win32/error_codes.h"
 #include "win32/last_error.h"
 
 namespace WindowsPlatform {
@@ -21,6 +22,11 @@ void WriteWholeFileBytes(const std::uint8_t* begin, const std::uint8_t* end,
   const std::size_t size = begin < end ? static_cast<std::size_t>(end - begin) : 0;
   if (!win32::ReplaceWholeFileW(path.Data(), begin, size)) {
     const win32::DWORD code = win32::GetLastError();
+    // Said for a file as for a folder: the volume will not keep it private.
+    if (code == win32::ERROR_NOT_SUPPORTED) {
+      throw FileIOError(location, code,
+                        UTextRange<UTF8>("the file system does not set its mode 0600"));
+    }
     FileReadingPath::ThrowError(location, code);
     throw FileIOError(location, code);
   }

@@ -55,11 +55,11 @@ void RequireTrustedMachineRegistryHive() {
                              ? "the registry hive's lock file is a symbolic link"
                              : "the registry hive's lock file is no regular file";
     throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(lockPath))),
-                          UTextRange<UTF8>(std::string_view(reason)));
+                          UTextRange<UTF8>(std::string_view(reason)),
+                          UTextRange<UTF8>("have the administrator remove it"));
   }
   if (finding.fault == win32::PlaceFault::None) return;
-  throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(finding.path))),
-                        WindowsPlatform::PlaceFaultReason(finding).Text());
+  throw WindowsPlatform::RefusedPlace(finding);
 }
 
 }  // namespace
@@ -79,8 +79,7 @@ void RequireReadableRegistryHive(win32::HKEY root) {
   if (root == win32::HKEY_LOCAL_MACHINE && status == win32::ERROR_ACCESS_DENIED &&
       win32::JudgeMachineRegistryHiveFile(finding) == win32::ERROR_SUCCESS &&
       finding.fault != win32::PlaceFault::None) {
-    throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(finding.path))),
-                          WindowsPlatform::PlaceFaultReason(finding).Text());
+    throw WindowsPlatform::RefusedPlace(finding);
   }
   throw UnreadableRegistryHive(UTextRange<UTF8>(path.data(), path.data() + path.size()), line,
                                status);
@@ -90,6 +89,5 @@ void RequireOwnUserRegistryHive() {
   win32::PlaceFinding finding;
   if (win32::JudgeUserRegistryHive(finding) != win32::ERROR_SUCCESS) return;
   if (finding.fault == win32::PlaceFault::None) return;
-  throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(finding.path))),
-                        WindowsPlatform::PlaceFaultReason(finding).Text());
+  throw WindowsPlatform::RefusedPlace(finding);
 }

@@ -34,7 +34,7 @@ void ThrowKeyPlaceFailure(win32::DWORD code) {
   if (failure.path.empty() || code == win32::ERROR_SUCCESS) return;
   const FileLocation place(UTextRange<UTF8>(std::string_view(failure.path)));
   if (failure.place.fault != win32::PlaceFault::None) {
-    throw UnsafeFileError(place, WindowsPlatform::PlaceFaultReason(failure.place).Text());
+    throw WindowsPlatform::RefusedPlace(failure.place);
   }
   if (failure.modeRefused) throw DirectoryModeRefused(place, code, failure.mode);
   if (!failure.invalid.empty()) {

@@ -120,6 +120,23 @@ def as_user(uid, env, program=OXL):
             str(program)], env
 
 
+class Refusal:
+    """What a refused place writes to standard error: the place and the
+    reason exactly, then what to do about it, on one line. Compares equal
+    to that output."""
+
+    def __init__(self, path, reason):
+        self.prefix = b'Refused "%s": %s. To go on, ' % (bytes(str(path), 'utf-8'),
+                                                          reason.encode())
+
+    def __eq__(self, other):
+        return (isinstance(other, bytes) and other.startswith(self.prefix)
+                and other.endswith(b'.\n') and other.count(b'\n') == 1)
+
+    def __repr__(self):
+        return repr(self.prefix + b'...\n')
+
+
 class Result:
     def __init__(self, code, out, err, echo=b''):
         self.code = code  # the exit code, or -N for signal N

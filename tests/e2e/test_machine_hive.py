@@ -15,7 +15,7 @@ import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from oxl_runner import OXL, STRACE, TIMEOUT, as_user, strace_missing  # noqa: E402
+from oxl_runner import OXL, STRACE, TIMEOUT, Refusal, as_user, strace_missing  # noqa: E402
 from test_login_road import UNEXPECTED, LoginRoadTest  # noqa: E402
 
 SETTING = ('[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon\\TessaryClient\\Settings\\Client\\_%s]\n'
@@ -317,8 +317,7 @@ class MachineHivePlaceTest(LoginRoadTest):
         self.lock = self.hive.parent / (self.hive.name + '.write-lock')
 
     def unsafe(self, path, reason):
-        return (UNEXPECTED + b'File error "class UnsafeFileError" on "' + bytes(path)
-                + b'" : "Windows Error 0x5%: Access is denied." : "' + reason.encode() + b'"\n')
+        return Refusal(path, reason)
 
     def assertRefused(self, result, err):
         self.assertEqual((result.code, result.out, result.err), (255, b'', err))

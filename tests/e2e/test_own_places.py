@@ -3,6 +3,7 @@ those of another user, or ones others may write, are refused and named
 before anything is read, written or sent; a key that cannot be made says
 where and why; a run without a home says so; a file system that keeps no
 modes of its own is used where it can be."""
+import grp
 import os
 import pathlib
 import pwd
@@ -15,8 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from login_road_support import CERT_DIR  # noqa: E402
-from oxl_runner import (OXL, STRACE, TIMEOUT, Result, World, as_user,  # noqa: E402
-                        strace_missing)
+from oxl_runner import (OXL, STRACE, TIMEOUT, Refusal, Result, World,  # noqa: E402
+                        as_user, strace_missing)
 from test_login_road import LOGGED_IN, LoginRoadTest  # noqa: E402
 
 USER = 12345  # a user id without a passwd entry
@@ -33,7 +34,7 @@ def file_error(kind, path, text, reason=None):
 
 
 def unsafe(path, reason):
-    return file_error('UnsafeFileError', path, DENIED, reason)
+    return Refusal(path, reason)
 
 
 def another_users(user=USER, above=True):
@@ -51,6 +52,27 @@ def shared_group():
     for entry in pwd.getpwall():
         if entry.pw_uid not in (0, USER, OTHER):
             return entry.pw_gid
+    return None
+
+
+def group_may_write(gid):
+    """The reason given for a group, not the user's alone, that may write."""
+    return 'its group "%s" may write it (not a group of the user\'s alone)' % grp.getgrgid(gid).gr_name
+
+
+def private_user():
+    """A user whose primary group is its private group (bearing its name,
+    listing no other member): the user running the tests when it has one,
+    else, for root, one of the user database's; None when there is none."""
+    entries = pwd.getpwall() if os.geteuid() == 0 else [pwd.getpwuid(os.geteuid())]
+    for entry in entries:
+        try:
+            group = grp.getgrgid(entry.pw_gid)
+        except KeyError:
+            continue
+        if (entry.pw_uid != 0 and group.gr_name == entry.pw_name
+                and all(member == entry.pw_name for member in group.gr_mem)):
+            return entry.pw_uid
     return None
 
 
@@ -139,12 +161,12 @@ class OwnPlacesTest(LoginRoadTest):
             make_tree(home / '.local/share/Quillon/CLI', USER, 0o770)
             os.chown(home / '.local/share/Quillon/CLI', USER, group)
             (home / '.local/share/Quillon/CLI/cli.config').write_text(cache)
-            return home / '.local/share/Quillon/CLI', 'its group may write it'
+            return home / '.local/share/Quillon/CLI', group_may_write(group)
 
         def a_parent_a_shared_group_may_write(home):
             make_tree(home / '.local', USER, 0o775)
             os.chown(home / '.local', USER, group)
-            return home / '.local', 'its group may write it'
+            return home / '.local', group_may_write(group)
 
         def own_data(home):
             """The user's data folder with a session cache for the server."""
@@ -279,12 +301,18 @@ class OwnPlacesTest(LoginRoadTest):
             make_tree(home / '.local/share', user, 0o775)
             return 0o002
 
+        # A group may write only where it is the user's private group.
+        private = private_user()
         for row in (below_a_sticky_folder, own_parents_made_under_umask_002):
             with self.subTest(row.__name__):
+                if row is own_parents_made_under_umask_002:
+                    if private is None:
+                        self.skip_saying_so('the user database has no user with a private group')
+                    user = private
                 self.fresh_world()
                 home = self.shared_home(user)
                 mask = row(home)
-                run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+                run_as = self.as_user(user) if os.geteuid() == 0 else [OXL]
                 program = ['sh', '-c', 'umask "$0" && exec "$@"', '%03o' % mask, *run_as]
                 result = self.world.run('login', '-q', '--server=' + self.server.url(),
                                         '--user=alice', '--password=secret', program=program)
@@ -344,15 +372,21 @@ class OwnPlacesTest(LoginRoadTest):
                 data_folder_linked_to_an_own_folder_in_roots,
                 home_through_an_own_link_in_a_sticky_folder,
                 own_folders_made_under_a_private_groups_umask]
+        private = private_user()
         for row in rows:
             with self.subTest(row.__name__):
+                if row is own_folders_made_under_a_private_groups_umask:
+                    # A group may write only where it is the user's private group.
+                    if private is None:
+                        self.skip_saying_so('the user database has no user with a private group')
+                    user = private
                 self.fresh_world()
                 home = self.shared_home(user)
                 env = row(home)
                 # The CA is trusted only through the user's own folder.
                 if row.__name__.startswith('own_ca'):
                     self.world.env.pop('SSL_CERT_FILE')
-                run_as = self.as_user() if os.geteuid() == 0 else [OXL]
+                run_as = self.as_user(user) if os.geteuid() == 0 else [OXL]
                 result = self.world.run('login', '-q', '--server=' + self.server.url(),
                                         '--user=alice', '--password=secret', program=run_as,
                                         env=env)
@@ -433,10 +467,30 @@ class OwnPlacesTest(LoginRoadTest):
                 mine.symlink_to(theirs)
                 os.lchown(mine, OTHER, OTHER)
             self.world.env['HOME'] = str(mine)
-            return swap, staff, 'its group may write it'
+            return swap, staff, group_may_write(group)
+
+        def home_in_a_root_folder_their_acl_lets_write(home):
+            # root:root 0755 with u:other:rwx ("ls -l": drwxrwxr-x+).
+            if shutil.which('setfacl') is None:
+                self.skip_saying_so('setfacl is missing (the acl package)')
+            staff = self.world.root / 'staff'
+            staff.mkdir(mode=0o755)
+            os.chmod(staff, 0o755)
+            subprocess.run(['setfacl', '-m', 'u:%d:rwx' % OTHER, str(staff)], check=True)
+            mine = staff / 'home'
+            make_tree(mine, USER, 0o755)
+            theirs = their_trust(staff / 'theirs')
+
+            def swap():
+                mine.rename(staff / 'home.old')
+                mine.symlink_to(theirs)
+                os.lchown(mine, OTHER, OTHER)
+            self.world.env['HOME'] = str(mine)
+            return swap, staff, 'user id %d may write it through its ACL' % OTHER
 
         for row in (home_through_their_link_in_a_sticky_folder,
-                    home_in_a_folder_a_shared_group_may_write):
+                    home_in_a_folder_a_shared_group_may_write,
+                    home_in_a_root_folder_their_acl_lets_write):
             with self.subTest(row.__name__):
                 self.fresh_world()
                 home = self.shared_home()
@@ -484,6 +538,174 @@ class OwnPlacesTest(LoginRoadTest):
         return [*self.private_mounts(), 'sh', '-c',
                 'mount -t tmpfs -o "$0" oxl-test "$1" && shift && exec "$@"',
                 options, str(target), OXL]
+
+    def require_setfacl(self):
+        if shutil.which('setfacl') is None:
+            self.skip_saying_so('setfacl is missing (the acl package)')
+
+    @staticmethod
+    def setfacl(path, spec):
+        subprocess.run(['setfacl', '-m', spec, str(path)], check=True)
+
+    def test_write_an_acl_grants_counts(self):
+        self.require_root('make folders of root and ACLs for another user')
+        self.require_setfacl()
+        group = shared_group()
+        if group is None:
+            self.skip_saying_so('the user database has no user whose group others could share')
+        cache = '{"host": "%s", "user": "mallory", "session": "stolen"}' % self.server.url(
+            host='127.0.0.1')
+
+        def own_data(home):
+            data = home / '.local/share/Quillon/CLI'
+            make_tree(data / '127.0.0.1', USER, 0o700)
+            return data
+
+        def a_root_folder_on_the_way_another_user_may_write(home):
+            make_tree(home / '.local', 0, 0o755)
+            self.setfacl(home / '.local', 'u:%d:rwx' % OTHER)  # drwxrwxr-x+
+            return home / '.local', 'user id %d may write it through its ACL' % OTHER
+
+        def a_folder_on_the_way_a_shared_group_may_write(home):
+            make_tree(home / '.local', USER, 0o755)
+            self.setfacl(home / '.local', 'g:%d:rwx' % group)
+            return home / '.local', 'its ACL lets group "%s" write it (not a group of the ' \
+                'user\'s alone)' % grp.getgrgid(group).gr_name
+
+        def a_trust_file_another_user_may_write(home):
+            data = own_data(home)
+            (data / 'cli.config').write_text(cache)
+            os.chown(data / 'cli.config', USER, USER)
+            crt = data / '127.0.0.1/CustomSSLCertificate.crt'
+            crt.write_bytes((CERT_DIR / 'server.pem').read_bytes())
+            os.chown(crt, USER, USER)
+            os.chmod(crt, 0o600)
+            self.setfacl(crt, 'u:%d:rw' % OTHER)
+            return crt, 'user id %d may write it through its ACL' % OTHER
+
+        def a_session_cache_another_user_may_write(home):
+            config = own_data(home) / 'cli.config'
+            config.write_text(cache)
+            os.chown(config, USER, USER)
+            os.chmod(config, 0o600)
+            self.setfacl(config, 'u:%d:rw' % OTHER)
+            return config, 'user id %d may write it through its ACL' % OTHER
+
+        def a_data_folder_another_user_may_write(home):
+            data = own_data(home)
+            self.setfacl(data, 'u:%d:rwx' % OTHER)  # drwxrwx---+
+            return data, 'user id %d may write it through its ACL' % OTHER
+
+        refused = [a_root_folder_on_the_way_another_user_may_write,
+                   a_folder_on_the_way_a_shared_group_may_write,
+                   a_trust_file_another_user_may_write, a_session_cache_another_user_may_write,
+                   a_data_folder_another_user_may_write]
+        for row in refused:
+            for command in ('login', 'GET'):
+                with self.subTest(row.__name__, command=command):
+                    self.fresh_world()
+                    place, reason = row(self.shared_home())
+                    self.world.env.pop('SSL_CERT_FILE', None)
+                    before = len(self.server.log())
+                    result = self.login_as() if command == 'login' else self.run_as('GET', 'x')
+                    self.assertRun(result, 255, err=unsafe(place, reason))
+                    self.assertEqual(len(self.server.log()), before)  # nothing sent
+
+        def a_project_folder_only_the_user_may_write(home):
+            # root:team 0755 with u:user:rwx: "ls -l" shows drwxrwxr-x+,
+            # yet no other member may write it.
+            make_tree(home / '.local', 0, 0o755)
+            os.chown(home / '.local', 0, group)
+            self.setfacl(home / '.local', 'u:%d:rwx' % USER)
+
+        def a_folder_on_the_way_another_user_may_read(home):
+            make_tree(home / '.local', USER, 0o755)
+            self.setfacl(home / '.local', 'u:%d:rx' % OTHER)
+
+        for row in (a_project_folder_only_the_user_may_write,
+                    a_folder_on_the_way_another_user_may_read):
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                row(self.shared_home())
+                self.assertRun(self.login_as(), 0, LOGGED_IN)
+                self.assertRun(self.run_as('GET', 'computers'), 0, b'resource /api/computers\n')
+
+    def test_group_writable_folders_look_each_group_up_once(self):
+        # Folders made under umask 002 with a private group: accepted, and
+        # judged without walking the user database, however large it is.
+        self.require_root('trace a run of another user')
+        reason = strace_missing()
+        if reason:
+            self.skip_saying_so(reason)
+        user = private_user()
+        if user is None:
+            self.skip_saying_so('the user database has no user with a private group')
+        home = self.shared_home(user)
+        for folder in ('.local/share/Quillon/CLI', '.config'):
+            make_tree(home / folder, user, 0o775)
+        self.assertRun(self.login_as(uid=user), 0, LOGGED_IN)
+        trace = self.world.root / 'trace'
+        command, env = as_user(user, {**self.world.env,
+                                      'ASAN_OPTIONS': self.traced_asan_options()})
+        result = self.world.run('GET', 'computers', env=env,
+                                program=[*STRACE, '-f', '-o', str(trace), '-e',
+                                         'trace=execve,openat,open', *command])
+        self.assertRun(result, 0, b'resource /api/computers\n')
+        lines = trace.read_text(errors='replace').splitlines()
+        started = max(i for i, line in enumerate(lines) if 'execve(' in line and OXL in line)
+        opened = [line for line in lines[started:] if '"/etc/passwd"' in line
+                  or '"/etc/group"' in line]
+        # One look-up of the user and one of its group: never a walk per
+        # folder judged.
+        self.assertLessEqual(len(opened), 2, '\n'.join(opened))
+
+    def test_a_trust_file_root_owns_is_read(self):
+        self.require_root('give files to root for another user')
+
+        def trust_folder(home):
+            folder = home / '.local/share/Quillon/CLI/127.0.0.1'
+            make_tree(folder, USER, 0o700)
+            return folder / 'CustomSSLCertificate.crt'
+
+        def roots_file(path, mode):
+            path.write_bytes((CERT_DIR / 'server.pem').read_bytes())
+            os.chown(path, 0, 0)
+            os.chmod(path, mode)
+
+        def an_administrators_copy(home):
+            roots_file(trust_folder(home), 0o644)
+
+        def a_link_into_a_store_of_roots(home):
+            store = self.world.root / 'store'
+            store.mkdir(mode=0o755)
+            roots_file(store / 'server.pem', 0o444)
+            link = trust_folder(home)
+            link.symlink_to(store / 'server.pem')
+            os.lchown(link, USER, USER)
+
+        for row in (an_administrators_copy, a_link_into_a_store_of_roots):
+            with self.subTest(row.__name__):
+                self.fresh_world()
+                row(self.shared_home())
+                self.world.env.pop('SSL_CERT_FILE')
+                self.assertRun(self.login_as(), 0, LOGGED_IN)
+        # Root's file that others may write is still refused.
+        self.fresh_world()
+        crt = trust_folder(self.shared_home())
+        roots_file(crt, 0o666)
+        self.world.env.pop('SSL_CERT_FILE')
+        before = len(self.server.log())
+        self.assertRun(self.login_as(), 255, err=unsafe(crt, 'every user may write it'))
+        self.assertEqual(len(self.server.log()), before)  # nothing sent
+
+    def test_a_loop_of_links_is_named_as_one(self):
+        home = self.shared_home(os.geteuid())
+        loop = home / 'loop'
+        loop.symlink_to(loop)
+        self.world.env['XDG_DATA_HOME'] = str(loop)
+        self.assertRun(self.world.run('GET', 'computers'), 255,
+                       err=unsafe(loop / 'Quillon/CLI',
+                                  'its path leads through a loop of symbolic links'))
 
     def test_a_root_home_and_a_damaged_key_are_named_as_they_are(self):
         # HOME=/ for a user who may not make folders there.
@@ -675,7 +897,8 @@ class OwnPlacesTest(LoginRoadTest):
         self.world.env['OXL_DATADIR'] = str(mount)
         self.assertRun(self.password_login(), 255, err=file_error(
             'FileIOError', mount / 'cli.config',
-            b'Windows Error 0x32%: The request is not supported.'))
+            b'Windows Error 0x32%: The request is not supported.',
+            'the file system does not set its mode 0600'))
         self.assertEqual(os.listdir(source), [])
 
     def test_a_mode_the_file_system_will_not_set_is_said(self):

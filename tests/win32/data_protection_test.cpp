@@ -331,18 +331,21 @@ TEST_F(DataProtection, AKeyThatCannotBeMadeOrReadSaysWhereAndWhy) {
   EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(LastProtectionKeyFailure().path, root.Path("machine/dpapi"));
 
-  // The user's key folder or key that others may read or search (its
-  // group, the user's alone, may write it): refused and named, and nothing
-  // is made in it; an unprotect only leaves the blob unopened.
+  // The user's key folder or key that others may read or search, or that
+  // its group (the user's alone) may write: refused and named for what it
+  // is, and nothing is made in it; an unprotect only leaves the blob
+  // unopened.
   const Bytes blob = Protect(ToBytes("u"), 0);
   ASSERT_FALSE(blob.empty());
   struct Row {
     const char* place;
     mode_t wide, usual;
+    PlaceFault fault;
   } rows[] = {
-      {"user/dpapi", 0770, 0700},
-      {"user/dpapi", 0701, 0700},
-      {"user/dpapi/user.key", 0644, 0600},
+      {"user/dpapi", 0770, 0700, PlaceFault::GroupMayWrite},
+      {"user/dpapi", 0720, 0700, PlaceFault::GroupMayWrite},
+      {"user/dpapi", 0701, 0700, PlaceFault::OthersMayRead},
+      {"user/dpapi/user.key", 0644, 0600, PlaceFault::OthersMayRead},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.place << " " << std::oct << row.wide);
@@ -351,7 +354,7 @@ TEST_F(DataProtection, AKeyThatCannotBeMadeOrReadSaysWhereAndWhy) {
     EXPECT_TRUE(Protect(ToBytes("u"), 0, nullptr, &error).empty());
     EXPECT_EQ(error, ERROR_ACCESS_DENIED);
     EXPECT_EQ(LastProtectionKeyFailure().path, root.Path(row.place));
-    EXPECT_EQ(LastProtectionKeyFailure().place.fault, PlaceFault::OthersMayRead);
+    EXPECT_EQ(LastProtectionKeyFailure().place.fault, row.fault);
     EXPECT_EQ(LastProtectionKeyFailure().place.mode, row.wide);
     ASSERT_EQ(::chmod(root.Path(row.place).c_str(), row.usual), 0);
   }

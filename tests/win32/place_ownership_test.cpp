@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <cstring>
 #include <string>
 
 #include <pwd.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "acl_support.h"
 #include "temp_directory.h"
 
 using namespace win32;
@@ -183,6 +185,9 @@ TEST(PlaceOwnership, ASecretPlaceGivesOthersNoRight) {
       {0700, 0600, PlaceSecrecy::Secret, PlaceFault::None, "", 0},
       {0700, 0644, PlaceSecrecy::Secret, PlaceFault::OthersMayRead, "home/Own/key", 0644},
       {0710, 0600, PlaceSecrecy::Secret, PlaceFault::OthersMayRead, "home/Own", 0710},
+      // Write for the group is named as what it is, whoever its members.
+      {0720, 0600, PlaceSecrecy::Secret, PlaceFault::GroupMayWrite, "home/Own", 0720},
+      {0700, 0620, PlaceSecrecy::Secret, PlaceFault::GroupMayWrite, "home/Own/key", 0620},
       {0755, 0644, PlaceSecrecy::Shared, PlaceFault::None, "", 0},
   };
   for (const Row& row : rows) {
@@ -205,7 +210,11 @@ TEST(PlaceOwnership, LinksAndGroupsOthersShareAreRefused) {
   if (shared == static_cast<gid_t>(-1)) GTEST_SKIP() << "the user database has no other user";
   EXPECT_FALSE(GroupIsTheUsersAlone(shared, 0));
   EXPECT_TRUE(GroupIsTheUsersAlone(0, 0));
-  EXPECT_TRUE(GroupIsTheUsersAlone(3999999, 0));  // a group no one has
+  // A group the system states nothing of is no one's alone: its members
+  // may be in a source that does not enumerate.
+  EXPECT_FALSE(GroupIsTheUsersAlone(3999999, 0));
+  // Root's private group is harmless for any user: only root is in it.
+  EXPECT_TRUE(GroupIsTheUsersAlone(0, 2000));
 
   TempDirectory dir;
   Folder(dir.Path("sticky"), 01777);
@@ -240,3 +249,72 @@ TEST(PlaceOwnership, LinksAndGroupsOthersShareAreRefused) {
     }
   }
 }
+
+TEST(PlaceOwnership, WriteAnAclGrantsCountsAsTheModes) {
+  // "share" stands for a folder above the program's own, "Own" for its
+  // own folder, "Own/file" for its file; each row gives one of them an ACL.
+  TempDirectory dir;
+  const unsigned user = ::geteuid();
+  const unsigned other = 2000;
+  const unsigned team = 3999999;  // a group the system states nothing of
+  struct Row {
+    const char* name;
+    const char* at;  // the entry given the ACL
+    mode_t mode;     // its mode before
+    unsigned owner, group, others;
+    std::vector<AclEntry> named;
+    unsigned mask;
+    PlaceSecrecy secrecy;
+    PlaceFault fault;  // found at `at`
+    unsigned grantee;  // UserMayWrite: the user; GroupMayWrite: the group
+  } rows[] = {
+      {"another user may write a folder above", "home/share", 0755, 7, 5, 5,
+       {{AclEntry::NamedUser, 7, other}}, 7, PlaceSecrecy::Shared, PlaceFault::UserMayWrite, other},
+      {"another user may only read a folder above", "home/share", 0755, 7, 5, 5,
+       {{AclEntry::NamedUser, 5, other}}, 5, PlaceSecrecy::Shared, PlaceFault::None, 0},
+      {"a named group may write a folder above", "home/share", 0755, 7, 5, 5,
+       {{AclEntry::NamedGroup, 7, team}}, 7, PlaceSecrecy::Shared, PlaceFault::GroupMayWrite, team},
+      // Mode 0775 by the mask, but only the user may write it.
+      {"only the user may write a folder above", "home/share", 0755, 7, 5, 5,
+       {{AclEntry::NamedUser, 7, user}}, 7, PlaceSecrecy::Shared, PlaceFault::None, 0},
+      {"the mask takes another user's write", "home/share/Own", 0700, 7, 0, 0,
+       {{AclEntry::NamedUser, 7, other}}, 5, PlaceSecrecy::Shared, PlaceFault::None, 0},
+      {"another user may write the program's folder", "home/share/Own", 0700, 7, 0, 0,
+       {{AclEntry::NamedUser, 7, other}}, 7, PlaceSecrecy::Shared, PlaceFault::UserMayWrite, other},
+      {"another user may write the program's file", "home/share/Own/file", 0600, 6, 0, 0,
+       {{AclEntry::NamedUser, 6, other}}, 6, PlaceSecrecy::Shared, PlaceFault::UserMayWrite, other},
+      {"the owning group may write through the mask", "home/share/Own/file", 0600, 6, 6, 0,
+       {{AclEntry::NamedUser, 4, other}}, 6, PlaceSecrecy::Shared, PlaceFault::None, 0},
+      {"a secret file another user may read", "home/share/Own/file", 0600, 6, 0, 0,
+       {{AclEntry::NamedUser, 4, other}}, 4, PlaceSecrecy::Secret, PlaceFault::OthersMayRead, 0},
+      {"a secret file only the user is named in", "home/share/Own/file", 0600, 6, 0, 0,
+       {{AclEntry::NamedUser, 6, user}}, 6, PlaceSecrecy::Secret, PlaceFault::None, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir.Path("home"));
+    Folder(dir.Path("home/share/Own"), 0700);
+    ASSERT_EQ(::chmod(dir.Path("home/share").c_str(), 0755), 0);
+    WriteText(dir.Path("home/share/Own/file"), "x");
+    ASSERT_EQ(::chmod(dir.Path("home/share/Own/file").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.Path(row.at).c_str(), row.mode), 0);
+    const int error =
+        SetAccessAcl(dir.Path(row.at), row.owner, row.group, row.others, row.named, row.mask);
+    if (error == ENOTSUP) GTEST_SKIP() << "the test's file system keeps no ACL";
+    ASSERT_EQ(error, 0) << std::strerror(error);
+    PlaceFinding finding;
+    EXPECT_EQ(JudgePlace(dir.Path("home/share/Own/file"), dir.Path("home/share").size(), finding,
+                         row.secrecy),
+              0);
+    EXPECT_EQ(finding.fault, row.fault);
+    EXPECT_EQ(finding.path, row.fault == PlaceFault::None ? "" : dir.Path(row.at));
+    if (row.fault == PlaceFault::UserMayWrite) {
+      EXPECT_EQ(finding.grantee, row.grantee);
+    }
+    if (row.fault == PlaceFault::GroupMayWrite) {
+      EXPECT_EQ(finding.group, row.grantee);
+      EXPECT_TRUE(finding.throughAcl);
+    }
+  }
+}
+

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "acl_support.h"
 #include "temp_directory.h"
 
 using namespace win32;
@@ -44,10 +45,11 @@ TEST(SharedPlaceOwnership, NobodyElseMayWriteTheSharedPlacesOwnEntries) {
        PlaceFault::OthersMayWrite, "top/machine/registry"},
       {"a registry folder everyone may write", 0755, 0755, 0777, 0644, PlaceFault::OthersMayWrite,
        "top/machine/registry"},
-      {"a state folder its group may write", 0755, 0775, 0755, 0644, PlaceFault::GroupMayWrite,
-       "top/machine"},
-      {"a hive its group may write", 0755, 0755, 0755, 0664, PlaceFault::GroupMayWrite,
-       "top/machine/registry/hive"},
+      // The test's group is root's private group or the user's: its
+      // write adds no one (a state folder made under umask 002).
+      {"a state folder its private group may write", 0755, 0775, 0755, 0644, PlaceFault::None,
+       ""},
+      {"a hive its private group may write", 0755, 0755, 0755, 0664, PlaceFault::None, ""},
       {"a hive everyone may write", 0755, 0755, 0755, 0666, PlaceFault::OthersMayWrite,
        "top/machine/registry/hive"},
   };
@@ -71,6 +73,41 @@ TEST(SharedPlaceOwnership, NobodyElseMayWriteTheSharedPlacesOwnEntries) {
                              finding),
             0);
   EXPECT_EQ(finding.fault, PlaceFault::None);
+}
+
+// Write an ACL grants another user or a group not the user's alone counts
+// on the shared place's own entries as on the user's.
+TEST(SharedPlaceOwnership, WriteAnAclGrantsIsRefused) {
+  TempDirectory dir;
+  Folder(dir.Path("top/machine/registry"), 0755);
+  WriteText(dir.Path("top/machine/registry/hive"), "x");
+  ASSERT_EQ(::chmod(dir.Path("top/machine/registry/hive").c_str(), 0644), 0);
+  struct Row {
+    const char* name;
+    const char* at;
+    AclEntry named;
+    PlaceFault fault;
+  } rows[] = {
+      {"another user may write the state folder", "top/machine", {AclEntry::NamedUser, 7, 2000},
+       PlaceFault::UserMayWrite},
+      {"a group the system states nothing of may write the hive", "top/machine/registry/hive",
+       {AclEntry::NamedGroup, 6, 3999999}, PlaceFault::GroupMayWrite},
+      {"another user may read the hive", "top/machine/registry/hive",
+       {AclEntry::NamedUser, 4, 2000}, PlaceFault::None},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int error = SetAccessAcl(dir.Path(row.at), 7, 5, 5, {row.named}, 7);
+    if (error == ENOTSUP) GTEST_SKIP() << "the test's file system keeps no ACL";
+    ASSERT_EQ(error, 0);
+    PlaceFinding finding;
+    EXPECT_EQ(JudgeSharedPlace(dir.Path("top/machine/registry/hive"), dir.Path("top").size(),
+                               finding),
+              0);
+    EXPECT_EQ(finding.fault, row.fault);
+    EXPECT_EQ(finding.path, row.fault == PlaceFault::None ? "" : dir.Path(row.at));
+    ASSERT_EQ(::removexattr(dir.Path(row.at).c_str(), "system.posix_acl_access"), 0);
+  }
 }
 
 // Root's entries are shared places' own for every user, where the user's own
