@@ -71,12 +71,12 @@ int FipsModeSetting(bool mastheadRequiresFips) {
   return mastheadRequiresFips ? 2 : 3;
 }
 
-int DecideFIPSMode(const FileLocation& masthead) {
-  const bool exists = masthead.Exists();
-  const bool requiresFips = exists ? MastheadRequiresFips(masthead) : true;
+int DecideFIPSMode(const MastheadHeaderSet* masthead) {
+  // A missing masthead counts as requiring FIPS, at level 0.
+  const bool requiresFips = masthead == nullptr || masthead->RequiresFips();
   switch (FipsModeSetting(requiresFips)) {
     case 0: return 2;
-    case 2: return exists ? MastheadFipsLevel(masthead) : 0;
+    case 2: return masthead != nullptr ? masthead->FipsLevel() : 0;
     default: return 0;
   }
 }

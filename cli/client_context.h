@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/files/file_location.h"
+#include "crypto/masthead/masthead_header_set.h"
 
 // Replaces the stored program directory by a copy of the location.
 void StoreProgramDirectory(const FileLocation& directory);
@@ -27,9 +28,11 @@ std::string ChosenEncodingName(std::unique_ptr<FileLocation> masthead);
 
 // The FIPS mode (0 to 3) for SetUpCrypto: 2 when the client setting
 // "_VOQClient_Cryptography_FipsMode" is "required" (any letter case); 0 when
-// it is "none"; otherwise the masthead's FIPS level when the masthead exists
-// and requires FIPS, else 0. Throws what reading an existing masthead throws.
-int DecideFIPSMode(const FileLocation& masthead);
+// it is "none"; otherwise the masthead's FIPS level when there is a masthead
+// and it requires FIPS, else 0. The masthead's headers are those of a read
+// that verified its signature (null: no masthead): a header that no trusted
+// signer vouched for decides nothing.
+int DecideFIPSMode(const MastheadHeaderSet* masthead);
 
 // The client setting's verdict: 0 for "required", 1 for "none"; otherwise,
 // missing or any other value, 2 when the masthead requires FIPS, else 3.

@@ -1,5 +1,7 @@
 #include "cli/start_up.h"
 
+#include <memory>
+
 #include "cli/client_context.h"
 #include "cli/console_output.h"
 #include "cli/masthead_location.h"
@@ -17,6 +19,7 @@
 #include "crypto/openssl/openssl_errors.h"
 #include "crypto/setup/tls_cipher_list.h"
 #include "base/files/program_directory.h"
+#include "base/files/program_place.h"
 #include "base/registry/registry_hive_check.h"
 #include "win32/registry_read_batch.h"
 
@@ -39,8 +42,9 @@ void SetUpTextAndProgramDirectory() {
 }
 
 // The agent's masthead, else "ActionSite.tkzp" beside the program (none
-// when the program's folder is unknown); no failure of the agent lookup is
-// reported.
+// when the program's folder is unknown, or when the file is not there and
+// others could put it there); no failure of the agent lookup is reported.
+// One beside the program that others could have put there ends the run.
 FileLocation LocateAgentMasthead() {
   FileLocation location;
   try {
@@ -53,14 +57,17 @@ FileLocation LocateAgentMasthead() {
     location = programDirectory != nullptr
                    ? programDirectory->Join(UTextRange<UTF8>("ActionSite.tkzp"))
                    : FileLocation();
+    const std::string path(location.TextRange().begin(), location.TextRange().end());
+    if (!path.empty() && !WindowsPlatform::MayUseFileBesideProgram(path)) return FileLocation();
   }
   return location;
 }
 
-// The FIPS mode and OpenSSL's set-up, from the agent's settings and
-// masthead, with the rewrite of the FIPS configuration file allowed: 0, or
-// the exit code of a failure after its message.
-std::int32_t SetUpCryptography(const FileLocation& masthead) {
+// The FIPS mode and OpenSSL's set-up, from the agent's settings and the
+// headers of the verified masthead (null: none), with the rewrite of the
+// FIPS configuration file allowed: 0, or the exit code of a failure after
+// its message.
+std::int32_t SetUpCryptography(const MastheadHeaderSet* masthead) {
   try {
     SetUpCrypto(DecideFIPSMode(masthead), StoredProgramDirectory(), true);
     return 0;
@@ -72,13 +79,10 @@ std::int32_t SetUpCryptography(const FileLocation& masthead) {
   }
 }
 
-// The agent's masthead, read with its signature verified for the action-site
-// kinds (mask 6): its "x-voq-tls-ciphers" value becomes the TLS cipher list
-// (an absent header gives an empty value, and so the default list).
-void ApplyAgentMasthead(const FileLocation& location) {
-  Masthead masthead;
+// The agent's masthead, read with its signature verified for the
+// action-site kinds (mask 6).
+void ReadAgentMasthead(Masthead& masthead, const FileLocation& location) {
   ReadMastheadFromFile(masthead, location, MastheadKind::kActionSite | MastheadKind::kActionSiteToo);
-  SetTLSCipherList(masthead.headers.tlsCiphers);
 }
 
 }  // namespace
@@ -101,10 +105,30 @@ std::int32_t StartUp(FileLocation& mastheadLocation) {
   } catch (...) {
     return ReportUnexpectedError();
   }
-  if (const std::int32_t failed = SetUpCryptography(mastheadLocation)) return failed;
+  // The masthead's headers decide nothing before its signature is verified:
+  // OpenSSL is set up without FIPS for the check, and the set-up is finished
+  // for the mode the verified headers ask for, so that a masthead that does
+  // not verify ends the run before anything it names is loaded.
+  std::unique_ptr<Masthead> masthead;
   try {
     if (mastheadLocation.Exists()) {
-      ApplyAgentMasthead(mastheadLocation);
+      SetUpCryptoBeforeFipsMode();
+      masthead = std::make_unique<Masthead>();
+      ReadAgentMasthead(*masthead, mastheadLocation);
+    }
+  } catch (...) {
+    return ReportUnexpectedError();
+  }
+  if (const std::int32_t failed = SetUpCryptography(masthead ? &masthead->headers : nullptr)) {
+    return failed;
+  }
+  // Its "x-voq-tls-ciphers" value becomes the TLS cipher list (an absent
+  // header gives an empty value, and so the default list); in FIPS mode it
+  // is verified once more, by that mode's own checks.
+  try {
+    if (masthead) {
+      if (IsFipsEnabled()) ReadAgentMasthead(*masthead, mastheadLocation);
+      SetTLSCipherList(masthead->headers.tlsCiphers);
     }
   } catch (...) {
     return ReportUnexpectedError();

@@ -13,6 +13,7 @@
 #include "base/files/file_loop.h"
 #include "base/files/own_place.h"
 #include "base/files/program_directory.h"
+#include "base/files/program_place.h"
 #include "base/log/log_message.h"
 #include "base/log/requirement_failure.h"
 #include "base/strings/byte_set.h"
@@ -55,7 +56,9 @@ bool FindMasthead(const ServerConnectionParameters& parameters, FileLocation& ma
   FileLocation programDirectory;
   if (!WindowsPlatform::FindProgramDirectory(programDirectory)) return false;
   masthead = programDirectory.Join(UTextRange<UTF8>("ActionSite.tkzp"));
-  return masthead.Exists();
+  // Only one that nobody but root or the user may have put there.
+  const std::string path(masthead.TextRange().begin(), masthead.TextRange().end());
+  return WindowsPlatform::MayUseFileBesideProgram(path) && masthead.Exists();
 }
 
 // Reads and verifies the masthead file as an action-site masthead. A file

@@ -36,9 +36,11 @@ int MoveLinkAcross(const std::string& from, const std::string& to, const struct 
   if (const int error = ReadLinkText(AT_FDCWD, from.c_str(), text)) return error;
   std::string temporary;
   if (const int error = CreateSiblingTemporaryLink(to, text, temporary)) return error;
-  // Failures ignored, as cp -p does: where the mover may not give the link
-  // to its owner, it stays the mover's.
-  ::fchownat(AT_FDCWD, temporary.c_str(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
+  if (::fchownat(AT_FDCWD, temporary.c_str(), source.st_uid, source.st_gid,
+                 AT_SYMLINK_NOFOLLOW) != 0) {
+    // Ignored, as cp -p does: where the mover may not give the link to its
+    // owner, it stays the mover's.
+  }
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::utimensat(AT_FDCWD, temporary.c_str(), times, AT_SYMLINK_NOFOLLOW);
   if (const int error = PlaceTemporary(temporary, to, replace, writeThrough)) return error;

@@ -20,6 +20,7 @@ namespace {
 // changed only under the set-up's lock (CryptoSetUpAccess).
 struct LoadedProviders {
   int mode = 0;
+  bool beforeFipsMode = false;  // set up by SetUpCryptoBeforeFipsMode, not finished
   OSSL_PROVIDER* defaultProvider = nullptr;
   OSSL_PROVIDER* fipsProvider = nullptr;
   OSSL_PROVIDER* baseProvider = nullptr;
@@ -28,6 +29,20 @@ struct LoadedProviders {
 LoadedProviders& Providers() {
   static LoadedProviders providers;
   return providers;
+}
+
+// Marks OpenSSL set up and makes what every mode needs: the private
+// extensions and the equivalent-issuer table. A throw leaves it undone.
+void FinishSetUp(CryptoSetUpAccess& access) {
+  access.SetSetUp(true);
+  ASN1_STRING_set_default_mask_asc("default");
+  try {
+    OpenSSL::RegisterPrivateExtensions();
+    SiteCertificate::EquivalentIssuerTable();
+  } catch (...) {
+    access.SetSetUp(false);
+    throw;
+  }
 }
 
 }  // namespace
@@ -59,7 +74,7 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
     }
   }
 
-  if (access.IsSetUp()) {
+  if (access.IsSetUp() && !state.beforeFipsMode) {
     const bool fips = EVP_default_properties_is_fips_enabled(nullptr) != 0;
     return changed || fips != (mode > 0) ? 1 : 2;
   }
@@ -84,16 +99,26 @@ int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllo
   }
 
   state.mode = mode;
-  access.SetSetUp(true);
-  ASN1_STRING_set_default_mask_asc("default");
-  try {
-    OpenSSL::RegisterPrivateExtensions();
-    SiteCertificate::EquivalentIssuerTable();
-  } catch (...) {
-    access.SetSetUp(false);
-    throw;
+  if (state.beforeFipsMode) {
+    // The rest was done before the mode was known.
+    state.beforeFipsMode = false;
+    return 0;
   }
+  FinishSetUp(access);
   return 0;
+}
+
+void SetUpCryptoBeforeFipsMode() {
+  CryptoSetUpAccess access;
+  LoadedProviders& state = Providers();
+  if (access.IsSetUp()) return;
+  if (state.defaultProvider == nullptr) {
+    state.defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+    if (state.defaultProvider == nullptr) throw OSSL_PROVIDER_load_Failed();
+  }
+  state.mode = 0;
+  FinishSetUp(access);
+  state.beforeFipsMode = true;
 }
 
 bool IsFipsEnabled() {

@@ -28,7 +28,21 @@
 // VOQ_FIPS_fipsconfig_exception, OSSL_PROVIDER_load_Failed,
 // VOQ_FIPS_mode_set_Failed, Load_Fips_Configuration_Failed and the failures
 // of building the equivalent-issuer table; a throw leaves the set-up undone.
+// After SetUpCryptoBeforeFipsMode, the first call finishes that set-up as
+// a first call would set OpenSSL up (the configuration checked, the FIPS
+// providers loaded and FIPS mode switched on for a mode above 0) and
+// returns 0; a throw then leaves OpenSSL set up without FIPS.
 int SetUpCrypto(int mode, const FileLocation* programDirectory, bool rewriteAllowed);
+
+// Sets OpenSSL up as SetUpCrypto does for mode 0 but without looking at the
+// FIPS configuration, so that a masthead can be verified before its headers
+// decide the FIPS mode: nothing a masthead names is loaded before its
+// signature is. IsCryptoSetUp answers true from here on, IsFipsEnabled
+// false until the SetUpCrypto call that finishes the set-up. Does nothing
+// when OpenSSL is set up already. Throws OSSL_PROVIDER_load_Failed and the
+// failures of building the equivalent-issuer table; a throw leaves the
+// set-up undone.
+void SetUpCryptoBeforeFipsMode();
 
 // Whether OpenSSL's default properties ask for FIPS providers.
 bool IsFipsEnabled();

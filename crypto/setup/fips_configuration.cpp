@@ -9,6 +9,7 @@
 #include "win32/environment.h"
 #include "win32/replacing_file_writer.h"
 #include "base/files/program_directory.h"
+#include "base/files/program_place.h"
 
 namespace {
 
@@ -17,10 +18,13 @@ std::string ProgramDirectoryText() {
 }
 
 // The whole file, as the run time's text mode reads it on the original
-// platform: a CR that ends a line is dropped. False when it cannot be opened.
+// platform: a CR that ends a line is dropped. False when it cannot be opened,
+// or when it lies beside the program in a place others could have put it
+// (then it is not opened; one that is there ends the run).
 // C stdio rather than a file stream: a stream would build the C++ locale,
 // which costs every start of the program while the file is mostly absent.
 bool ReadConfigurationFile(const std::string& path, std::string& text) {
+  if (!WindowsPlatform::MayUseFileBesideProgram(path)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   std::string raw;

@@ -53,13 +53,24 @@ class ClientContextTest : public CLITest {
   }
 };
 
+// Verified masthead headers that ask for the FIPS level (0: none).
+MastheadHeaderSet HeadersAskingFor(int level) {
+  MastheadHeaderSet headers;
+  headers.requireFIPS = level == 1;
+  headers.requireFIPS1403Approved = level == 2;
+  headers.requireFIPS1403Strict = level == 3;
+  return headers;
+}
+
 TEST_F(ClientContextTest, NoAgentAndNoSettings) {
   EXPECT_EQ(DeploymentEncodingName(nullptr), DefaultCharsetName());
-  EXPECT_EQ(DecideFIPSMode(MissingMasthead()), 0);
-  EXPECT_EQ(DecideFIPSMode(ExistingMasthead()), 0);
+  const MastheadHeaderSet none = HeadersAskingFor(0);
+  EXPECT_EQ(DecideFIPSMode(nullptr), 0);
+  EXPECT_EQ(DecideFIPSMode(&none), 0);
 }
 
 TEST_F(ClientContextTest, TheFipsSettingDecides) {
+  const MastheadHeaderSet none = HeadersAskingFor(0);
   const struct {
     const char* setting;
     bool mastheadExists;
@@ -72,7 +83,7 @@ TEST_F(ClientContextTest, TheFipsSettingDecides) {
   };
   for (const auto& c : cases) {
     SetFipsMode(c.setting);
-    EXPECT_EQ(DecideFIPSMode(c.mastheadExists ? ExistingMasthead() : MissingMasthead()), c.mode)
+    EXPECT_EQ(DecideFIPSMode(c.mastheadExists ? &none : nullptr), c.mode)
         << c.setting << " " << c.mastheadExists;
   }
   SetFipsMode("required");
@@ -104,31 +115,29 @@ TEST_F(ClientContextTest, TheMastheadsCharsetWinsOverTheSettings) {
 }
 
 TEST_F(ClientContextTest, TheMastheadsFipsHeadersWithoutASetting) {
-  const std::string approved = "X-VOQ-Require-FIPS-140-3-Approved-Cryptography";
   const struct {
     const char* what;
-    std::string header;  // the approved header renamed to this one
+    int level;  // the header the masthead sets
     int mode;
   } rows[] = {
-      {"approved", approved, 2},
-      {"strict", "X-VOQ-Require-FIPS-140-3-Strict-Cryptography", 3},
-      {"plain FIPS", "X-VOQ-Require-FIPS-Cryptography", 1},
+      {"approved", 2, 2},
+      {"strict", 3, 3},
+      {"plain FIPS", 1, 1},
   };
   for (const auto& row : rows) {
-    const FileLocation masthead = AgentMasthead("fips-level-2.tkzp", {{approved, row.header}});
-    EXPECT_EQ(DecideFIPSMode(masthead), row.mode) << row.what;
+    const MastheadHeaderSet masthead = HeadersAskingFor(row.level);
+    EXPECT_EQ(DecideFIPSMode(&masthead), row.mode) << row.what;
     SetFipsMode("REQUIRED");
-    EXPECT_EQ(DecideFIPSMode(masthead), 2) << row.what;
+    EXPECT_EQ(DecideFIPSMode(&masthead), 2) << row.what;
     SetFipsMode("None");
-    EXPECT_EQ(DecideFIPSMode(masthead), 0) << row.what;
+    EXPECT_EQ(DecideFIPSMode(&masthead), 0) << row.what;
     WriteHive("");
   }
 }
 
-TEST_F(ClientContextTest, AnUnreadableMastheadFailsOnlyTheFipsDecision) {
+TEST_F(ClientContextTest, AnUnreadableMastheadGivesNoCharset) {
   WriteText(Directory().Path("ActionSite.tkzp"), "Subject: not a masthead\r\n\r\n");
   const FileLocation masthead(U8(Directory().Path("ActionSite.tkzp")));
-  EXPECT_ANY_THROW(DecideFIPSMode(masthead));
   EXPECT_EQ(DeploymentEncodingName(std::make_unique<FileLocation>(masthead)), DefaultCharsetName());
 }
 

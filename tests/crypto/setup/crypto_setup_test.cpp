@@ -156,6 +156,48 @@ TEST_F(CryptoSetUpTest, FipsModeWithAProviderModule) {
   EXPECT_TRUE(IsFipsEnabled()) << "the running set-up is unchanged";
 }
 
+// Set up before the FIPS mode is known (a masthead is verified first): the
+// configuration is not looked at, and the SetUpCrypto call that follows
+// finishes the set-up as a first call would.
+TEST_F(CryptoSetUpTest, BeforeTheFipsModeThenFipsMode) {
+  WriteFile(libPath.Configuration(), kLoadable);
+  InstallStubProvider();
+  SetUpCryptoBeforeFipsMode();
+  EXPECT_TRUE(IsCryptoSetUp());
+  EXPECT_NO_THROW(RequireOpenSSLInitialized());
+  EXPECT_FALSE(IsFipsEnabled());
+  EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "fips"), 0);
+  EXPECT_EQ(ReadFile(libPath.Configuration()), kLoadable);
+  SetUpCryptoBeforeFipsMode();  // nothing more
+
+  EXPECT_EQ(SetUpCrypto(1, nullptr, true), 0);
+  EXPECT_TRUE(IsFipsEnabled());
+  EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "fips"), 1);
+  EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "base"), 1);
+  EXPECT_EQ(ReadFile(libPath.Configuration()),
+            RewriteFipsSection(kLoadable, false, RequiredFipsKeys(1)));
+  EXPECT_EQ(SetUpCrypto(1, nullptr, true), 2);
+  SetUpCryptoBeforeFipsMode();
+  EXPECT_TRUE(IsFipsEnabled()) << "a set-up that is done stays as it is";
+}
+
+TEST_F(CryptoSetUpTest, BeforeTheFipsModeThenModeZero) {
+  SetUpCryptoBeforeFipsMode();
+  EXPECT_EQ(SetUpCrypto(0, nullptr, true), 0);
+  EXPECT_EQ(SetUpCrypto(0, nullptr, true), 2);
+  EXPECT_FALSE(IsFipsEnabled());
+  EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "fips"), 0);
+}
+
+TEST_F(CryptoSetUpTest, AFailedFipsModeAfterTheEarlySetUpLeavesItWithoutFips) {
+  WriteFile(libPath.Configuration(), kLoadable);
+  SetUpCryptoBeforeFipsMode();
+  EXPECT_THROW(SetUpCrypto(1, nullptr, true), OSSL_PROVIDER_load_Failed);
+  EXPECT_TRUE(IsCryptoSetUp());
+  EXPECT_FALSE(IsFipsEnabled());
+  EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "fips"), 0);
+}
+
 TEST_F(CryptoSetUpTest, AProgramDirectoryThatCannotBeReadFails) {
   ::unsetenv("VOQ_LIBPATH");
   const FileLocation missing(UTextRange<UTF8>("/nonexistent/oxl"));
