@@ -30,7 +30,7 @@ OTHER = 65534  # another user: the one root makes the planted files over to
 
 def refused(path):
     """The start of the refusal that names the place."""
-    return UNEXPECTED + b'File error "class UnsafeFileError" on "%s" : ' % str(path).encode()
+    return b'Refused "%s": ' % str(path).encode()
 
 
 def configuration_naming(module):
