@@ -288,7 +288,7 @@ TEST_F(CommandLineTest, TextIsReadInTheLocaleCharsetAndPathsOnlyAsUTF8) {
        "The path in --OUTFILE is not UTF-8: it cannot be used."},
       {"ISO-8859-1", {"oxl", "login", "-q", "--masthead=m\xFC.tkzp"}, "", "",
        "The path in --masthead is not UTF-8: it cannot be used."},
-      {"ISO-8859-1", {"oxl", "PUT", "b\xFCdy.xml", "r"}, "", "",
+      {"ISO-8859-1", {"oxl", "PUT", "b\xFC" "dy.xml", "r"}, "", "",
        "The path of the input file is not UTF-8: it cannot be used."},
   };
   for (const Case& c : cases) {
