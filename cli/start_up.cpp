@@ -74,6 +74,10 @@ std::int32_t SetUpCryptography(const MastheadHeaderSet* masthead) {
   } catch (const Load_Fips_Configuration_Failed&) {
     WriteError(UTextRange<UTF8>("Error Loading FIPS configuration file."));
     return -1;
+  } catch (const UnsafeFileError& refusal) {
+    // A configuration or module beside the program that others could have
+    // put there.
+    return ReportRefusedPlace(refusal);
   } catch (...) {
     return ReportUnexpectedError();
   }
