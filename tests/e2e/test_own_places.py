@@ -652,7 +652,10 @@ class OwnPlacesTest(LoginRoadTest):
                                          'trace=execve,openat,open', *command])
         self.assertRun(result, 0, b'resource /api/computers\n')
         lines = trace.read_text(errors='replace').splitlines()
-        started = max(i for i, line in enumerate(lines) if 'execve(' in line and OXL in line)
+        # The program as that user runs it: a copy where the user cannot
+        # reach the build tree (a clone below root's home).
+        program = command[-1]
+        started = max(i for i, line in enumerate(lines) if 'execve(' in line and program in line)
         opened = [line for line in lines[started:] if '"/etc/passwd"' in line
                   or '"/etc/group"' in line]
         # One look-up of the user and one of its group: never a walk per
