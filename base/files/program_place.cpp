@@ -28,8 +28,7 @@ bool MayUseFileBesideProgram(const std::string& path) {
   }
   if (finding.fault == win32::PlaceFault::None) return true;
   if (!file.Exists()) return false;
-  throw UnsafeFileError(FileLocation(UTextRange<UTF8>(std::string_view(finding.path))),
-                        PlaceFaultReason(finding).Text());
+  throw RefusedPlace(finding);
 }
 
 }  // namespace WindowsPlatform
