@@ -32,23 +32,6 @@ using namespace win32;
 
 namespace {
 
-LSTATUS SetDword(HKEY key, const char16_t* name, DWORD number) {
-  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
-}
-
-// The value's DWORD, or ~0u when it cannot be read as one.
-DWORD QueryDword(HKEY key, const char16_t* name) {
-  DWORD number = 0;
-  DWORD size = 4;
-  DWORD type = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD || size != 4) {
-    return ~0u;
-  }
-  return number;
-}
-
 // The names of the subkeys, in enumeration order.
 std::vector<std::u16string> SubkeyNames(HKEY key) {
   std::vector<std::u16string> names;

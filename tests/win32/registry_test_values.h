@@ -1,5 +1,5 @@
 // Shorthands of the registry tests: a key made with every right, and text
-// values written and read back.
+// and DWORD values written and read back.
 #pragma once
 
 #include <string>
@@ -38,4 +38,22 @@ inline std::u16string QueryText(win32::HKEY key, const char16_t* name) {
     return u"<none>";
   }
   return text;
+}
+
+inline win32::LSTATUS SetDword(win32::HKEY key, const char16_t* name, win32::DWORD number) {
+  return win32::RegSetValueExW(key, name, 0, win32::REG_DWORD,
+                               reinterpret_cast<const win32::BYTE*>(&number), 4);
+}
+
+// The value's DWORD, or ~0u when it cannot be read as one.
+inline win32::DWORD QueryDword(win32::HKEY key, const char16_t* name) {
+  win32::DWORD number = 0;
+  win32::DWORD size = 4;
+  win32::DWORD type = 0;
+  if (win32::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<win32::BYTE*>(&number),
+                              &size) != win32::ERROR_SUCCESS ||
+      type != win32::REG_DWORD || size != 4) {
+    return ~0u;
+  }
+  return number;
 }
