@@ -763,6 +763,8 @@ TEST(Registry, ReadersTakeNoLockAndNeverWait) {
     }
     ASSERT_EQ(::flock(fd, LOCK_UN), 0);
   }
+  // The owner's own mode again: a lock file of mode 0 only root may open.
+  ASSERT_EQ(::fchmod(fd, 0600), 0);
   ::close(fd);
   {
     RegistryWriteBatch batch;
